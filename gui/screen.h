@@ -1,0 +1,44 @@
+#pragma once
+// The graphics screen: mode choice from the SCREEN section, and the small
+// drawing primitives every user-interface part uses.
+#include <cstdint>
+#include <string>
+
+#include "common/types.h"
+
+namespace gui {
+
+using common::Point;
+using common::Rect;
+
+struct ScreenState {
+  std::int16_t svgaMode = 0;
+  std::int16_t twkMode = 0;
+  std::int16_t frameWidth = 1;  // global default bevel thickness
+  bool directVideo = true;
+  bool screenOpen = false;
+  std::int16_t limitX = 0;
+  std::int16_t limitY = 0;
+};
+ScreenState& Screen();
+void ResetScreenState();
+
+// Chooses the mode from the file's SCREEN section and opens the screen.
+// A graphics failure prints "Graphics error <cause>" and exits with 0.
+void InitScreen(const std::string& configFileName);
+void CloseScreen();
+void GetScreenSize(std::int16_t& maxX, std::int16_t& maxY);
+std::int16_t FrameWidth();
+void SetFrameWidth(std::int16_t width);
+
+void SetDrawColour(std::int16_t colour);  // line colour and solid fill
+void DrawFrame(Rect r, std::int16_t a, std::int16_t b);
+void DrawBevel(Rect r, bool sunken);
+void FillRect(Rect r);
+void ClearScreen();
+void PlotPixel(std::int16_t x, std::int16_t y, std::int16_t colour);
+void PlotPixelRow(const std::uint8_t* pixels, std::int16_t x, std::int16_t y, std::int16_t n);
+void DrawLineBy(std::int16_t dx, std::int16_t dy);
+std::int32_t SavedImageSize(std::int16_t x1, std::int16_t y1, std::int16_t x2, std::int16_t y2);
+
+}  // namespace gui
