@@ -1,0 +1,193 @@
+#include "render/export_text.h"
+
+#include <cerrno>
+#include <sstream>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "common/format.h"
+
+namespace render {
+namespace {
+
+constexpr std::string_view kTargetNames[kExportTargetCount] = {"RAYCE", "PolyRay 1.0", "PoV 0.5", "PoV 1.0",
+                                                               "Vivid 2.0"};
+constexpr std::string_view kExtensions[kExportTargetCount] = {"WLD", "PL", "DAT", "DAT", "V"};
+
+bool KnownTarget(int target) { return target >= 0 && target < kExportTargetCount; }
+
+// A weight word as the real it stands for: word / 255.
+long double Unit(std::int16_t word) { return static_cast<long double>(word) / 255.0L; }
+
+std::string Fixed(long double v, int width, int decimals) { return common::FormatFixed(v, width, decimals); }
+std::string Int(long n, int width) { return common::FormatInt(n, width); }
+
+// The two PoV formats differ only in the opening, the phong size keyword
+// and the closing line.
+void WritePov(std::ostream& out, bool pov10, const TextureParams& t, const std::string& name, int p, float ior) {
+  out << "\n";
+  out << "declare " << name << (pov10 ? " = texture {" : " = texture ") << "\n";
+  out << "   colour  red " << Fixed(Unit(t.red), 6, p) << " green " << Fixed(Unit(t.green), 6, p) << " blue "
+      << Fixed(Unit(t.blue), 6, p);
+  if (t.alpha > 0) out << " alpha " << Fixed(Unit(t.alpha), 6, p);
+  out << "\n";
+  if (t.alpha > 0 && t.refraction != 0) {
+    out << "   refraction " << Fixed(Unit(t.refraction), 6, p) << "\n";
+    out << "   ior " << Fixed(ior, 5, p) << "\n";
+    if (t.transmit != 0) out << "   transmit " << Fixed(Unit(t.transmit), 6, p) << "\n";
+  }
+  if (t.alpha < 255) {
+    out << "   ambient " << Fixed(Unit(t.ambient), 6, p) << "\n";
+    out << "   diffuse " << Fixed(Unit(t.diffuse), 6, p);
+    if (t.brilliance != 1) out << "   brilliance " << Int(t.brilliance, 6);
+    out << "\n";
+  }
+  if (t.reflection != 0) out << "   reflection " << Fixed(Unit(t.reflection), 6, p) << "\n";
+  out << "   phong " << Fixed(Unit(t.phong), 6, p) << "\n";
+  out << (pov10 ? "   phong_size " : "   phongsize ") << Int(t.phongSize, 4) << "\n";
+  out << (pov10 ? "}" : "end_texture") << "\n";
+  out << "\n";
+}
+
+void WriteRayce(std::ostream& out, const TextureParams& t, float ior) {
+  out << "0  Opaque Texture\n";
+  out << "   1.000    0.000   0.000\n";
+  out << "   0.000    1.000   0.000\n";
+  out << "   0.000    0.000   1.000\n";
+  out << "   0.000    0.000   0.000\n";
+  out << " " << Fixed(Unit(t.ambient), 6, 3) << "\n";
+  out << " " << Fixed(Unit(t.diffuse), 6, 3) << "\n";
+  out << " " << Fixed(Unit(t.phong), 6, 3) << " " << Int(t.phongSize, 3) << "\n";
+  out << "  0.000   0.0\n";
+  out << "  1.0  1.0  1.0\n";
+  out << "Constant Shading\n";
+  out << " " << Fixed(Unit(t.reflection), 6, 3) << "\n";
+  out << "  0.000\n";
+  out << "  " << Fixed(ior, 5, 3) << "\n";
+  out << " " << Fixed(Unit(t.red), 6, 3) << " " << Fixed(Unit(t.green), 6, 3) << " " << Fixed(Unit(t.blue), 6, 3)
+      << "\n";
+}
+
+// colour * weight / (255 * 255), the product formed in 32 bits.
+std::string VividProduct(std::int16_t colour, std::int16_t weight) {
+  const std::int32_t product = static_cast<std::int32_t>(colour) * static_cast<std::int32_t>(weight);
+  return Fixed(static_cast<long double>(product) / 65025.0L, 6, 3);
+}
+
+std::string Thrice(const std::string& s) { return s + s + s; }
+
+void WriteVivid(std::ostream& out, const TextureParams& t, float ior) {
+  out << "\n";
+  out << "surface {\n";
+  out << "   diffuse     " << VividProduct(t.red, t.diffuse) << VividProduct(t.green, t.diffuse)
+      << VividProduct(t.blue, t.diffuse) << "\n";
+  out << "   ambient     " << VividProduct(t.red, t.ambient) << VividProduct(t.green, t.ambient)
+      << VividProduct(t.blue, t.ambient) << "\n";
+  if (t.reflection == 0) {
+    out << "   shine " << Int(t.phongSize, 4) << "  " << Thrice(Fixed(Unit(t.phong), 6, 3)) << "\n";
+  } else {
+    out << "   specular    " << Thrice(Fixed(Unit(t.reflection), 6, 3)) << " " << Int(t.phongSize, 3) << "\n";
+    out << "   shine " << Int(t.phongSize, 4) << "  " << "\n";
+  }
+  if (t.refraction != 0) {
+    out << "   transparent " << Thrice(Fixed(Unit(t.refraction), 6, 3)) << "\n";
+    out << "   IoR  " << Fixed(ior, 5, 2) << "\n";
+  }
+  out << "}\n";
+  out << "\n";
+}
+
+common::FileResult Failure(const std::string& fileName, int err) {
+  common::FileResult r;
+  r.ok = false;
+  // Creating a file fails with "not found" only when its directory is missing.
+  r.ioError = err == ENOENT ? common::kIoPathNotFound : common::IoErrorFromErrno(err, true);
+  r.message = "Cannot write " + fileName + ": " + (err == ENOSPC ? std::string("disk full") : common::IoErrorText(r.ioError));
+  return r;
+}
+
+}  // namespace
+
+std::string_view ExportTargetName(int target) { return KnownTarget(target) ? kTargetNames[target] : std::string_view{}; }
+
+std::string_view ExportExtension(int target) { return KnownTarget(target) ? kExtensions[target] : std::string_view{}; }
+
+bool ExportNeedsTextureName(int target) { return target == kExportPov05 || target == kExportPov10; }
+
+void BlanksToUnderscores(std::string& s) {
+  for (char& c : s) {
+    if (c == ' ') c = '_';
+  }
+}
+
+void WriteTextureDeclaration(std::ostream& out, int target, const TextureParams& t, std::string_view name,
+                             std::int16_t precision, float sceneIor) {
+  switch (target) {
+    case kExportRayce:
+      WriteRayce(out, t, sceneIor);
+      break;
+    case kExportPov05:
+    case kExportPov10: {
+      std::string written(name);
+      BlanksToUnderscores(written);
+      WritePov(out, target == kExportPov10, t, written, precision, sceneIor);
+      break;
+    }
+    case kExportVivid:
+      WriteVivid(out, t, sceneIor);
+      break;
+    default:
+      // PolyRay 1.0 is listed but has no declaration of its own.
+      break;
+  }
+}
+
+std::string TextureDeclaration(int target, const TextureParams& t, std::string_view name, std::int16_t precision,
+                               float sceneIor) {
+  std::ostringstream out;
+  WriteTextureDeclaration(out, target, t, name, precision, sceneIor);
+  return out.str();
+}
+
+common::FileResult AppendTextFile(const std::string& fileName, std::string_view text) {
+  if (fileName.empty()) return Failure(fileName, ENOENT);
+  const int fd = open(fileName.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0666);
+  if (fd < 0) return Failure(fileName, errno);
+
+  struct stat info {};
+  if (fstat(fd, &info) != 0) {
+    const int err = errno;
+    close(fd);
+    return Failure(fileName, err);
+  }
+  const off_t oldSize = info.st_size;
+
+  int err = 0;
+  std::size_t done = 0;
+  while (done < text.size()) {
+    const ssize_t n = write(fd, text.data() + done, text.size() - done);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      err = errno;
+      break;
+    }
+    done += static_cast<std::size_t>(n);
+  }
+  if (err != 0) {
+    // A declaration is appended whole or not at all: cut a partial one off.
+    (void)ftruncate(fd, oldSize);
+    close(fd);
+    return Failure(fileName, err);
+  }
+  if (close(fd) != 0) return Failure(fileName, errno);
+  return common::FileResult{};
+}
+
+common::FileResult AppendTextureDeclaration(const std::string& fileName, int target, const TextureParams& t,
+                                            std::string_view name, std::int16_t precision, float sceneIor) {
+  return AppendTextFile(fileName, TextureDeclaration(target, t, name, precision, sceneIor));
+}
+
+}  // namespace render

@@ -1,0 +1,134 @@
+#include "render/options_file.h"
+
+#include <climits>
+#include <fstream>
+
+#include "common/numeric.h"
+#include "common/text.h"
+
+namespace render {
+namespace {
+
+constexpr char kMagic[4] = {'L', 'S', 'T', 'O'};
+constexpr std::size_t kNameLimit = 255;
+// Header, three textures, link word, two bytes, two lengths, two full names.
+constexpr std::size_t kLargestFile = 6 + 3 * kTextureBytes + 2 + 2 + 2 + kNameLimit + 2 + kNameLimit;
+
+void PutWord(std::string& out, std::int16_t w) {
+  const std::uint16_t u = common::WrapU16(w);
+  out.push_back(static_cast<char>(u & 0xFFu));
+  out.push_back(static_cast<char>(u >> 8));
+}
+
+void PutName(std::string& out, const std::string& name) {
+  const std::string cut = common::CutString(name, kNameLimit);
+  PutWord(out, static_cast<std::int16_t>(cut.size()));
+  out += cut;
+}
+
+// Sequential reader that fails once the bytes run out.
+class Reader {
+ public:
+  explicit Reader(std::string_view bytes) : bytes_(bytes) {}
+
+  bool Bytes(std::size_t n, std::string_view& out) {
+    if (bytes_.size() - pos_ < n) return false;
+    out = bytes_.substr(pos_, n);
+    pos_ += n;
+    return true;
+  }
+
+  bool Word(std::int16_t& w) {
+    std::string_view b;
+    if (!Bytes(2, b)) return false;
+    w = common::Wrap16(static_cast<std::uint8_t>(b[0]) | (static_cast<std::uint8_t>(b[1]) << 8));
+    return true;
+  }
+
+  bool Byte(std::uint8_t& v) {
+    std::string_view b;
+    if (!Bytes(1, b)) return false;
+    v = static_cast<std::uint8_t>(b[0]);
+    return true;
+  }
+
+  // A counted name; a length the 255-character strings cannot hold is
+  // refused rather than cut, since the rest of the file would be misread.
+  bool Name(std::string& name) {
+    std::int16_t n = 0;
+    if (!Word(n)) return false;
+    const std::uint16_t length = common::WrapU16(n);
+    if (length > kNameLimit) return false;
+    std::string_view b;
+    if (!Bytes(length, b)) return false;
+    name.assign(b);
+    return true;
+  }
+
+ private:
+  std::string_view bytes_;
+  std::size_t pos_ = 0;
+};
+
+}  // namespace
+
+std::string EncodeOptions(const PersistentOptions& options) {
+  std::string out(kMagic, sizeof kMagic);
+  PutWord(out, kOptionsVersion);
+  for (int i = kFloorTexture; i <= kLightTexture; ++i) {
+    std::uint8_t bytes[kTextureBytes];
+    StoreTextureBytes(options.textures[static_cast<std::size_t>(i)], bytes);
+    out.append(reinterpret_cast<const char*>(bytes), kTextureBytes);
+  }
+  // The total is kept in thousandths; a value beyond the word saturates
+  // instead of coming back with the wrong sign.
+  long milli = common::RoundHalfEven(static_cast<long double>(options.linkTotal) * 1000.0L);
+  if (milli > INT16_MAX) milli = INT16_MAX;
+  if (milli < INT16_MIN) milli = INT16_MIN;
+  PutWord(out, static_cast<std::int16_t>(milli));
+  out.push_back(static_cast<char>(options.linkMode));
+  out.push_back(static_cast<char>(options.exportTarget));
+  PutName(out, options.textureName);
+  PutName(out, options.outputName);
+  return out;
+}
+
+bool DecodeOptions(std::string_view bytes, PersistentOptions& options) {
+  Reader in(bytes);
+  std::string_view magic;
+  if (!in.Bytes(sizeof kMagic, magic) || magic != std::string_view(kMagic, sizeof kMagic)) return false;
+  std::int16_t version = 0;
+  if (!in.Word(version) || version > kOptionsVersion) return false;
+
+  // Everything goes into a copy first: a file that ends early changes nothing.
+  PersistentOptions read = options;
+  for (int i = kFloorTexture; i <= kLightTexture; ++i) {
+    std::string_view b;
+    if (!in.Bytes(kTextureBytes, b)) return false;
+    read.textures[static_cast<std::size_t>(i)] = LoadTextureBytes(reinterpret_cast<const std::uint8_t*>(b.data()));
+  }
+  std::int16_t milli = 0;
+  if (!in.Word(milli)) return false;
+  read.linkTotal = static_cast<float>(static_cast<long double>(milli) / 1000.0L);
+  if (!in.Byte(read.linkMode) || !in.Byte(read.exportTarget)) return false;
+  if (!in.Name(read.textureName) || !in.Name(read.outputName)) return false;
+  options = read;
+  return true;
+}
+
+bool LoadOptions(const std::string& fileName, PersistentOptions& options) {
+  std::ifstream file(fileName, std::ios::binary);
+  if (!file) return false;
+  // No sound file is longer than this; whatever follows is never read.
+  std::string bytes(kLargestFile, '\0');
+  file.read(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+  if (file.bad()) return false;
+  bytes.resize(static_cast<std::size_t>(file.gcount()));
+  return DecodeOptions(bytes, options);
+}
+
+common::FileResult SaveOptions(const std::string& fileName, const PersistentOptions& options) {
+  return common::WriteFileAtomically(fileName, EncodeOptions(options));
+}
+
+}  // namespace render
