@@ -22,6 +22,11 @@ int IoErrorFromErrno(int err, bool writing);
 // A short English description of the failure, naming the cause.
 std::string IoErrorText(int err);
 
+// The cause of a failed host call in the same short English: more precise
+// than IoErrorText for the errors that share one number ("disk full",
+// "file too large", "disk write error").
+std::string IoCauseText(int hostErrno, bool writing);
+
 // Result of a file operation that can fail; message names file and cause.
 struct FileResult {
   bool ok = true;
