@@ -11,6 +11,9 @@
 namespace platform {
 
 /// The indexed screen, owned by the core (this layer), shown by a backend.
+/// Drawing code writes pixels and palette through the graphics kernel and
+/// SetPaletteBlock, which keep `generation` up to date; code that writes
+/// the arrays directly must call SurfaceChanged() afterwards.
 struct Surface {
   int width = 0;
   int height = 0;
@@ -20,59 +23,103 @@ struct Surface {
 };
 
 /// One backend: SDL2 window or headless. Only platform/ sees this class.
+/// The free functions below check their arguments before they delegate, so
+/// a backend sees only sane values.
 class Backend {
  public:
   virtual ~Backend() = default;
   /// Opens a screen of the given size (one of the seven modes); false with
-  /// a cause in error when it cannot.
+  /// a cause in error when it cannot. The surface stays owned by the core
+  /// and outlives the screen; the backend may keep a reference until
+  /// CloseScreen.
   virtual bool OpenScreen(const Surface& surface, const std::string& title, std::string& error) = 0;
+  /// Closes the screen; the input and the clock keep working.
   virtual void CloseScreen() = 0;
   /// Called after the surface changed; the backend presents at its pace.
   virtual void SurfaceChanged() = 0;
+  /// Whether a mouse (driver) exists.
   virtual bool MousePresent() = 0;
+  /// The driver reset: clears the motion counters.
   virtual void MouseReset() = 0;
+  /// Button bits as MouseButtons() below; one read is one poll.
   virtual std::uint16_t MouseButtons() = 0;
+  /// Mickeys since the last read; one read is one poll.
   virtual void MouseMotion(std::int16_t& dx, std::int16_t& dy) = 0;
+  /// Whether a keystroke is waiting; one call is one poll.
   virtual bool KeyWaiting() = 0;
+  /// The next keystroke's code without taking it; 0 when none.
   virtual std::uint16_t PeekKey() = 0;
+  /// Takes the next keystroke, waiting for one; after a quit request, Esc
+  /// (011Bh) instead of waiting for ever.
   virtual std::uint16_t ReadKey() = 0;
+  /// The user asked to end the program (window closed, script finished).
   virtual bool QuitRequested() = 0;
+  /// Starts a square-wave tone of hz (20 to 20000) until ToneOff.
   virtual void ToneOn(int hz) = 0;
   virtual void ToneOff() = 0;
+  /// Waits ms milliseconds (0 to 60000); the screen is up to date first.
   virtual void Delay(int ms) = 0;
+  /// Milliseconds since the backend started, wrapping after 49 days.
   virtual std::uint32_t Ticks() = 0;
 };
 
-/// Installs a backend (tests install the headless one directly).
+/// Installs a backend (tests install the headless one directly). Takes
+/// ownership; the previous backend is closed and destroyed, and the video
+/// state of the core is reset (the screen must be opened again).
 void InstallBackend(std::unique_ptr<Backend> backend);
 /// The installed backend; creates the one that LUSTR_BACKEND names
 /// ("sdl" by default when built with SDL2, else "headless") on first use.
+/// An unknown name, or "sdl" in a build without SDL2, gives a backend whose
+/// OpenVideo fails with the cause, so the program reports it and ends.
+/// The headless backend reads its script from the file LUSTR_SCRIPT names.
 Backend& CurrentBackend();
+/// Closes the screen, drops the backend and clears the surface and the key
+/// reader's pending scan code: the state of a fresh process, for tests.
+void ResetPlatformState();
 
 // ---- Video --------------------------------------------------------------
-/// Opens a width x height 256-colour screen; false with the cause.
+/// Opens a width x height 256-colour screen; false with the cause. Sizes
+/// from 1 x 1 up to 800 x 600 are accepted (the programs use the seven
+/// modes 320 x 200, 640 x 480, 800 x 600, 320 x 400, 320 x 480, 360 x 480
+/// and 320 x 240). Opening clears the surface to index 0 and the palette to
+/// black. Opening while open closes the old screen first.
 bool OpenVideo(int width, int height, const std::string& title, std::string& error);
+/// Closes the screen; harmless when not open. The surface keeps its size
+/// and pixels (drawing after closing changes only memory).
 void CloseVideo();
 bool VideoOpen();
+/// The one surface; valid for the whole process.
 Surface& GetSurface();
-/// Marks the surface changed (drawing calls this).
+/// Marks the surface changed (drawing calls this): bumps the generation and
+/// tells the backend when the screen is open.
 void SurfaceChanged();
-/// Sets count palette entries from first, 3 bytes each, 6-bit components.
+/// Sets count palette entries from first, 3 bytes each, 6-bit components
+/// (the DAC keeps the low 6 bits of each byte). Entries outside 0..255 are
+/// ignored; a null rgb6 or a count below 1 does nothing.
 void SetPaletteBlock(int first, int count, const std::uint8_t* rgb6);
 
 // ---- Mouse (the driver's three requests) --------------------------------
+/// Whether a mouse driver is installed (the interrupt vector test).
 bool MousePresent();
+/// Driver function 00h: reset; clears the motion counters. The pointer
+/// module then puts its position in the middle of the screen, and the
+/// backends assume it does.
 void MouseReset();
 /// Bit 0 left, bit 1 right, bit 2 middle.
 std::uint16_t MouseButtons();
-/// Mickeys since the last read, signed 16-bit.
+/// Mickeys since the last read, signed 16-bit. Driver function 0Bh.
+/// The backends deliver as many mickeys as bring the pointer module's
+/// position (16.16 fixed point, speed shift from the limits (1, 1,
+/// maxX - 1, maxY - 1)) onto the host or scripted pointer.
 void MouseMotion(std::int16_t& dx, std::int16_t& dy);
 
 // ---- Keyboard (BIOS codes: character low byte, scan code high byte) -----
+/// Whether a keystroke is waiting.
 bool KeyWaiting();
 /// The 16-bit code of the next keystroke without taking it; 0 when none.
 std::uint16_t PeekKey();
-/// Takes the next keystroke whole; waits for one.
+/// Takes the next keystroke whole; waits for one. After a quit request it
+/// returns Esc (011Bh) rather than waiting for ever.
 std::uint16_t ReadKeyCode();
 /// The console unit's character-wise read: extended keys come as 0 and
 /// then the scan code on the next call.
@@ -82,9 +129,14 @@ char ReadKeyChar();
 bool QuitRequested();
 
 // ---- Speaker and time -----------------------------------------------------
+/// Starts a speaker tone of hz; values are taken into 20..20000 Hz; a tone
+/// already sounding changes pitch. Stops with ToneOff.
 void ToneOn(int hz);
 void ToneOff();
+/// Waits ms milliseconds; negative counts as 0, more than 60000 as 60000.
+/// The backend presents the surface before it waits.
 void Delay(int ms);
+/// Milliseconds since the backend started (virtual time when headless).
 std::uint32_t Ticks();
 
 // Key codes the programs compare against.

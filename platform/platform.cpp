@@ -1,0 +1,183 @@
+#include "platform/platform.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+
+#include "platform/headless/headless_backend.h"
+#ifdef LUSTR_HAVE_SDL2
+#include "platform/sdl2/sdl_backend.h"
+#endif
+
+namespace platform {
+namespace {
+
+struct PlatformState {
+  std::unique_ptr<Backend> backend;
+  Surface surface;
+  bool videoOpen = false;
+  int pendingScan = -1;  // second half of an extended key for ReadKeyChar
+};
+
+PlatformState& State() {
+  static PlatformState state;
+  return state;
+}
+
+std::unique_ptr<Backend> MakeHeadless() {
+  auto headless = std::make_unique<HeadlessBackend>();
+  std::string error;
+  if (!headless->LoadScriptFromEnvironment(error)) {
+    headless->SetOpenFailure(error);
+  }
+  return headless;
+}
+
+std::unique_ptr<Backend> FailingBackend(const std::string& cause) {
+  auto backend = std::make_unique<HeadlessBackend>();
+  backend->SetOpenFailure(cause);
+  return backend;
+}
+
+std::unique_ptr<Backend> MakeBackendFromEnvironment() {
+  const char* env = std::getenv("LUSTR_BACKEND");
+  std::string name = env != nullptr ? env : "";
+#ifdef LUSTR_HAVE_SDL2
+  if (name.empty() || name == "sdl") return MakeSdlBackend();
+#else
+  if (name.empty()) name = "headless";
+  if (name == "sdl") return FailingBackend("this build has no SDL2 display support (LUSTR_BACKEND=sdl)");
+#endif
+  if (name == "headless") return MakeHeadless();
+  return FailingBackend("unknown LUSTR_BACKEND \"" + name + "\" (use sdl or headless)");
+}
+
+}  // namespace
+
+void InstallBackend(std::unique_ptr<Backend> backend) {
+  PlatformState& s = State();
+  if (s.backend != nullptr && s.videoOpen) s.backend->CloseScreen();
+  s.videoOpen = false;
+  s.pendingScan = -1;
+  s.backend = std::move(backend);
+}
+
+Backend& CurrentBackend() {
+  PlatformState& s = State();
+  if (s.backend == nullptr) s.backend = MakeBackendFromEnvironment();
+  return *s.backend;
+}
+
+void ResetPlatformState() {
+  PlatformState& s = State();
+  if (s.backend != nullptr && s.videoOpen) s.backend->CloseScreen();
+  s.backend.reset();
+  s.videoOpen = false;
+  s.pendingScan = -1;
+  s.surface.width = 0;
+  s.surface.height = 0;
+  std::memset(s.surface.pixels, 0, sizeof s.surface.pixels);
+  std::memset(s.surface.palette, 0, sizeof s.surface.palette);
+  s.surface.generation = 0;
+}
+
+bool OpenVideo(int width, int height, const std::string& title, std::string& error) {
+  PlatformState& s = State();
+  if (width < 1 || height < 1 || width > 800 || height > 600) {
+    error = "screen size " + std::to_string(width) + "x" + std::to_string(height) + " not supported";
+    return false;
+  }
+  Backend& backend = CurrentBackend();
+  if (s.videoOpen) {
+    backend.CloseScreen();
+    s.videoOpen = false;
+  }
+  s.surface.width = width;
+  s.surface.height = height;
+  std::memset(s.surface.pixels, 0, sizeof s.surface.pixels);
+  std::memset(s.surface.palette, 0, sizeof s.surface.palette);
+  ++s.surface.generation;
+  error.clear();
+  if (!backend.OpenScreen(s.surface, title, error)) {
+    if (error.empty()) error = "the screen cannot be opened";
+    return false;
+  }
+  s.videoOpen = true;
+  return true;
+}
+
+void CloseVideo() {
+  PlatformState& s = State();
+  if (!s.videoOpen) return;
+  s.backend->CloseScreen();
+  s.videoOpen = false;
+}
+
+bool VideoOpen() { return State().videoOpen; }
+
+Surface& GetSurface() { return State().surface; }
+
+void SurfaceChanged() {
+  PlatformState& s = State();
+  ++s.surface.generation;
+  if (s.videoOpen) s.backend->SurfaceChanged();
+}
+
+void SetPaletteBlock(int first, int count, const std::uint8_t* rgb6) {
+  if (rgb6 == nullptr || count < 1) return;
+  Surface& surface = GetSurface();
+  for (int i = 0; i < count; ++i) {
+    const long entry = static_cast<long>(first) + i;
+    if (entry < 0) continue;
+    if (entry > 255) break;
+    for (int c = 0; c < 3; ++c) {
+      // The VGA DAC keeps 6 bits per component.
+      surface.palette[entry * 3 + c] = static_cast<std::uint8_t>(rgb6[i * 3 + c] & 0x3F);
+    }
+  }
+  SurfaceChanged();
+}
+
+bool MousePresent() { return CurrentBackend().MousePresent(); }
+void MouseReset() { CurrentBackend().MouseReset(); }
+std::uint16_t MouseButtons() { return CurrentBackend().MouseButtons(); }
+void MouseMotion(std::int16_t& dx, std::int16_t& dy) {
+  dx = 0;
+  dy = 0;
+  CurrentBackend().MouseMotion(dx, dy);
+}
+
+bool KeyWaiting() {
+  if (State().pendingScan >= 0) return true;
+  return CurrentBackend().KeyWaiting();
+}
+
+std::uint16_t PeekKey() {
+  // The half-read extended key is not a keystroke of its own any more;
+  // the peek shows what the keyboard holds next.
+  return CurrentBackend().PeekKey();
+}
+
+std::uint16_t ReadKeyCode() { return CurrentBackend().ReadKey(); }
+
+char ReadKeyChar() {
+  PlatformState& s = State();
+  if (s.pendingScan >= 0) {
+    const char scan = static_cast<char>(s.pendingScan);
+    s.pendingScan = -1;
+    return scan;
+  }
+  const std::uint16_t code = CurrentBackend().ReadKey();
+  const std::uint8_t ch = static_cast<std::uint8_t>(code & 0xFF);
+  if (ch == 0) s.pendingScan = code >> 8;
+  return static_cast<char>(ch);
+}
+
+bool QuitRequested() { return CurrentBackend().QuitRequested(); }
+
+void ToneOn(int hz) { CurrentBackend().ToneOn(std::clamp(hz, 20, 20000)); }
+void ToneOff() { CurrentBackend().ToneOff(); }
+void Delay(int ms) { CurrentBackend().Delay(std::clamp(ms, 0, 60000)); }
+std::uint32_t Ticks() { return CurrentBackend().Ticks(); }
+
+}  // namespace platform

@@ -1,0 +1,41 @@
+#pragma once
+// The program's pointer as the backends must predict it: the pointer module
+// adds the mouse driver's motion counters, shifted left by a speed shift
+// that depends on the width of its limits, to a 16.16 fixed-point position
+// and clamps the integer part to the limits (1, 1, maxX - 1, maxY - 1) that
+// the cursor sets. A backend that knows where the pointer should go (the
+// host pointer, a scripted "move") hands out exactly the mickeys that land
+// the program's pointer there.
+#include <cstdint>
+
+namespace platform {
+
+/// Speed shift for limits of the given width (x2 - x1): 16 from 768 on,
+/// 15 from 512, 14 from 384, 13 from 256, 12 below.
+int SpeedShiftForWidth(int width);
+
+/// Mickeys per screen pixel in a mode of the given width, 2^(16 - shift)
+/// with the shift of the limits (1, maxX - 1).
+int MickeysPerPixel(int screenWidth);
+
+struct PointerModel {
+  int maxX = 0;  // largest screen coordinates
+  int maxY = 0;
+  std::int32_t fixedX = 0;
+  std::int32_t fixedY = 0;
+
+  /// The driver reset: the pointer module then centres its position at
+  /// (maxX * 32768, maxY * 32768).
+  void Reset(int screenMaxX, int screenMaxY);
+  int X() const { return static_cast<std::int16_t>(static_cast<std::uint32_t>(fixedX) >> 16); }
+  int Y() const { return static_cast<std::int16_t>(static_cast<std::uint32_t>(fixedY) >> 16); }
+  int SpeedShift() const { return SpeedShiftForWidth(maxX - 2); }
+  /// What the pointer module does with one read of the motion counters.
+  void Apply(std::int16_t dx, std::int16_t dy);
+  /// The mickeys that bring the integer position to (x, y), taken into the
+  /// limits first; 0 on an axis already there. Each count is cut to the
+  /// 16-bit range, so a far target may need more than one read.
+  void MickeysTo(int x, int y, std::int16_t& dx, std::int16_t& dy) const;
+};
+
+}  // namespace platform
