@@ -86,7 +86,11 @@ std::uint16_t HeadlessBackend::ReadKey() {
 }
 
 bool HeadlessBackend::QuitRequested() {
-  const bool quit = quit_ || (queue_.empty() && !HoldActive() && !MotionPending());
+  // Dry: nothing queued, the last button state has been seen, the pointer
+  // has arrived, and the last keystroke has been taken (or left untouched
+  // for a while: a key that nobody wants must not keep the program alive).
+  const bool keysPending = !keys_.empty() && nowUs_ < lastKeyUs_ + kHoldFallbackMs * 1000ull;
+  const bool quit = quit_ || (queue_.empty() && !HoldActive() && !MotionPending() && !keysPending);
   if (quit && !quitSeen_) {
     quitSeen_ = true;
     quitSeenUs_ = nowUs_;
@@ -314,6 +318,7 @@ bool HeadlessBackend::ApplyHead() {
         holdEndUs_ = nowUs_ + kHoldFallbackMs * 1000ull;
         break;
       case ScriptOp::kKey:
+        lastKeyUs_ = nowUs_;
         if (keys_.size() < kKeyBufferSize) {
           keys_.push_back(e.value);
         } else {

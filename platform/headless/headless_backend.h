@@ -25,8 +25,9 @@
 // speed shift from the limits (1, 1, maxX - 1, maxY - 1), centred by the
 // driver reset) onto (X, Y), taken into those limits.
 //
-// End. When the queue is empty and the last hold has run out, the backend
-// requests a quit, so every modal loop ends; ReadKey then returns Esc
+// End. When the queue is empty, the last hold has run out, the pointer has
+// arrived and the last keystroke has been taken (or lain untouched for
+// kHoldFallbackMs), the backend requests a quit, so every modal loop ends; ReadKey then returns Esc
 // instead of waiting. A program that still polls kQuitTimeoutMs of virtual
 // time after the quit request is ended with exit code 3 and a message (a
 // hung end-to-end run fails instead of hanging); SetQuitTimeout changes it.
@@ -160,6 +161,7 @@ class HeadlessBackend : public Backend {
   std::uint16_t buttons_ = 0;
   std::deque<std::uint16_t> keys_;
   std::size_t droppedKeys_ = 0;
+  std::uint64_t lastKeyUs_ = 0;
 
   std::uint64_t nowUs_ = 0;
   std::uint64_t changes_ = 0;
