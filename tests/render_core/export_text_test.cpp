@@ -1,0 +1,242 @@
+#include "render/export_text.h"
+
+#include <cctype>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using render::TextureDeclaration;
+using render::TextureParams;
+
+std::vector<std::string> Lines(const std::string& text) {
+  std::vector<std::string> lines;
+  std::string line;
+  for (const char c : text) {
+    if (c == '\n') {
+      lines.push_back(line);
+      line.clear();
+    } else {
+      line += c;
+    }
+  }
+  EXPECT_TRUE(line.empty()) << "text does not end with a line end";
+  return lines;
+}
+
+using LineList = std::vector<std::string>;
+
+// Every optional line: alpha, refraction, transmit, brilliance, reflection.
+TextureParams Glass() {
+  TextureParams t = render::StartupTexture(render::kSphereTexture);
+  t.red = 255;
+  t.green = 128;
+  t.blue = 0;
+  t.alpha = 128;
+  t.refraction = 200;
+  t.transmit = 100;
+  t.brilliance = 5;
+  t.reflection = 51;
+  return t;
+}
+
+TEST(ExportTables, NamesAndExtensions) {
+  const char* names[] = {"RAYCE", "PolyRay 1.0", "PoV 0.5", "PoV 1.0", "Vivid 2.0"};
+  const char* extensions[] = {"WLD", "PL", "DAT", "DAT", "V"};
+  for (int i = 0; i < render::kExportTargetCount; ++i) {
+    EXPECT_EQ(render::ExportTargetName(i), names[i]);
+    EXPECT_EQ(render::ExportExtension(i), extensions[i]);
+    EXPECT_EQ(render::ExportNeedsTextureName(i), i == 2 || i == 3) << i;
+  }
+  for (const int bad : {-1, 5, 255}) {
+    EXPECT_TRUE(render::ExportTargetName(bad).empty());
+    EXPECT_TRUE(render::ExportExtension(bad).empty());
+  }
+}
+
+TEST(ExportText, BlanksToUnderscoresTouchesOnlyBlanks) {
+  const std::pair<std::string, std::string> cases[] = {
+      {"my tex", "my_tex"}, {"  a  b ", "__a__b_"}, {"", ""}, {"no\tblank", "no\tblank"}};
+  for (const auto& [in, out] : cases) {
+    std::string s = in;
+    render::BlanksToUnderscores(s);
+    EXPECT_EQ(s, out);
+  }
+}
+
+TEST(ExportText, PovOneExampleToTheCharacter) {
+  const TextureParams sphere = render::StartupTexture(render::kSphereTexture);
+  EXPECT_EQ(Lines(TextureDeclaration(render::kExportPov10, sphere, "my tex", 2, 1.5f)),
+            (LineList{"", "declare my_tex = texture {", "   colour  red   1.00 green   1.00 blue   0.00",
+                      "   ambient   0.30", "   diffuse   0.50", "   phong   0.25", "   phong_size   20", "}", ""}));
+}
+
+struct TargetCase {
+  const char* what;
+  int target;
+  TextureParams texture;
+  std::int16_t precision;
+  LineList expected;
+};
+
+class ExportTargetText : public ::testing::TestWithParam<TargetCase> {};
+
+TEST_P(ExportTargetText, LineForLine) {
+  const TargetCase& c = GetParam();
+  EXPECT_EQ(Lines(TextureDeclaration(c.target, c.texture, "glass ball", c.precision, 1.5f)), c.expected);
+}
+
+const TextureParams kSphere = render::StartupTexture(render::kSphereTexture);
+
+TextureParams ClearGlass() {
+  TextureParams t = Glass();
+  t.alpha = 255;
+  return t;
+}
+
+TextureParams AlphaWithoutRefraction() {
+  TextureParams t = Glass();
+  t.refraction = 0;
+  return t;
+}
+
+TextureParams RefractionWithoutTransmit() {
+  TextureParams t = Glass();
+  t.transmit = 0;
+  return t;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Targets, ExportTargetText,
+    ::testing::Values(
+        TargetCase{"rayce sphere", render::kExportRayce, kSphere, 2,
+                   {"0  Opaque Texture", "   1.000    0.000   0.000", "   0.000    1.000   0.000",
+                    "   0.000    0.000   1.000", "   0.000    0.000   0.000", "  0.298", "  0.502", "  0.251  20",
+                    "  0.000   0.0", "  1.0  1.0  1.0", "Constant Shading", "  0.000", "  0.000", "  1.500",
+                    "  1.000  1.000  0.000"}},
+        TargetCase{"rayce glass", render::kExportRayce, Glass(), 2,
+                   {"0  Opaque Texture", "   1.000    0.000   0.000", "   0.000    1.000   0.000",
+                    "   0.000    0.000   1.000", "   0.000    0.000   0.000", "  0.298", "  0.502", "  0.251  20",
+                    "  0.000   0.0", "  1.0  1.0  1.0", "Constant Shading", "  0.200", "  0.000", "  1.500",
+                    "  1.000  0.502  0.000"}},
+        TargetCase{"pov 0.5 sphere", render::kExportPov05, kSphere, 2,
+                   {"", "declare glass_ball = texture ", "   colour  red   1.00 green   1.00 blue   0.00",
+                    "   ambient   0.30", "   diffuse   0.50", "   phong   0.25", "   phongsize   20", "end_texture",
+                    ""}},
+        TargetCase{"pov 0.5 glass", render::kExportPov05, Glass(), 3,
+                   {"", "declare glass_ball = texture ",
+                    "   colour  red  1.000 green  0.502 blue  0.000 alpha  0.502", "   refraction  0.784",
+                    "   ior 1.500", "   transmit  0.392", "   ambient  0.298",
+                    "   diffuse  0.502   brilliance      5", "   reflection  0.200", "   phong  0.251",
+                    "   phongsize   20", "end_texture", ""}},
+        TargetCase{"pov 1.0 glass", render::kExportPov10, Glass(), 2,
+                   {"", "declare glass_ball = texture {",
+                    "   colour  red   1.00 green   0.50 blue   0.00 alpha   0.50", "   refraction   0.78",
+                    "   ior  1.50", "   transmit   0.39", "   ambient   0.30", "   diffuse   0.50   brilliance      5",
+                    "   reflection   0.20", "   phong   0.25", "   phong_size   20", "}", ""}},
+        TargetCase{"pov 1.0 clear glass has no ambient or diffuse", render::kExportPov10, ClearGlass(), 2,
+                   {"", "declare glass_ball = texture {",
+                    "   colour  red   1.00 green   0.50 blue   0.00 alpha   1.00", "   refraction   0.78",
+                    "   ior  1.50", "   transmit   0.39", "   reflection   0.20", "   phong   0.25",
+                    "   phong_size   20", "}", ""}},
+        TargetCase{"pov 1.0 alpha without refraction", render::kExportPov10, AlphaWithoutRefraction(), 2,
+                   {"", "declare glass_ball = texture {",
+                    "   colour  red   1.00 green   0.50 blue   0.00 alpha   0.50", "   ambient   0.30",
+                    "   diffuse   0.50   brilliance      5", "   reflection   0.20", "   phong   0.25",
+                    "   phong_size   20", "}", ""}},
+        TargetCase{"pov 1.0 refraction without transmit", render::kExportPov10, RefractionWithoutTransmit(), 2,
+                   {"", "declare glass_ball = texture {",
+                    "   colour  red   1.00 green   0.50 blue   0.00 alpha   0.50", "   refraction   0.78",
+                    "   ior  1.50", "   ambient   0.30", "   diffuse   0.50   brilliance      5",
+                    "   reflection   0.20", "   phong   0.25", "   phong_size   20", "}", ""}},
+        TargetCase{"vivid sphere", render::kExportVivid, kSphere, 2,
+                   {"", "surface {", "   diffuse      0.502 0.502 0.000", "   ambient      0.298 0.298 0.000",
+                    "   shine   20   0.251 0.251 0.251", "}", ""}},
+        TargetCase{"vivid glass", render::kExportVivid, Glass(), 2,
+                   {"", "surface {", "   diffuse      0.502 0.252 0.000", "   ambient      0.298 0.150 0.000",
+                    "   specular     0.200 0.200 0.200  20", "   shine   20  ", "   transparent  0.784 0.784 0.784",
+                    "   IoR   1.50", "}", ""}},
+        TargetCase{"polyray writes nothing", render::kExportPolyRay, Glass(), 2, {}},
+        TargetCase{"unknown target writes nothing", 7, Glass(), 2, {}}),
+    [](const ::testing::TestParamInfo<TargetCase>& info) {
+      std::string name = info.param.what;
+      for (char& c : name) {
+        if (!std::isalnum(static_cast<unsigned char>(c))) c = '_';
+      }
+      return name;
+    });
+
+TEST(ExportText, NegativePrecisionWritesScientificNumbers) {
+  const std::string text = TextureDeclaration(render::kExportPov10, kSphere, "s", -1, 1.5f);
+  const LineList lines = Lines(text);
+  ASSERT_GE(lines.size(), 4u);
+  EXPECT_EQ(lines[3].rfind("   ambient ", 0), 0u);
+  EXPECT_NE(lines[3].find('E'), std::string::npos) << lines[3];
+}
+
+class ExportFileTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    dir_ = std::filesystem::path(::testing::TempDir()) /
+           ("export_" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
+    std::filesystem::remove_all(dir_);
+    std::filesystem::create_directories(dir_);
+  }
+  void TearDown() override { std::filesystem::remove_all(dir_); }
+
+  static std::string Read(const std::filesystem::path& p) {
+    std::ifstream in(p, std::ios::binary);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+  }
+
+  std::filesystem::path dir_;
+};
+
+TEST_F(ExportFileTest, AppendingTwiceAccumulates) {
+  const std::string file = (dir_ / "TEX.DAT").string();
+  const std::string one = TextureDeclaration(render::kExportPov10, kSphere, "a", 2, 1.0f);
+  const std::string two = TextureDeclaration(render::kExportPov10, Glass(), "b", 2, 1.0f);
+  ASSERT_TRUE(render::AppendTextureDeclaration(file, render::kExportPov10, kSphere, "a", 2, 1.0f).ok);
+  ASSERT_TRUE(render::AppendTextureDeclaration(file, render::kExportPov10, Glass(), "b", 2, 1.0f).ok);
+  EXPECT_EQ(Read(file), one + two);
+}
+
+TEST_F(ExportFileTest, AppendKeepsWhatTheFileHeldAndCreatesOnEmptyText) {
+  const std::filesystem::path file = dir_ / "OLD.V";
+  std::ofstream(file, std::ios::binary) << "keep me\n";
+  ASSERT_TRUE(render::AppendTextFile(file.string(), "more\n").ok);
+  EXPECT_EQ(Read(file), "keep me\nmore\n");
+
+  // Nothing to write (a cancelled name, PolyRay) still leaves the file there.
+  const std::filesystem::path fresh = dir_ / "NEW.PL";
+  ASSERT_TRUE(render::AppendTextureDeclaration(fresh.string(), render::kExportPolyRay, kSphere, "", 2, 1.0f).ok);
+  EXPECT_TRUE(std::filesystem::exists(fresh));
+  EXPECT_EQ(std::filesystem::file_size(fresh), 0u);
+}
+
+TEST_F(ExportFileTest, FailuresNameTheFileAndTheCause) {
+  const std::string missing = (dir_ / "nodir" / "TEX.DAT").string();
+  const common::FileResult r = render::AppendTextFile(missing, "text\n");
+  EXPECT_FALSE(r.ok);
+  EXPECT_EQ(r.ioError, common::kIoPathNotFound);
+  EXPECT_NE(r.message.find(missing), std::string::npos) << r.message;
+  EXPECT_FALSE(std::filesystem::exists(dir_ / "nodir"));
+
+  // A directory in the way of the file.
+  std::filesystem::create_directory(dir_ / "TEX.WLD");
+  const common::FileResult d = render::AppendTextFile((dir_ / "TEX.WLD").string(), "text\n");
+  EXPECT_FALSE(d.ok);
+  EXPECT_NE(d.ioError, common::kIoOk);
+  EXPECT_FALSE(d.message.empty());
+
+  EXPECT_FALSE(render::AppendTextFile("", "text\n").ok);
+}
+
+}  // namespace

@@ -1,0 +1,229 @@
+#include "render/options_file.h"
+
+#include <csignal>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+#include <sys/resource.h>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using render::PersistentOptions;
+using render::TextureParams;
+
+PersistentOptions Changed() {
+  PersistentOptions o;
+  o.textures[1].red = 12;
+  o.textures[2].blue = 99;
+  o.textures[2].alpha = 200;
+  o.textures[2].shadedRed = 0x12CB;                        // high byte travels along
+  o.textures[3].green = static_cast<std::int16_t>(-300);  // any word survives
+  o.linkTotal = 1.3f;
+  o.linkMode = 2;
+  o.exportTarget = 4;
+  o.textureName = "my tex";
+  o.outputName = "C:\\OUT\\TEX.V";
+  return o;
+}
+
+std::uint16_t WordAt(const std::string& b, std::size_t at) {
+  return static_cast<std::uint16_t>(static_cast<std::uint8_t>(b[at]) | (static_cast<std::uint8_t>(b[at + 1]) << 8));
+}
+
+void SetWordAt(std::string& b, std::size_t at, std::uint16_t w) {
+  b[at] = static_cast<char>(w & 0xFF);
+  b[at + 1] = static_cast<char>(w >> 8);
+}
+
+TEST(OptionsBytes, LayoutOfTheFile) {
+  PersistentOptions o;
+  o.textureName = "ab";
+  o.outputName = "XYZ";
+  const std::string b = render::EncodeOptions(o);
+  ASSERT_EQ(b.size(), 122u + 2u + 3u);
+  EXPECT_EQ(b.substr(0, 4), "LSTO");
+  EXPECT_EQ(WordAt(b, 4), 256);
+  EXPECT_EQ(WordAt(b, 6), 96);    // floor ambient
+  EXPECT_EQ(WordAt(b, 6 + 2 * 7), 3);    // floor phong size
+  EXPECT_EQ(WordAt(b, 42), 76);   // sphere ambient
+  EXPECT_EQ(WordAt(b, 42 + 2 * 7), 20);  // sphere phong size
+  EXPECT_EQ(WordAt(b, 78 + 2 * 8), 255);  // light red
+  EXPECT_EQ(WordAt(b, 114), 1000);
+  EXPECT_EQ(b[116], 0);
+  EXPECT_EQ(b[117], 3);
+  EXPECT_EQ(WordAt(b, 118), 2);
+  EXPECT_EQ(b.substr(120, 2), "ab");
+  EXPECT_EQ(WordAt(b, 122), 3);
+  EXPECT_EQ(b.substr(124, 3), "XYZ");
+
+  // Empty names are only their length words.
+  EXPECT_EQ(render::EncodeOptions(PersistentOptions{}).size(), 122u);
+}
+
+TEST(OptionsBytes, LinkTotalIsStoredInThousandthsHalvesToEven) {
+  const std::pair<float, std::uint16_t> cases[] = {
+      {1.0f, 1000}, {1.3f, 1300}, {0.0625f, 62}, {0.1875f, 188}, {-0.5f, static_cast<std::uint16_t>(-500)},
+      {1.0e9f, 32767}, {-1.0e9f, static_cast<std::uint16_t>(-32768)},
+  };
+  for (const auto& [total, word] : cases) {
+    PersistentOptions o;
+    o.linkTotal = total;
+    EXPECT_EQ(WordAt(render::EncodeOptions(o), 114), word) << total;
+  }
+}
+
+TEST(OptionsBytes, RoundTrip) {
+  const PersistentOptions saved = Changed();
+  PersistentOptions read;
+  ASSERT_TRUE(render::DecodeOptions(render::EncodeOptions(saved), read));
+  EXPECT_EQ(read, saved);
+
+  // The longest names that fit.
+  PersistentOptions longNames = saved;
+  longNames.textureName = std::string(255, 't');
+  longNames.outputName = std::string(255, 'o');
+  ASSERT_TRUE(render::DecodeOptions(render::EncodeOptions(longNames), read));
+  EXPECT_EQ(read, longNames);
+
+  // A name beyond 255 characters is saved cut to 255.
+  PersistentOptions tooLong = saved;
+  tooLong.outputName = std::string(300, 'x');
+  ASSERT_TRUE(render::DecodeOptions(render::EncodeOptions(tooLong), read));
+  EXPECT_EQ(read.outputName, std::string(255, 'x'));
+}
+
+TEST(OptionsBytes, VersionsAndMagic) {
+  struct Case {
+    const char* what;
+    std::size_t offset;
+    std::uint16_t word;
+    bool accepted;
+  };
+  const Case cases[] = {
+      {"version 256", 4, 256, true},
+      {"version 255", 4, 255, true},
+      {"version 0", 4, 0, true},
+      {"negative version (signed compare)", 4, 0xFFFF, true},
+      {"version 257", 4, 257, false},
+      {"version 32767", 4, 32767, false},
+      {"magic LS but not TO", 2, 'T' | ('X' << 8), false},
+      {"magic not LS", 0, 'L' | ('s' << 8), false},
+  };
+  for (const Case& c : cases) {
+    std::string b = render::EncodeOptions(Changed());
+    SetWordAt(b, c.offset, c.word);
+    PersistentOptions read;
+    EXPECT_EQ(render::DecodeOptions(b, read), c.accepted) << c.what;
+    EXPECT_EQ(read, c.accepted ? Changed() : PersistentOptions{}) << c.what;
+  }
+}
+
+TEST(OptionsBytes, NameLengthAboveTheLimitRejectsTheWholeFile) {
+  for (const std::size_t at : {std::size_t{0}, std::size_t{1}}) {
+    PersistentOptions o = Changed();
+    o.textureName = "";
+    o.outputName = "";
+    std::string b = render::EncodeOptions(o);
+    const std::size_t lengthWord = at == 0 ? 118 : 120;
+    // Length 300 followed by 300 characters, as a writer without the limit would have it.
+    b.insert(lengthWord + 2, std::string(300, 'a'));
+    SetWordAt(b, lengthWord, 300);
+    PersistentOptions read;
+    EXPECT_FALSE(render::DecodeOptions(b, read)) << "name " << at;
+    EXPECT_EQ(read, PersistentOptions{}) << "name " << at;
+  }
+}
+
+class OptionsFileTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    dir_ = std::filesystem::path(::testing::TempDir()) /
+           ("options_" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
+    std::filesystem::remove_all(dir_);
+    std::filesystem::create_directories(dir_);
+    file_ = (dir_ / "LUSTR.OPT").string();
+  }
+  void TearDown() override { std::filesystem::remove_all(dir_); }
+
+  void WriteRaw(const std::string& bytes) { std::ofstream(file_, std::ios::binary | std::ios::trunc) << bytes; }
+
+  std::string ReadRaw() const {
+    std::ifstream in(file_, std::ios::binary);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+  }
+
+  std::filesystem::path dir_;
+  std::string file_;
+};
+
+TEST_F(OptionsFileTest, SaveThenLoad) {
+  ASSERT_TRUE(render::SaveOptions(file_, Changed()).ok);
+  EXPECT_EQ(ReadRaw(), render::EncodeOptions(Changed()));
+  PersistentOptions read;
+  ASSERT_TRUE(render::LoadOptions(file_, read));
+  EXPECT_EQ(read, Changed());
+}
+
+TEST_F(OptionsFileTest, MissingFileChangesNothing) {
+  PersistentOptions read = Changed();
+  EXPECT_FALSE(render::LoadOptions((dir_ / "NONE.OPT").string(), read));
+  EXPECT_FALSE(render::LoadOptions(dir_.string(), read));  // a directory
+  EXPECT_EQ(read, Changed());
+}
+
+TEST_F(OptionsFileTest, FileEndingAtAnyOffsetIsIgnoredWhole) {
+  const std::string full = render::EncodeOptions(Changed());
+  for (std::size_t size = 0; size < full.size(); ++size) {
+    WriteRaw(full.substr(0, size));
+    PersistentOptions read;
+    read.textures[1].ambient = 7;  // what the program held before
+    PersistentOptions before = read;
+    EXPECT_FALSE(render::LoadOptions(file_, read)) << "ends after " << size << " bytes";
+    EXPECT_EQ(read, before) << "ends after " << size << " bytes";
+  }
+  WriteRaw(full + "trailing");
+  PersistentOptions read;
+  EXPECT_TRUE(render::LoadOptions(file_, read));
+  EXPECT_EQ(read, Changed());
+}
+
+TEST_F(OptionsFileTest, FailedSaveReportsAndKeepsThePreviousFile) {
+  const common::FileResult missing = render::SaveOptions((dir_ / "nodir" / "LUSTR.OPT").string(), Changed());
+  EXPECT_FALSE(missing.ok);
+  EXPECT_NE(missing.message.find("nodir"), std::string::npos) << missing.message;
+
+  // A save that runs out of room half-way: the old file stays as it was.
+  PersistentOptions old;
+  old.outputName = "OLD.DAT";
+  ASSERT_TRUE(render::SaveOptions(file_, old).ok);
+  const std::string before = ReadRaw();
+
+  PersistentOptions big = Changed();
+  big.textureName = std::string(255, 'n');
+  rlimit saved{};
+  ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &saved), 0);
+  void (*previous)(int) = std::signal(SIGXFSZ, SIG_IGN);
+  rlimit small = saved;
+  small.rlim_cur = 200;
+  ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+  const common::FileResult full = render::SaveOptions(file_, big);
+  setrlimit(RLIMIT_FSIZE, &saved);
+  std::signal(SIGXFSZ, previous);
+
+  EXPECT_FALSE(full.ok);
+  EXPECT_FALSE(full.message.empty());
+  EXPECT_EQ(ReadRaw(), before);
+  PersistentOptions read;
+  ASSERT_TRUE(render::LoadOptions(file_, read));
+  EXPECT_EQ(read, old);
+  // No temporary left beside it.
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir_), std::filesystem::directory_iterator{}), 1);
+}
+
+}  // namespace

@@ -1,0 +1,475 @@
+#include "render/shading.h"
+
+#include <algorithm>
+#include <array>
+#include <cstdint>
+#include <random>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using precalc::RayPar;
+using render::ByteModulate;
+using render::ByteScale;
+using render::FixedPower;
+using render::Rgb;
+using render::ShadePixel;
+using render::ShadingScene;
+using render::TextureParams;
+using render::TextureTable;
+
+// ---------------------------------------------------------------------------
+// The arithmetic helpers.
+
+struct ByteCase {
+  std::uint16_t a;
+  std::uint16_t b;
+  int expected;
+};
+
+TEST(ShadingHelpers, ByteScaleAddsOneAfterTheShift) {
+  const ByteCase cases[] = {
+      {0, 0, 1}, {0, 255, 1}, {255, 0, 1}, {1, 255, 1}, {255, 255, 255}, {128, 128, 65}, {16, 16, 2}, {100, 200, 79},
+  };
+  for (const ByteCase& c : cases) {
+    EXPECT_EQ(ByteScale(c.a, c.b), c.expected) << c.a << " x " << c.b;
+  }
+}
+
+TEST(ShadingHelpers, ByteModulateKeepsFullWeightAndZero) {
+  for (int a = 0; a <= 255; ++a) {
+    const std::uint8_t byte = static_cast<std::uint8_t>(a);
+    EXPECT_EQ(ByteModulate(byte, 255), a);
+    EXPECT_EQ(ByteModulate(byte, 0), 0);
+  }
+  const ByteCase cases[] = {
+      {128, 128, 64},
+      {1, 1, 1},
+      {200, 100, 79},
+      // A whole 16-bit texture word: the product wraps in 16 bits.
+      {255, 256, 255},
+      {2, 0x8000, 0},
+  };
+  for (const ByteCase& c : cases) {
+    EXPECT_EQ(ByteModulate(static_cast<std::uint8_t>(c.a), c.b), c.expected) << c.a << " x " << c.b;
+  }
+}
+
+TEST(ShadingHelpers, FixedPowerRepeatsWithTruncationAndAWrappedCount) {
+  struct Case {
+    std::int16_t f;
+    std::int16_t n;
+    std::int16_t expected;
+  };
+  const Case cases[] = {
+      {12345, 1, 12345},  // exponent 1: the factor itself
+      {16384, 2, 8192},   {16384, 15, 1},
+      {16384, 16, 0},     // reaches 0 and stays there
+      {1, 2, 0},          // the first product already truncates to 0
+      {32767, 2, 32766},  {32767, 20, 32748},
+      {32767, 32767, 1},
+      // An exponent of 0 repeats 65535 times (as 65536 would): far enough
+      // for even the largest factor to reach 0.
+      {32767, 0, 0},      {32767, -1, 0},
+      {20000, 2, 12207},  {20000, 3, 7450},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(FixedPower(c.f, c.n), c.expected) << c.f << " ^ " << c.n;
+  }
+}
+
+// ---------------------------------------------------------------------------
+// A small scene: four blocks that hold only the records a test puts there.
+
+enum Block { kPrimary, kReflected, kRefracted, kTransmitted };
+
+class SceneFixture {
+ public:
+  SceneFixture() {
+    for (std::vector<std::uint8_t>& b : blocks_) b.assign(precalc::kParBlockSize, 0);
+    scene_.blocks = {blocks_[0].data(), blocks_[1].data(), blocks_[2].data(), blocks_[3].data()};
+    scene_.flags.sceneHasRefracted = true;
+    scene_.flags.sceneHasTransmitted = true;
+  }
+
+  void Put(Block block, int x, int y, const RayPar& par) {
+    std::uint8_t* r = blocks_[block].data() + x * precalc::kColumnSize + y * precalc::kRayParSize;
+    const std::uint16_t s = static_cast<std::uint16_t>(par.specular);
+    const std::uint16_t d = static_cast<std::uint16_t>(par.diffuse);
+    r[0] = static_cast<std::uint8_t>(s & 0xFF);
+    r[1] = static_cast<std::uint8_t>(s >> 8);
+    r[2] = static_cast<std::uint8_t>(d & 0xFF);
+    r[3] = static_cast<std::uint8_t>(d >> 8);
+    r[4] = par.surface;
+  }
+
+  ShadingScene& scene() { return scene_; }
+
+ private:
+  std::array<std::vector<std::uint8_t>, 4> blocks_;
+  ShadingScene scene_;
+};
+
+// ---------------------------------------------------------------------------
+// An independent model of the shading, in plain int arithmetic, for weights
+// and colours in 0..255.
+
+struct RefColour {
+  int c[3];
+};
+
+int RefScale(int a, int b) { return a * b / 256 + 1; }
+int RefModulate(int a, int b) { return (a * b + 255) / 256; }
+
+int RefPower(int f, int n) {
+  long p = f;
+  const long repeats = n == 0 ? 65535 : n - 1;
+  for (long i = 0; i < repeats && p > 0; ++i) p = p * f / 32768;
+  return static_cast<int>(p);
+}
+
+RefColour RefRay(const RayPar& e, const TextureParams& t, const int filterAlpha, const TextureParams& light) {
+  const int s[3] = {t.red, t.green, t.blue};
+  const int l[3] = {light.red, light.green, light.blue};
+  const int k = RefScale(255 - t.alpha, filterAlpha);
+  RefColour out{};
+  for (int c = 0; c < 3; ++c) {
+    int acc = RefScale(RefScale(t.ambient, s[c]), k);
+    if (e.diffuse > 0) {
+      const int d = RefPower(e.diffuse, t.brilliance) * t.diffuse / 32768;
+      if (d > 0) acc += RefScale(RefScale(RefScale(d, l[c]), s[c]), k);
+      if (e.specular > 0) {
+        const int sp = RefPower(e.specular, t.phongSize) * t.phong / 32768;
+        if (sp > 0) acc += RefScale(sp, l[c]);
+      }
+    }
+    out.c[c] = std::min(acc, 255);
+  }
+  return out;
+}
+
+struct RefPixelInput {
+  RayPar rays[4];
+  bool hasRefracted = true;
+  bool hasTransmitted = true;
+};
+
+// Colour of a hit pixel (surface 1 or 2).
+RefColour RefPixel(const RefPixelInput& in, const TextureTable& tex) {
+  const TextureParams& t = tex[in.rays[kPrimary].surface];
+  const TextureParams& light = tex[3];
+  RefColour colour = RefRay(in.rays[kPrimary], t, 255, light);
+  const auto hit = [](const RayPar& r) { return r.surface >= 1 && r.surface <= 3; };
+
+  if (t.reflection != 0 && hit(in.rays[kReflected])) {
+    const RefColour m = RefRay(in.rays[kReflected], tex[in.rays[kReflected].surface], 255, light);
+    for (int c = 0; c < 3; ++c) colour.c[c] = std::min(255, colour.c[c] + RefModulate(m.c[c], t.reflection));
+  }
+  const int filter[3] = {t.red, t.green, t.blue};
+  const int fa = t.alpha;
+  if (fa == 0 || !in.hasRefracted || !in.hasTransmitted) return colour;
+
+  const auto through = [&](const RayPar& r, int weight) {
+    if (!hit(r)) return;
+    const RefColour m = RefRay(r, tex[r.surface], fa, light);
+    for (int c = 0; c < 3; ++c) {
+      const int weighed = weight < 0 ? m.c[c] : RefModulate(m.c[c], weight);
+      colour.c[c] = std::min(255, colour.c[c] + RefModulate(RefModulate(weighed, filter[c]), fa));
+    }
+  };
+  if (t.refraction > 0) {
+    through(in.rays[kRefracted], t.refraction);
+    if (t.transmit > 0) through(in.rays[kTransmitted], t.transmit);
+  } else {
+    through(in.rays[kTransmitted], -1);
+  }
+  return colour;
+}
+
+Rgb ToRgb(const RefColour& c) {
+  return Rgb{static_cast<std::uint8_t>(c.c[0]), static_cast<std::uint8_t>(c.c[1]), static_cast<std::uint8_t>(c.c[2])};
+}
+
+// ---------------------------------------------------------------------------
+// ShadePixel on hand-made records.
+
+constexpr int kX = 50;
+constexpr int kY = 33;
+constexpr RayPar kLitFront{0, 32767, 2};        // full diffuse, no highlight
+constexpr RayPar kLitHighlight{32767, 32767, 2};  // full diffuse and highlight
+
+class ShadePixelTest : public ::testing::Test {
+ protected:
+  Rgb Shade(std::uint8_t code = 2) {
+    Rgb colour{};
+    EXPECT_TRUE(ShadePixel(scene_.scene(), textures_, kX, kY, code, colour));
+    return colour;
+  }
+
+  SceneFixture scene_;
+  TextureTable textures_ = render::StartupTextures();
+};
+
+TEST_F(ShadePixelTest, PrimaryMissOrUnknownSurfaceLeavesColourUntouched) {
+  for (const std::uint8_t code : {std::uint8_t{0}, std::uint8_t{3}, std::uint8_t{4}, std::uint8_t{255}}) {
+    scene_.Put(kPrimary, kX, kY, RayPar{100, 100, code});
+    Rgb colour{7, 8, 9};
+    EXPECT_FALSE(ShadePixel(scene_.scene(), textures_, kX, kY, code, colour)) << int{code};
+    EXPECT_EQ(colour, (Rgb{7, 8, 9})) << int{code};
+  }
+  Rgb colour{7, 8, 9};
+  EXPECT_FALSE(ShadePixel(scene_.scene(), textures_, precalc::kColumns, 0, 2, colour));
+  EXPECT_FALSE(ShadePixel(scene_.scene(), textures_, 0, -1, 2, colour));
+  EXPECT_EQ(colour, (Rgb{7, 8, 9}));
+}
+
+TEST_F(ShadePixelTest, HandComputedColoursOfTheStartupSphere) {
+  // ambient 76, diffuse 128, phong 64, phong size 20, colour (255, 255, 0).
+  struct Case {
+    const char* what;
+    RayPar entry;
+    Rgb expected;
+  };
+  const Case cases[] = {
+      {"ambient and diffuse", kLitFront, {203, 203, 2}},
+      // 32767 to the 20th is 32748, weighed 63: red and green pass 255.
+      {"highlight clamps", kLitHighlight, {255, 255, 65}},
+      {"diffuse 0 means ambient only", {30000, 0, 2}, {76, 76, 1}},
+      {"negative diffuse means ambient only", {30000, -100, 2}, {76, 76, 1}},
+      {"specular 0 adds no highlight", {0, 32767, 2}, {203, 203, 2}},
+      {"negative specular adds no highlight", {-5000, 32767, 2}, {203, 203, 2}},
+      {"nothing lit", {0, 0, 2}, {76, 76, 1}},
+  };
+  for (const Case& c : cases) {
+    scene_.Put(kPrimary, kX, kY, c.entry);
+    EXPECT_EQ(Shade(), c.expected) << c.what;
+  }
+}
+
+TEST_F(ShadePixelTest, AllZeroWeightsStillGiveOneInEveryChannel) {
+  TextureParams& t = textures_[2];
+  t.ambient = 0;
+  t.diffuse = 0;
+  t.phong = 0;
+  t.reflection = 0;
+  scene_.Put(kPrimary, kX, kY, kLitHighlight);
+  scene_.Put(kReflected, kX, kY, RayPar{32767, 32767, 1});
+  EXPECT_EQ(Shade(), (Rgb{1, 1, 1}));
+}
+
+TEST_F(ShadePixelTest, ExponentZeroActsAsAHugePower) {
+  scene_.Put(kPrimary, kX, kY, kLitHighlight);
+  textures_[2].brilliance = 0;
+  textures_[2].phongSize = 0;
+  EXPECT_EQ(Shade(), (Rgb{76, 76, 1}));
+  textures_[2].brilliance = 1;
+  EXPECT_EQ(Shade(), (Rgb{203, 203, 2}));
+}
+
+TEST_F(ShadePixelTest, OnlyTheLowByteOfTheShadedWordsIsWritten) {
+  scene_.Put(kPrimary, kX, kY, kLitFront);
+  textures_[2].shadedRed = 0x1200;
+  textures_[2].shadedGreen = static_cast<std::int16_t>(0xFF34);
+  textures_[2].shadedBlue = 0x00FF;
+  EXPECT_EQ(Shade(), (Rgb{203, 203, 2}));
+  EXPECT_EQ(static_cast<std::uint16_t>(textures_[2].shadedRed), 0x12CB);
+  EXPECT_EQ(static_cast<std::uint16_t>(textures_[2].shadedGreen), 0xFFCB);
+  EXPECT_EQ(static_cast<std::uint16_t>(textures_[2].shadedBlue), 0x0002);
+}
+
+TEST_F(ShadePixelTest, ReflectionZeroSkipsTheReflectedRay) {
+  scene_.Put(kPrimary, kX, kY, kLitFront);
+  scene_.Put(kReflected, kX, kY, RayPar{32767, 32767, 1});
+  EXPECT_EQ(Shade(), (Rgb{203, 203, 2}));
+  EXPECT_EQ(textures_[1].shadedRed, 0) << "the floor was shaded for a reflection of 0";
+
+  textures_[2].reflection = 128;
+  RefPixelInput in;
+  in.rays[kPrimary] = kLitFront;
+  in.rays[kReflected] = RayPar{32767, 32767, 1};
+  const Rgb expected = ToRgb(RefPixel(in, textures_));
+  EXPECT_EQ(Shade(), expected);
+  EXPECT_NE(expected, (Rgb{203, 203, 2}));
+  EXPECT_NE(textures_[1].shadedRed, 0);
+}
+
+TEST_F(ShadePixelTest, SecondarySurfaceCodes) {
+  textures_[2].reflection = 255;
+  scene_.Put(kPrimary, kX, kY, kLitFront);
+  struct Case {
+    std::uint8_t code;
+    Rgb expected;
+  };
+  const Case cases[] = {
+      {0, {203, 203, 2}},
+      // The light's texture has all weights 0: its ambient minimum of 1 is added.
+      {3, {204, 204, 3}},
+      // Codes beyond the table are taken as nothing hit.
+      {4, {203, 203, 2}},
+      {255, {203, 203, 2}},
+  };
+  for (const Case& c : cases) {
+    textures_[3].shadedRed = 0;
+    scene_.Put(kReflected, kX, kY, RayPar{32767, 32767, c.code});
+    EXPECT_EQ(Shade(), c.expected) << int{c.code};
+    EXPECT_EQ(textures_[3].shadedRed, c.code == 3 ? 1 : 0) << int{c.code};
+  }
+}
+
+TEST_F(ShadePixelTest, SecondaryContributionsClampAt255) {
+  TextureParams& t = textures_[2];
+  t.red = t.green = t.blue = 255;
+  t.reflection = 255;
+  t.alpha = 128;
+  scene_.Put(kPrimary, kX, kY, kLitHighlight);
+  scene_.Put(kReflected, kX, kY, RayPar{32767, 32767, 1});
+  scene_.Put(kTransmitted, kX, kY, RayPar{32767, 32767, 1});
+  textures_[1].ambient = 255;
+  textures_[1].red = textures_[1].green = textures_[1].blue = 255;
+  EXPECT_EQ(Shade(), (Rgb{255, 255, 255}));
+}
+
+// What is seen through the sphere, by its alpha and refraction and the
+// version of the scene file.
+TEST_F(ShadePixelTest, LightThroughTheSphere) {
+  struct Case {
+    const char* what;
+    std::int16_t alpha;
+    std::int16_t refraction;
+    std::int16_t transmit;
+    bool hasRefracted;
+    bool hasTransmitted;
+  };
+  const Case cases[] = {
+      {"opaque: nothing seen through", 0, 200, 100, true, true},
+      {"plain transparency", 128, 0, 0, true, true},
+      {"plain transparency ignores transmit", 128, 0, 200, true, true},
+      {"fully clear", 255, 0, 0, true, true},
+      {"refraction only", 200, 180, 0, true, true},
+      {"refraction and transmit", 200, 180, 90, true, true},
+      {"version 1: nothing seen through", 255, 0, 0, false, false},
+      {"version 2: nothing seen through", 255, 180, 90, true, false},
+  };
+  // The refracted and the transmitted ray see differently lit floor.
+  const RayPar refracted{0, 30000, 1};
+  const RayPar transmitted{20000, 12000, 1};
+  for (const Case& c : cases) {
+    TextureTable textures = render::StartupTextures();
+    textures[2].alpha = c.alpha;
+    textures[2].refraction = c.refraction;
+    textures[2].transmit = c.transmit;
+    textures[2].blue = 40;
+    SceneFixture scene;
+    scene.scene().flags.sceneHasRefracted = c.hasRefracted;
+    scene.scene().flags.sceneHasTransmitted = c.hasTransmitted;
+    scene.Put(kPrimary, kX, kY, kLitFront);
+    scene.Put(kRefracted, kX, kY, refracted);
+    scene.Put(kTransmitted, kX, kY, transmitted);
+
+    RefPixelInput in;
+    in.rays[kPrimary] = kLitFront;
+    in.rays[kRefracted] = refracted;
+    in.rays[kTransmitted] = transmitted;
+    in.hasRefracted = c.hasRefracted;
+    in.hasTransmitted = c.hasTransmitted;
+    const RefColour primaryOnly = RefRay(kLitFront, textures[2], 255, textures[3]);
+
+    Rgb colour{};
+    ASSERT_TRUE(ShadePixel(scene.scene(), textures, kX, kY, 2, colour)) << c.what;
+    EXPECT_EQ(colour, ToRgb(RefPixel(in, textures))) << c.what;
+    const bool seesThrough = c.alpha != 0 && c.hasRefracted && c.hasTransmitted;
+    EXPECT_EQ(colour != ToRgb(primaryOnly), seesThrough) << c.what;
+  }
+}
+
+TEST_F(ShadePixelTest, FullyClearSurfaceKeepsOnlyTheMinimumOfItsOwnLight) {
+  textures_[2].alpha = 255;
+  scene_.Put(kPrimary, kX, kY, kLitFront);
+  scene_.scene().flags.sceneHasTransmitted = false;
+  // Opacity 1: ambient and diffuse shrink to 1 each.
+  EXPECT_EQ(Shade(), (Rgb{2, 2, 2}));
+}
+
+TEST_F(ShadePixelTest, NullBlocksReadAsNothingHit) {
+  textures_[2].reflection = 255;
+  textures_[2].alpha = 255;
+  scene_.Put(kPrimary, kX, kY, kLitFront);
+  ShadingScene scene = scene_.scene();
+  scene.blocks.reflected = nullptr;
+  scene.blocks.refracted = nullptr;
+  scene.blocks.transmitted = nullptr;
+  Rgb colour{};
+  ASSERT_TRUE(ShadePixel(scene, textures_, kX, kY, 2, colour));
+  EXPECT_EQ(colour, (Rgb{2, 2, 2}));
+}
+
+// Random textures and records over the whole grid against the model above.
+TEST(ShadePixelSweep, MatchesTheIndependentModel) {
+  std::mt19937 rng(20240611u);
+  const auto below = [&rng](int n) { return static_cast<int>(rng() % static_cast<unsigned>(n)); };
+  const auto randomFactor = [&]() -> std::int16_t {
+    switch (below(4)) {
+      case 0:
+        return 0;
+      case 1:
+        return static_cast<std::int16_t>(-below(32768));
+      default:
+        return static_cast<std::int16_t>(below(32768));
+    }
+  };
+  for (int round = 0; round < 4; ++round) {
+    TextureTable textures = render::StartupTextures();
+    for (int i = 1; i <= 3; ++i) {
+      TextureParams& t = textures[static_cast<std::size_t>(i)];
+      for (std::int16_t* w : {&t.ambient, &t.diffuse, &t.phong, &t.reflection, &t.transmit, &t.refraction, &t.red,
+                              &t.green, &t.blue, &t.alpha}) {
+        *w = static_cast<std::int16_t>(below(4) == 0 ? (below(2) ? 0 : 255) : below(256));
+      }
+      t.brilliance = static_cast<std::int16_t>(below(8) == 0 ? 0 : 1 + below(40));
+      t.phongSize = static_cast<std::int16_t>(below(8) == 0 ? 0 : 1 + below(40));
+    }
+    SceneFixture scene;
+    std::vector<RefPixelInput> inputs(static_cast<std::size_t>(precalc::kColumns * precalc::kRows));
+    for (int x = 0; x < precalc::kColumns; ++x) {
+      for (int y = 0; y < precalc::kRows; ++y) {
+        RefPixelInput& in = inputs[static_cast<std::size_t>(x * precalc::kRows + y)];
+        for (int b = 0; b < 4; ++b) {
+          in.rays[b] = RayPar{randomFactor(), randomFactor(), static_cast<std::uint8_t>(below(b == 0 ? 3 : 4))};
+          scene.Put(static_cast<Block>(b), x, y, in.rays[b]);
+        }
+      }
+    }
+    for (int x = 0; x < precalc::kColumns; ++x) {
+      for (int y = 0; y < precalc::kRows; ++y) {
+        const RefPixelInput& in = inputs[static_cast<std::size_t>(x * precalc::kRows + y)];
+        Rgb colour{};
+        const bool hit = ShadePixel(scene.scene(), textures, x, y, in.rays[kPrimary].surface, colour);
+        ASSERT_EQ(hit, in.rays[kPrimary].surface != 0);
+        if (hit) {
+          ASSERT_EQ(colour, ToRgb(RefPixel(in, textures))) << "round " << round << " pixel " << x << "," << y;
+        }
+      }
+    }
+  }
+}
+
+TEST(ShadingModule, ModuleStateShadesWithTheProgramsTextures) {
+  render::ResetTextureState();
+  render::ResetShadingState();
+  SceneFixture scene;
+  scene.Put(kPrimary, kX, kY, kLitFront);
+  render::Shading().scene = scene.scene();
+  Rgb colour{};
+  ASSERT_TRUE(ShadePixel(kX, kY, 2, colour));
+  EXPECT_EQ(colour, (Rgb{203, 203, 2}));
+  EXPECT_EQ(render::Textures().textures[2].shadedRed, 203);
+
+  render::ResetShadingState();
+  render::ResetTextureState();
+  EXPECT_EQ(render::Shading().scene.blocks.primary, nullptr);
+  EXPECT_EQ(render::Textures().textures[2].shadedRed, 0);
+}
+
+}  // namespace
