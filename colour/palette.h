@@ -1,0 +1,73 @@
+#pragma once
+// The program's copy of the 256-entry palette with its fixed roles, the
+// colour cube of the dither mode and the 16 x 16 ordered dither.
+//
+// Roles: 0 and 252 background, 1..216 the dither cube, 1..228 the
+// quantiser's palette, 229..232 the main program's swatches, 249..255 the
+// user interface (see the constants below).
+//
+// Every change goes to shadowPalette first (8 bits per component);
+// ApplyPalette sends a range of it to the display, which keeps 6 bits.
+#include <cstdint>
+
+#include "colour/rgb.h"
+
+namespace colour {
+
+constexpr std::int16_t kBackgroundColourIndex = 0;
+constexpr std::int16_t kCubeFirst = 1;
+constexpr std::int16_t kCubeLast = 216;
+constexpr std::int16_t kQuantFirst = 1;
+constexpr std::int16_t kQuantLast = 228;
+constexpr std::int16_t kDarkIndex = 249;
+constexpr std::int16_t kPressedFaceIndex = 250;
+constexpr std::int16_t kFaceIndex = 251;
+constexpr std::int16_t kScreenBackgroundIndex = 252;
+constexpr std::int16_t kLightEdgeIndex = 253;
+constexpr std::int16_t kShadowEdgeIndex = 254;
+constexpr std::int16_t kWhiteIndex = 255;
+
+// The 16 x 16 Bayer index matrix (values 0..255), row by row; a pixel at
+// (x, y) uses entry (y and 15) * 16 + (x and 15).
+extern const std::uint8_t kBayerMatrix[256];
+
+struct PaletteState {
+  PaletteTable shadowPalette{};  // all zero at program start
+};
+
+PaletteState& Palette();
+void ResetPaletteState();
+
+// Writes one entry of shadowPalette; an index outside 0..255 is ignored.
+void SetPaletteEntry(std::int16_t index, std::uint8_t red, std::uint8_t green, std::uint8_t blue);
+void SetPaletteEntry(std::int16_t index, Rgb colour);
+// SetPaletteEntry, then ApplyPalette(index, index).
+void SetPaletteEntryNow(std::int16_t index, std::uint8_t red, std::uint8_t green, std::uint8_t blue);
+void SetPaletteEntryNow(std::int16_t index, Rgb colour);
+
+// Sends entries first..last of shadowPalette to the display, each
+// component shifted right by 2. The range is taken into 0..255; an empty
+// range sends nothing.
+void ApplyPalette(std::int16_t first, std::int16_t last);
+
+// Entry 1 + 36 r + 6 g + b := (51 r, 51 g, 51 b) for r, g, b in 0..5, then
+// ApplyPalette(0, 255).
+void SetColourCubePalette();
+
+// The cube entry (1..216) that the ordered dither picks for a colour at
+// screen position (x, y): per component p = v * 5, level p div 256, one
+// level up where the matrix value is below p mod 256.
+std::uint8_t DitherIndex(std::int16_t x, std::int16_t y, std::uint8_t red, std::uint8_t green,
+                         std::uint8_t blue);
+// Plots DitherIndex(x, y, ...) at (x, y) with gui::PlotPixel.
+void PutDitheredPixel(std::int16_t x, std::int16_t y, std::uint8_t red, std::uint8_t green,
+                      std::uint8_t blue);
+
+// Entries 254, 253, 251 and 250, in this order; shadowPalette only.
+void SetFrameColours(Rgb shadow, Rgb light, Rgb face, Rgb pressedFace);
+// 252 and 0 := background, 255 := white, 249 := dark; shadowPalette only.
+void SetBackgroundColours(Rgb background, Rgb dark);
+// The index of dark captions: 249.
+std::int16_t DarkTextColour();
+
+}  // namespace colour
