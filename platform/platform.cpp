@@ -24,15 +24,6 @@ PlatformState& State() {
   return state;
 }
 
-std::unique_ptr<Backend> MakeHeadless() {
-  auto headless = std::make_unique<HeadlessBackend>();
-  std::string error;
-  if (!headless->LoadScriptFromEnvironment(error)) {
-    headless->SetOpenFailure(error);
-  }
-  return headless;
-}
-
 std::unique_ptr<Backend> FailingBackend(const std::string& cause) {
   auto backend = std::make_unique<HeadlessBackend>();
   backend->SetOpenFailure(cause);
@@ -43,16 +34,35 @@ std::unique_ptr<Backend> MakeBackendFromEnvironment() {
   const char* env = std::getenv("LUSTR_BACKEND");
   std::string name = env != nullptr ? env : "";
 #ifdef LUSTR_HAVE_SDL2
-  if (name.empty() || name == "sdl") return MakeSdlBackend();
+  if (name.empty()) name = "sdl";
 #else
   if (name.empty()) name = "headless";
-  if (name == "sdl") return FailingBackend("this build has no SDL2 display support (LUSTR_BACKEND=sdl)");
 #endif
-  if (name == "headless") return MakeHeadless();
-  return FailingBackend("unknown LUSTR_BACKEND \"" + name + "\" (use sdl or headless)");
+  std::string error;
+  std::unique_ptr<Backend> backend = MakeBackend(name, error);
+  // The cause comes back from OpenVideo, so the program reports it.
+  return backend != nullptr ? std::move(backend) : FailingBackend(error);
 }
 
 }  // namespace
+
+std::unique_ptr<Backend> MakeBackend(const std::string& name, std::string& error) {
+  if (name == "headless") {
+    auto headless = std::make_unique<HeadlessBackend>();
+    if (!headless->LoadScriptFromEnvironment(error)) return nullptr;
+    return headless;
+  }
+  if (name == "sdl") {
+#ifdef LUSTR_HAVE_SDL2
+    return MakeSdlBackend();
+#else
+    error = "this build has no SDL2 display support (LUSTR_BACKEND=sdl)";
+    return nullptr;
+#endif
+  }
+  error = "unknown LUSTR_BACKEND \"" + name + "\" (use sdl or headless)";
+  return nullptr;
+}
 
 void InstallBackend(std::unique_ptr<Backend> backend) {
   PlatformState& s = State();

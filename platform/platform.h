@@ -73,6 +73,10 @@ void InstallBackend(std::unique_ptr<Backend> backend);
 /// OpenVideo fails with the cause, so the program reports it and ends.
 /// The headless backend reads its script from the file LUSTR_SCRIPT names.
 Backend& CurrentBackend();
+/// A new backend by name: "sdl" or "headless" (the headless one with its
+/// LUSTR_SCRIPT loaded). Null with the cause in error for an unknown name,
+/// for "sdl" in a build without SDL2, or for a script that does not parse.
+std::unique_ptr<Backend> MakeBackend(const std::string& name, std::string& error);
 /// Closes the screen, drops the backend and clears the surface and the key
 /// reader's pending scan code: the state of a fresh process, for tests.
 void ResetPlatformState();

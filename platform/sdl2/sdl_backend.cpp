@@ -1,0 +1,505 @@
+// The SDL2 backend: the 8-bit surface shown through the 6-bit palette in a
+// window with an integer scale, the host mouse turned into the driver's
+// motion counters and buttons, host keys turned into BIOS codes, a square
+// wave for the speaker.
+//
+// Polling stays cheap: host events are pumped at most once a millisecond, a
+// changed surface is presented at most 60 times a second (and always before
+// the program waits), and once nothing has happened for a while each poll
+// sleeps a millisecond, so a menu waiting for the user costs almost no CPU.
+#include "platform/sdl2/sdl_backend.h"
+
+#include <SDL.h>
+#include <SDL_syswm.h>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <deque>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "platform/keycodes.h"
+#include "platform/pointer_model.h"
+#include "platform/screenshot.h"
+#include "platform/sdl2/windowed_backend.h"
+
+namespace platform {
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+constexpr auto kPumpInterval = std::chrono::milliseconds(1);
+constexpr auto kFrameInterval = std::chrono::microseconds(16667);
+constexpr auto kIdleAfter = std::chrono::milliseconds(20);
+// A button state stays visible for this many button reads, or this long,
+// before the next queued change applies: a click shorter than a pump is
+// still seen as a press by every widget of a menu pass.
+constexpr int kButtonHoldReads = 256;
+constexpr auto kButtonHoldTime = std::chrono::milliseconds(40);
+constexpr std::size_t kKeyBufferSize = 15;
+
+struct ToneState {
+  std::atomic<int> hz{0};  // 0: silent
+  double phase = 0.0;      // audio thread only
+  int rate = 44100;
+};
+
+void FillSquare(void* userdata, Uint8* stream, int len) {
+  auto* tone = static_cast<ToneState*>(userdata);
+  auto* out = reinterpret_cast<Sint16*>(stream);
+  const int n = len / static_cast<int>(sizeof(Sint16));
+  const int hz = tone->hz.load();
+  for (int i = 0; i < n; ++i) {
+    if (hz <= 0) {
+      out[i] = 0;
+      continue;
+    }
+    tone->phase += static_cast<double>(hz) / tone->rate;
+    if (tone->phase >= 1.0) tone->phase -= 1.0;
+    out[i] = static_cast<Sint16>(tone->phase < 0.5 ? 6000 : -6000);
+  }
+}
+
+// BIOS codes of the keys that give no text: function and cursor keys.
+std::uint16_t ExtendedCode(SDL_Keycode key, bool shift) {
+  if (key >= SDLK_F1 && key <= SDLK_F10) {
+    const int n = static_cast<int>(key - SDLK_F1);
+    return static_cast<std::uint16_t>(((shift ? 0x54 : 0x3B) + n) << 8);
+  }
+  switch (key) {
+    case SDLK_RETURN:
+    case SDLK_KP_ENTER:
+      return 0x1C0D;
+    case SDLK_ESCAPE:
+      return 0x011B;
+    case SDLK_BACKSPACE:
+      return 0x0E08;
+    case SDLK_TAB:
+      return shift ? 0x0F00 : 0x0F09;
+    case SDLK_LEFT:
+      return 0x4B00;
+    case SDLK_RIGHT:
+      return 0x4D00;
+    case SDLK_UP:
+      return 0x4800;
+    case SDLK_DOWN:
+      return 0x5000;
+    case SDLK_HOME:
+      return 0x4700;
+    case SDLK_END:
+      return 0x4F00;
+    case SDLK_PAGEUP:
+      return 0x4900;
+    case SDLK_PAGEDOWN:
+      return 0x5100;
+    case SDLK_INSERT:
+      return 0x5200;
+    case SDLK_DELETE:
+      return 0x5300;
+    default:
+      return 0;
+  }
+}
+
+class SdlBackend : public WindowedBackend {
+ public:
+  ~SdlBackend() override {
+    CloseScreen();
+    if (audio_ != 0) SDL_CloseAudioDevice(audio_);
+    if (audioReady_) SDL_QuitSubSystem(SDL_INIT_AUDIO);
+  }
+
+  bool OpenScreen(const Surface& surface, const std::string& title, std::string& error) override {
+    CloseScreen();
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+      error = std::string("no display (") + SDL_GetError() + ")";
+      return false;
+    }
+    // Without a display SDL falls back to drawing off screen, which nobody
+    // would see; that is only wanted when asked for by SDL_VIDEODRIVER.
+    const std::string driver = SDL_GetCurrentVideoDriver() != nullptr ? SDL_GetCurrentVideoDriver() : "";
+    const char* asked = std::getenv("SDL_VIDEODRIVER");
+    if ((driver == "offscreen" || driver == "dummy") && (asked == nullptr || driver != asked)) {
+      SDL_QuitSubSystem(SDL_INIT_VIDEO);
+      error = "no display (set DISPLAY, or use LUSTR_BACKEND=headless)";
+      return false;
+    }
+    scale_ = ChooseScale(surface.width, surface.height);
+    window_ = SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, surface.width * scale_,
+                               surface.height * scale_, SDL_WINDOW_SHOWN);
+    if (window_ == nullptr) {
+      error = std::string("no display (cannot open a window: ") + SDL_GetError() + ")";
+      SDL_QuitSubSystem(SDL_INIT_VIDEO);
+      return false;
+    }
+    renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_ACCELERATED);
+    if (renderer_ == nullptr) renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
+    SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "nearest");
+    if (renderer_ != nullptr) {
+      texture_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING, surface.width,
+                                   surface.height);
+    }
+    if (texture_ == nullptr) {
+      error = std::string("cannot draw into the window: ") + SDL_GetError();
+      CloseScreen();
+      return false;
+    }
+    SDL_ShowCursor(SDL_DISABLE);
+    SDL_StartTextInput();
+    surface_ = &surface;
+    pointer_.Reset(surface.width - 1, surface.height - 1);
+    hostX_ = pointer_.X();
+    hostY_ = pointer_.Y();
+    Present();
+    return true;
+  }
+
+  void CloseScreen() override {
+    if (texture_ != nullptr) SDL_DestroyTexture(texture_);
+    if (renderer_ != nullptr) SDL_DestroyRenderer(renderer_);
+    if (window_ != nullptr) {
+      SDL_DestroyWindow(window_);
+      SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    }
+    texture_ = nullptr;
+    renderer_ = nullptr;
+    window_ = nullptr;
+    surface_ = nullptr;
+    scale_ = 0;
+  }
+
+  void SurfaceChanged() override {}
+
+  bool MousePresent() override { return true; }
+
+  void MouseReset() override {
+    const Surface& s = GetSurface();
+    pointer_.Reset(s.width - 1, s.height - 1);
+  }
+
+  std::uint16_t MouseButtons() override {
+    Service();
+    const Clock::time_point now = Clock::now();
+    if (holdLeft_ > 0 && now < holdEnd_) {
+      --holdLeft_;
+    } else if (!buttonQueue_.empty()) {
+      buttons_ = buttonQueue_.front();
+      buttonQueue_.pop_front();
+      holdLeft_ = kButtonHoldReads;
+      holdEnd_ = now + kButtonHoldTime;
+    }
+    return buttons_;
+  }
+
+  void MouseMotion(std::int16_t& dx, std::int16_t& dy) override {
+    Service();
+    pointer_.MickeysTo(hostX_, hostY_, dx, dy);
+    pointer_.Apply(dx, dy);
+  }
+
+  bool KeyWaiting() override {
+    Service();
+    return !keys_.empty();
+  }
+
+  std::uint16_t PeekKey() override {
+    Service();
+    return keys_.empty() ? 0 : keys_.front();
+  }
+
+  std::uint16_t ReadKey() override {
+    for (;;) {
+      Service();
+      if (!keys_.empty()) {
+        const std::uint16_t code = keys_.front();
+        keys_.pop_front();
+        return code;
+      }
+      if (quit_ || window_ == nullptr) return 0x011B;
+      PresentIfChanged(true);
+      SDL_Event e;
+      if (SDL_WaitEventTimeout(&e, 10) != 0) Handle(e);
+    }
+  }
+
+  bool QuitRequested() override {
+    Service();
+    return quit_;
+  }
+
+  void ToneOn(int hz) override {
+    if (!OpenAudio()) return;
+    tone_.hz.store(hz);
+    SDL_PauseAudioDevice(audio_, 0);
+  }
+
+  void ToneOff() override {
+    tone_.hz.store(0);
+    if (audio_ != 0) SDL_PauseAudioDevice(audio_, 1);
+  }
+
+  void Delay(int ms) override {
+    PresentIfChanged(true);
+    const Clock::time_point end = Clock::now() + std::chrono::milliseconds(ms);
+    for (;;) {
+      const Clock::time_point now = Clock::now();
+      if (now >= end) break;
+      std::this_thread::sleep_for(std::min<Clock::duration>(end - now, std::chrono::milliseconds(5)));
+      Pump();
+    }
+  }
+
+  std::uint32_t Ticks() override {
+    return static_cast<std::uint32_t>(
+        std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - start_).count());
+  }
+
+  unsigned long NativeWindowId() override {
+    if (window_ == nullptr) return 0;
+    SDL_SysWMinfo info;
+    SDL_VERSION(&info.version);
+    if (SDL_GetWindowWMInfo(window_, &info) != SDL_TRUE) return 0;
+#if defined(SDL_VIDEO_DRIVER_X11)
+    if (info.subsystem == SDL_SYSWM_X11) return static_cast<unsigned long>(info.info.x11.window);
+#endif
+    return 0;
+  }
+
+  int Scale() override { return scale_; }
+
+  bool ReadWindow(std::vector<std::uint8_t>& rgb, int& width, int& height) override {
+    if (window_ == nullptr || surface_ == nullptr) return false;
+    int ww = 0;
+    int wh = 0;
+    if (SDL_GetRendererOutputSize(renderer_, &ww, &wh) != 0) return false;
+    std::vector<Uint32> window(static_cast<std::size_t>(ww) * wh);
+    Draw();
+    if (SDL_RenderReadPixels(renderer_, nullptr, SDL_PIXELFORMAT_ARGB8888, window.data(), ww * 4) != 0) return false;
+    SDL_RenderPresent(renderer_);
+    width = surface_->width;
+    height = surface_->height;
+    rgb.assign(static_cast<std::size_t>(width) * height * 3, 0);
+    for (int y = 0; y < height; ++y) {
+      for (int x = 0; x < width; ++x) {
+        const int sx = std::min(x * scale_, ww - 1);
+        const int sy = std::min(y * scale_, wh - 1);
+        const Uint32 p = window[static_cast<std::size_t>(sy) * ww + sx];
+        std::uint8_t* out = &rgb[(static_cast<std::size_t>(y) * width + x) * 3];
+        out[0] = static_cast<std::uint8_t>(p >> 16);
+        out[1] = static_cast<std::uint8_t>(p >> 8);
+        out[2] = static_cast<std::uint8_t>(p);
+      }
+    }
+    return true;
+  }
+
+  void PumpEvents() override { Pump(); }
+
+  void HostPointer(int& x, int& y) override {
+    x = hostX_;
+    y = hostY_;
+  }
+
+ private:
+  static int ChooseScale(int w, int h) {
+    if (const char* env = std::getenv("LUSTR_SCALE")) {
+      char* end = nullptr;
+      const long v = std::strtol(env, &end, 10);
+      if (end != env && *end == '\0' && v >= 1 && v <= 16) return static_cast<int>(v);
+      std::fprintf(stderr, "LUSTR_SCALE must be a whole number from 1 to 16; \"%s\" ignored\n", env);
+    }
+    SDL_Rect bounds;
+    if (SDL_GetDisplayUsableBounds(0, &bounds) != 0) {
+      SDL_DisplayMode mode;
+      if (SDL_GetDesktopDisplayMode(0, &mode) != 0) return 1;
+      bounds.w = mode.w;
+      bounds.h = mode.h;
+    }
+    return std::clamp(std::min(bounds.w / w, bounds.h / h), 1, 16);
+  }
+
+  // One poll: pump when due, present when due, sleep when idle.
+  void Service() {
+    const Clock::time_point now = Clock::now();
+    if (now - lastPump_ >= kPumpInterval) Pump();
+    PresentIfChanged(false);
+    if (now - lastActivity_ > kIdleAfter && buttonQueue_.empty()) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+  }
+
+  void Pump() {
+    lastPump_ = Clock::now();
+    if (window_ == nullptr) return;
+    SDL_Event e;
+    while (SDL_PollEvent(&e) != 0) Handle(e);
+  }
+
+  void Handle(const SDL_Event& e) {
+    lastActivity_ = Clock::now();
+    switch (e.type) {
+      case SDL_QUIT:
+        quit_ = true;
+        break;
+      case SDL_WINDOWEVENT:
+        if (e.window.event == SDL_WINDOWEVENT_CLOSE) quit_ = true;
+        if (e.window.event == SDL_WINDOWEVENT_EXPOSED) presented_ = 0;
+        break;
+      case SDL_MOUSEMOTION:
+        SetHost(e.motion.x, e.motion.y);
+        break;
+      case SDL_MOUSEBUTTONDOWN:
+      case SDL_MOUSEBUTTONUP: {
+        SetHost(e.button.x, e.button.y);
+        std::uint16_t bit = 0;
+        if (e.button.button == SDL_BUTTON_LEFT) bit = 1;
+        if (e.button.button == SDL_BUTTON_RIGHT) bit = 2;
+        if (e.button.button == SDL_BUTTON_MIDDLE) bit = 4;
+        if (bit == 0) break;
+        std::uint16_t next = buttonQueue_.empty() ? buttons_ : buttonQueue_.back();
+        next = static_cast<std::uint16_t>(e.type == SDL_MOUSEBUTTONDOWN ? (next | bit) : (next & ~bit));
+        buttonQueue_.push_back(next);
+        break;
+      }
+      case SDL_KEYDOWN: {
+        if (e.key.keysym.sym == SDLK_F12) {
+          if (e.key.repeat == 0) Screenshot();
+          break;
+        }
+        if ((e.key.keysym.mod & (KMOD_CTRL | KMOD_ALT | KMOD_GUI)) != 0) break;
+        const std::uint16_t code = ExtendedCode(e.key.keysym.sym, (e.key.keysym.mod & KMOD_SHIFT) != 0);
+        if (code != 0) PushKey(code);
+        break;
+      }
+      case SDL_TEXTINPUT:
+        // Printable characters arrive here, already shifted; only those
+        // the BIOS keyboard can type are kept.
+        for (const char* p = e.text.text; *p != '\0'; ++p) {
+          const unsigned char c = static_cast<unsigned char>(*p);
+          if (c >= 32 && c <= 126) PushKey(BiosCodeForChar(static_cast<char>(c)));
+        }
+        break;
+      default:
+        break;
+    }
+  }
+
+  void SetHost(int wx, int wy) {
+    if (surface_ == nullptr || scale_ == 0) return;
+    hostX_ = std::clamp(wx / scale_, 0, surface_->width - 1);
+    hostY_ = std::clamp(wy / scale_, 0, surface_->height - 1);
+  }
+
+  void PushKey(std::uint16_t code) {
+    if (keys_.size() < kKeyBufferSize) keys_.push_back(code);  // a full buffer drops it, as the BIOS did
+  }
+
+  void Screenshot() {
+    if (surface_ == nullptr) return;
+    const std::string name = NextScreenshotName(".");
+    std::string error;
+    if (name.empty()) {
+      std::fprintf(stderr, "screenshot: LUSTR000.PNG to LUSTR999.PNG all exist\n");
+    } else if (!WritePng(*surface_, name, error)) {
+      std::fprintf(stderr, "screenshot: %s\n", error.c_str());
+    }
+  }
+
+  void PresentIfChanged(bool now) {
+    if (window_ == nullptr || surface_ == nullptr || surface_->generation == presented_) return;
+    if (!now && Clock::now() - lastPresent_ < kFrameInterval) return;
+    Present();
+  }
+
+  // Copies the surface through the palette into the texture and renders it.
+  void Draw() {
+    Uint32 lut[256];
+    for (int i = 0; i < 256; ++i) {
+      const std::uint8_t* c = surface_->palette + i * 3;
+      lut[i] = 0xFF000000u | (static_cast<Uint32>(Expand6(c[0])) << 16) | (static_cast<Uint32>(Expand6(c[1])) << 8) |
+               Expand6(c[2]);
+    }
+    void* pixels = nullptr;
+    int pitch = 0;
+    if (SDL_LockTexture(texture_, nullptr, &pixels, &pitch) == 0) {
+      for (int y = 0; y < surface_->height; ++y) {
+        auto* row = reinterpret_cast<Uint32*>(static_cast<std::uint8_t*>(pixels) + static_cast<std::ptrdiff_t>(y) * pitch);
+        const std::uint8_t* src = surface_->pixels + static_cast<std::ptrdiff_t>(y) * surface_->width;
+        for (int x = 0; x < surface_->width; ++x) row[x] = lut[src[x]];
+      }
+      SDL_UnlockTexture(texture_);
+    }
+    SDL_RenderClear(renderer_);
+    SDL_RenderCopy(renderer_, texture_, nullptr, nullptr);
+  }
+
+  void Present() {
+    if (window_ == nullptr || surface_ == nullptr) return;
+    presented_ = surface_->generation;
+    lastPresent_ = Clock::now();
+    lastActivity_ = lastPresent_;
+    Draw();
+    SDL_RenderPresent(renderer_);
+  }
+
+  bool OpenAudio() {
+    if (audio_ != 0) return true;
+    if (audioFailed_) return false;
+    if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
+      audioFailed_ = true;  // no sound device: the program runs silent
+      return false;
+    }
+    audioReady_ = true;
+    SDL_AudioSpec want{};
+    want.freq = 44100;
+    want.format = AUDIO_S16SYS;
+    want.channels = 1;
+    want.samples = 512;
+    want.callback = FillSquare;
+    want.userdata = &tone_;
+    SDL_AudioSpec have{};
+    audio_ = SDL_OpenAudioDevice(nullptr, 0, &want, &have, 0);
+    if (audio_ == 0) {
+      audioFailed_ = true;
+      return false;
+    }
+    tone_.rate = have.freq;
+    return true;
+  }
+
+  SDL_Window* window_ = nullptr;
+  SDL_Renderer* renderer_ = nullptr;
+  SDL_Texture* texture_ = nullptr;
+  const Surface* surface_ = nullptr;
+  int scale_ = 0;
+  std::uint64_t presented_ = 0;
+  Clock::time_point start_ = Clock::now();
+  Clock::time_point lastPump_{};
+  Clock::time_point lastPresent_{};
+  Clock::time_point lastActivity_ = Clock::now();
+  bool quit_ = false;
+
+  PointerModel pointer_;
+  int hostX_ = 0;
+  int hostY_ = 0;
+  std::uint16_t buttons_ = 0;
+  std::deque<std::uint16_t> buttonQueue_;
+  int holdLeft_ = 0;
+  Clock::time_point holdEnd_{};
+  std::deque<std::uint16_t> keys_;
+
+  ToneState tone_;
+  SDL_AudioDeviceID audio_ = 0;
+  bool audioReady_ = false;
+  bool audioFailed_ = false;
+};
+
+}  // namespace
+
+std::unique_ptr<Backend> MakeSdlBackend() { return std::make_unique<SdlBackend>(); }
+
+}  // namespace platform
