@@ -51,7 +51,8 @@ void ResetQuantState();
 // (at least 1) colours, numbered from firstIndex on. Always true.
 bool QuantInit(std::int16_t maxColours, std::uint16_t firstIndex);
 
-// Counts one pixel. False when memory ran out.
+// Counts one pixel. False when memory ran out, and after
+// QuantBuildPalette (the pixel is not counted).
 bool QuantAddColour(std::uint8_t red, std::uint8_t green, std::uint8_t blue);
 
 // Numbers the colours and fills the palette. The number of colours, or -1
@@ -59,6 +60,7 @@ bool QuantAddColour(std::uint8_t red, std::uint8_t green, std::uint8_t blue);
 // even one colour could be placed at firstIndex (firstIndex above 255).
 // The count can exceed maxColours by a few when the reduction fell behind
 // (maxColours 1 can give 2), but never hands out an index above 255.
+// A second call returns the same count and changes nothing.
 std::int16_t QuantBuildPalette();
 
 // All 256 entries; first = firstIndex, last = the index of the last colour
