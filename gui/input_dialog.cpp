@@ -1,0 +1,192 @@
+// The one-line text input dialog: drawn directly, modal, and it leaves the
+// screen as it found it.
+#include "gui/input_dialog.h"
+
+#include <cstdint>
+#include <string>
+
+#include "common/text.h"
+#include "gui/cursor.h"
+#include "gui/font.h"
+#include "gui/rect_ops.h"
+#include "gui/screen.h"
+#include "platform/graphics.h"
+#include "platform/heap.h"
+#include "platform/platform.h"
+
+namespace gui {
+namespace {
+
+constexpr std::int32_t kMaxSavedImage = 64000;
+constexpr std::int32_t kSaveSlack = 256;
+
+struct EditLine {
+  Rect field;
+  std::int16_t h2 = 0;
+  std::string edit;
+  std::int16_t caretPos = 1;  // before character caretPos, from 1
+};
+
+void DrawEditLine(const EditLine& e) {
+  HideCursor();
+  SetDrawColour(251);
+  FillRect(e.field);
+  SetFontJustify(0, 0);
+  SetDrawColour(255);
+  platform::MoveTo(e.field.x1 + 12, e.field.y1 + e.h2 / 2);
+  FontOutText(e.edit);
+  const std::size_t before = static_cast<std::size_t>(e.caretPos - 1);
+  const std::int16_t w = FontTextWidth(std::string_view(e.edit).substr(0, before < e.edit.size() ? before : e.edit.size()));
+  platform::MoveTo(e.field.x1 + 11 + w, e.field.y1 + e.h2 / 2 - 1);
+  DrawLineBy(0, static_cast<std::int16_t>(e.field.y2 - e.field.y1 - e.h2));
+  ShowCursor();
+}
+
+void DeleteAtCaret(EditLine& e) {
+  const std::size_t at = static_cast<std::size_t>(e.caretPos - 1);
+  if (at < e.edit.size()) e.edit.erase(at, 1);
+}
+
+void InsertAtCaret(EditLine& e, char c) {
+  std::size_t at = static_cast<std::size_t>(e.caretPos - 1);
+  if (at > e.edit.size()) at = e.edit.size();
+  e.edit.insert(at, 1, c);
+  if (e.edit.size() > common::kMaxString) e.edit.resize(common::kMaxString);
+  // When the typed character itself fell off a full line, the caret stays
+  // after the last character instead of running on past it.
+  if (static_cast<std::size_t>(e.caretPos) <= e.edit.size()) e.caretPos = static_cast<std::int16_t>(e.caretPos + 1);
+}
+
+enum class KeyResult { kGoOn, kAccept, kCancel };
+
+KeyResult HandleKey(EditLine& e) {
+  const std::uint8_t c = static_cast<std::uint8_t>(platform::ReadKeyChar());
+  if (c >= 32 && c <= 126) {
+    InsertAtCaret(e, static_cast<char>(c));
+  } else if (c == 27) {
+    return KeyResult::kCancel;
+  } else if (c == 13) {
+    return KeyResult::kAccept;
+  } else if (c == 8) {
+    if (e.caretPos > 1) {
+      e.caretPos = static_cast<std::int16_t>(e.caretPos - 1);
+      DeleteAtCaret(e);
+    }
+  } else if (c == 0) {
+    const char scan = platform::ReadKeyChar();
+    switch (scan) {
+      case 'S':  // Del
+        DeleteAtCaret(e);
+        break;
+      case 'K':  // Left
+        if (e.caretPos > 1) e.caretPos = static_cast<std::int16_t>(e.caretPos - 1);
+        break;
+      case 'M':  // Right
+        if (static_cast<std::size_t>(e.caretPos) <= e.edit.size()) e.caretPos = static_cast<std::int16_t>(e.caretPos + 1);
+        break;
+      case 'O':  // End
+        e.caretPos = static_cast<std::int16_t>(e.edit.size() + 1);
+        break;
+      case 'G':  // Home
+        e.caretPos = 1;
+        break;
+      default:
+        break;
+    }
+  }
+  DrawEditLine(e);
+  return KeyResult::kGoOn;
+}
+
+}  // namespace
+
+bool InputDialog(common::Rect r, std::string_view title, std::string& text) {
+  HideCursor();
+  const std::int32_t size = SavedImageSize(r.x1, r.y1, r.x2, r.y2) + kSaveSlack;
+  // A rectangle given the wrong way round would save nothing sensible.
+  if (r.x2 < r.x1 || r.y2 < r.y1 || size > kMaxSavedImage || platform::LargestFreeBlock() < size) {
+    ShowCursor();
+    return false;
+  }
+  void* saved = platform::HeapAlloc(static_cast<std::size_t>(size));
+  if (saved == nullptr) {
+    ShowCursor();
+    return false;
+  }
+  const common::Rect outer = r;
+  platform::GetImage(r.x1, r.y1, r.x2, r.y2, saved);
+
+  SetDrawColour(251);
+  FillRect(r);
+  DrawFrame(r, 253, 254);
+  InsetRect(r);
+  DrawFrame(r, 253, 254);
+
+  EditLine e;
+  SetDrawColour(255);
+  SetFontJustify(1, 0);
+  e.h2 = static_cast<std::int16_t>(FontTextHeight() / 2);
+  platform::MoveTo((std::int32_t{r.x1} + r.x2) / 2, r.y1 + e.h2 / 2);
+  FontOutText(title);
+
+  const std::int16_t lineLength = static_cast<std::int16_t>(r.x2 - r.x1 - 24);
+  SetDrawColour(254);
+  platform::MoveTo(r.x1 + 12, r.y1 + 3 * e.h2);
+  DrawLineBy(lineLength, 0);
+  SetDrawColour(253);
+  platform::MoveTo(r.x1 + 13, r.y1 + 3 * e.h2 + 1);
+  DrawLineBy(lineLength, 0);
+
+  e.field = r;
+  e.field.y1 = static_cast<std::int16_t>(e.field.y1 + 4 * e.h2);
+  e.field.x1 = static_cast<std::int16_t>(e.field.x1 + 4);
+  e.field.x2 = static_cast<std::int16_t>(e.field.x2 - 4);
+  e.field.y2 = static_cast<std::int16_t>(e.field.y2 - (e.h2 - 1));
+  e.edit = common::CutString(text);
+  DrawEditLine(e);
+  ShowCursor();
+
+  bool result = false;
+  bool done = false;
+  bool leftSeen = false;
+  bool rightSeen = false;
+  common::Point p;
+  std::uint16_t buttons = 0;
+  while (!done) {
+    PollPointer(p, buttons, true);
+    // A closed window ends the dialog as a cancel.
+    if (platform::QuitRequested()) {
+      result = false;
+      break;
+    }
+    if (buttons == 0) {
+      if (leftSeen) {
+        result = true;
+        done = true;
+      } else if (rightSeen) {
+        result = false;
+        done = true;
+      }
+    } else if (buttons == 1) {
+      leftSeen = true;
+    } else if (buttons == 2) {
+      rightSeen = true;
+    }
+    if (!done && platform::KeyWaiting()) {
+      const KeyResult k = HandleKey(e);
+      if (k != KeyResult::kGoOn) {
+        result = k == KeyResult::kAccept;
+        done = true;
+      }
+    }
+  }
+  if (result) text = e.edit;
+
+  HideCursor();
+  platform::PutImage(outer.x1, outer.y1, saved);
+  platform::HeapFree(saved);
+  ShowCursor();
+  return result;
+}
+
+}  // namespace gui

@@ -1,0 +1,242 @@
+// The look of every widget: a face, a bevel of a light and a dark edge,
+// text in the bitmap font, and dots over a disabled widget. Every routine
+// hides the pointer while it draws; the pairs nest.
+#include <cstdint>
+#include <string>
+
+#include "common/format.h"
+#include "common/text.h"
+#include "gui/cursor.h"
+#include "gui/font.h"
+#include "gui/rect_ops.h"
+#include "gui/screen.h"
+#include "gui/widgets.h"
+#include "platform/graphics.h"
+
+namespace gui {
+namespace {
+
+constexpr std::int16_t kShadow = 249;
+constexpr std::int16_t kPressedFace = 250;
+constexpr std::int16_t kRaisedFace = 251;
+constexpr std::int16_t kBackground = 252;
+constexpr std::int16_t kLightEdge = 253;
+constexpr std::int16_t kDarkEdge = 254;
+constexpr std::int16_t kWhite = 255;
+
+std::int16_t Mid(std::int16_t a, std::int16_t b) { return static_cast<std::int16_t>((std::int32_t{a} + b) / 2); }
+
+Rect Inset(Rect r, std::int32_t times) {
+  for (std::int32_t i = 0; i < times; ++i) InsetRect(r);
+  return r;
+}
+
+}  // namespace
+
+// ---- Shared ---------------------------------------------------------------------
+
+void Widget::DrawDisabled() {
+  HideCursor();
+  pressed = false;
+  platform::SetFillStyle(platform::FillPattern::kWideDot, kBackground);
+  FillRect(Inset(bounds, frameWidth));
+  // Back to the solid fill, so that the next plain FillRect is not dotted.
+  platform::SetFillStyle(platform::FillPattern::kSolid, platform::GetColor());
+  ShowCursor();
+}
+
+void TextButton::DrawFace() {
+  drawn = true;
+  std::int16_t face = 0;
+  std::int16_t a = 0;
+  std::int16_t b = 0;
+  if (!pressed) {
+    face = colour != 0 ? colour : kRaisedFace;
+    a = kLightEdge;
+    b = kDarkEdge;
+  } else {
+    face = colour != 0 ? colour : kPressedFace;
+    a = kDarkEdge;
+    b = kLightEdge;
+  }
+  SetDrawColour(face);
+  FillRect(bounds);
+  // The bevel takes the widget's own thickness for this one frame.
+  const std::int16_t global = FrameWidth();
+  SetFrameWidth(frameWidth);
+  DrawFrame(bounds, a, b);
+  SetFrameWidth(global);
+}
+
+void TextButton::DrawCaption(std::string_view text) {
+  SetDrawColour(textColour != 0 ? textColour : kWhite);
+  std::int16_t x = Mid(bounds.x1, bounds.x2);
+  std::int16_t y = Mid(bounds.y1, bounds.y2);
+  const std::int32_t margin = 2 * std::int32_t{frameWidth};
+  if (alignH == 0) x = static_cast<std::int16_t>(bounds.x1 + margin);
+  if (alignH == 2) x = static_cast<std::int16_t>(bounds.x2 - margin);
+  if (alignV == 0) y = static_cast<std::int16_t>(bounds.y1 + margin);
+  if (alignV == 2) y = static_cast<std::int16_t>(bounds.y2 - margin);
+  platform::MoveTo(x, y);
+  SetFontJustify(alignH, alignV);
+  FontOutText(text);
+}
+
+// ---- Buttons, switches, labels ------------------------------------------------------
+
+void TextButton::Draw() {
+  HideCursor();
+  DrawFace();
+  DrawCaption(caption);
+  if (disabled) DrawDisabled();
+  ShowCursor();
+}
+
+void Switch::Draw() {
+  // An on switch looks pressed wherever the pointer is.
+  const bool held = pressed;
+  pressed = isOn;
+  TextButton::Draw();
+  pressed = held;
+}
+
+void Label::Draw() {
+  HideCursor();
+  switch (style) {
+    case 0:
+      SetDrawColour(kBackground);
+      FillRect(bounds);
+      break;
+    case 1:
+      pressed = false;
+      DrawFace();
+      break;
+    case 2:
+      pressed = true;
+      DrawFace();
+      pressed = false;
+      break;
+    default:
+      break;
+  }
+  drawn = true;
+  DrawCaption(text);
+  if (disabled) DrawDisabled();
+  ShowCursor();
+}
+
+// ---- Slider -------------------------------------------------------------------------
+
+std::string Slider::ValueText() const {
+  std::string s = common::CutString(common::FormatFixed(GetValue(), fieldWidth, decimals), kMaxSliderText);
+  s += unit;
+  return TrimBlanks(s);
+}
+
+void Slider::Draw() {
+  HideCursor();
+  const std::int32_t f = FrameWidth();
+  SetDrawColour(kPressedFace);
+  FillRect(Inset(bounds, f));
+  // The sunken outer frame is not touched by the track, so it is drawn once
+  // per showing.
+  if (!drawn) {
+    DrawFrame(bounds, kDarkEdge, kLightEdge);
+    drawn = true;
+  }
+  Rect k = bounds;
+  k.x1 = static_cast<std::int16_t>(k.x1 + 3 * f);
+  k.x2 = static_cast<std::int16_t>(k.x2 - 3 * f);
+  k.y1 = static_cast<std::int16_t>(k.y1 + 2 * f);
+  k.y2 = static_cast<std::int16_t>(k.y2 - 2 * f);
+  k.x1 = static_cast<std::int16_t>(k.x1 + knobPos - f - f / 2 - 1);
+  k.x2 = static_cast<std::int16_t>(k.x1 + 3 * f - 1);
+  DrawFrame(k, kLightEdge, kDarkEdge);
+  SetDrawColour(kWhite);
+  platform::MoveTo(Mid(bounds.x1, bounds.x2), Mid(bounds.y1, bounds.y2));
+  SetFontJustify(1, 1);
+  FontOutText(ValueText());
+  if (disabled) DrawDisabled();
+  ShowCursor();
+}
+
+// ---- ListBox ------------------------------------------------------------------------
+
+void ListBox::Draw() {
+  HideCursor();
+  if (!drawn) {
+    drawn = true;
+    std::int16_t h = FontTextHeight();
+    if (h < 1) h = 1;
+    visibleRows = static_cast<std::int16_t>((std::int32_t{bounds.y2} - bounds.y1) / h);
+    if (topRow == 0) topRow = 1;
+    const std::int32_t w = (std::int32_t{bounds.x2} - bounds.x1) * barPercent / 100;
+    listRect = bounds;
+    listRect.x2 = static_cast<std::int16_t>(bounds.x2 - w - 2);
+    barRect = bounds;
+    barRect.x1 = static_cast<std::int16_t>(listRect.x2 + 4);
+  }
+  DrawItems();
+  DrawScrollBar();
+  if (disabled) DrawDisabled();
+  ShowCursor();
+}
+
+void ListBox::DrawItems() {
+  HideCursor();
+  SetDrawColour(kPressedFace);
+  FillRect(listRect);
+  DrawFrame(listRect, kDarkEdge, kLightEdge);
+  const ListNode* node = items.First();
+  for (std::int32_t i = 1; node != nullptr && i < topRow; ++i) node = node->next;
+  SetFontJustify(0, 0);
+  SetDrawColour(kWhite);
+  const std::int32_t h = FontTextHeight();
+  for (std::int32_t j = 1; node != nullptr && j <= visibleRows; ++j) {
+    platform::MoveTo(listRect.x1 + 3, static_cast<std::int32_t>(listRect.y1) + 4 + (j - 1) * h);
+    FontOutText(static_cast<const ListItem*>(node)->text);
+    node = node->next;
+  }
+  ShowCursor();
+}
+
+void ListBox::DrawScrollBar() {
+  HideCursor();
+  const std::int32_t n = items.Count();
+  SetDrawColour(kPressedFace);
+  FillRect(barRect);
+  DrawFrame(barRect, kDarkEdge, kLightEdge);
+  Rect t = Inset(barRect, 2);
+  if (visibleRows < n) {
+    const std::int32_t span = std::int32_t{t.y2} - t.y1;
+    const std::int32_t height = span * visibleRows / n;
+    t.y1 = static_cast<std::int16_t>(t.y1 + span * (std::int32_t{topRow} - 1) / n);
+    t.y2 = static_cast<std::int16_t>(t.y1 + height);
+  }
+  SetDrawColour(kRaisedFace);
+  FillRect(t);
+  DrawFrame(t, kLightEdge, kDarkEdge);
+  ShowCursor();
+}
+
+// ---- Pop-up frame -----------------------------------------------------------------
+
+void PopMenu::DrawPopFrame() {
+  const Rect r{originX, originY, x2, y2};
+  SetDrawColour(kBackground);
+  FillRect(r);
+  // Twice the widgets' bevel.
+  const std::int16_t global = FrameWidth();
+  SetFrameWidth(static_cast<std::int16_t>(2 * global));
+  DrawBevel(r, false);
+  SetFrameWidth(global);
+  // A 3-pixel shadow along the right and bottom edges.
+  SetDrawColour(kShadow);
+  for (std::int32_t i = 1; i <= 3; ++i) {
+    platform::MoveTo(x2 + i, originY + 3);
+    platform::LineTo(x2 + i, y2 + i);
+    platform::LineTo(originX + 3, y2 + i);
+  }
+}
+
+}  // namespace gui
