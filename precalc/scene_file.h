@@ -32,6 +32,10 @@ struct RayPar {
 RayPar GetRayPar(const std::uint8_t* block, int column, int row);
 void SetRayPar(std::uint8_t* block, int column, int row, const RayPar& par);
 
+// The file stores Round(index x 1000) as a signed 16-bit word; false when
+// the index cannot be stored that way. milli gets the stored value.
+bool IorToMilli(float refractionIndex, std::int16_t& milli);
+
 // The four blocks, each kParBlockSize bytes, owned by the caller.
 struct SceneBlocks {
   std::uint8_t* primary = nullptr;
