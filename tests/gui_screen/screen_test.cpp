@@ -167,10 +167,12 @@ TEST_F(ScreenTest, PlotPixelRowWritesExactlyNPixelsInBothPaths) {
     Screen().directVideo = direct;
     gui::PlotPixelRow(row.data(), 9, 42, 101);
     gui::PlotPixelRow(row.data(), 200, 43, 0);
+    gui::PlotPixelRow(row.data(), 300, 60, 101);  // cut at the edge, never on the next line
     int written = 0;
     for (int y = 0; y < 200; ++y)
       for (int x = 0; x < 320; ++x) written += platform::GetPixel(x, y) != 0 ? 1 : 0;
-    EXPECT_EQ(written, 101);
+    EXPECT_EQ(written, 101 + 20);
+    EXPECT_EQ(platform::GetPixel(0, 61), 0);
     EXPECT_EQ(platform::GetPixel(9, 42), 100);
     EXPECT_EQ(platform::GetPixel(109, 42), 200);
     EXPECT_EQ(platform::GetPixel(110, 42), 0);
