@@ -78,6 +78,8 @@ void SetFontJustify(std::int16_t horizontal, std::int16_t vertical) {
 
 std::int16_t FontTextWidth(std::string_view s) {
   EnsureFont();
+  // Measured exactly as far as FontOutText moves the pen.
+  if (s.size() > common::kMaxString) s = s.substr(0, common::kMaxString);
   const FontState& st = State();
   std::int32_t width = 0;
   for (char c : s) width += Advance(st, static_cast<std::uint8_t>(c));

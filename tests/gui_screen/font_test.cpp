@@ -278,6 +278,7 @@ TEST_F(FontTest, LongStringsAreCutAt255Characters) {
   std::string s(255, '\xC8');
   Draw(s + "A", 10, 10);
   EXPECT_EQ(InkBox().right, -1);
+  EXPECT_EQ(gui::FontTextWidth(s + "A"), 0);
 }
 
 }  // namespace
