@@ -1,0 +1,135 @@
+#include "render/dialogs.h"
+
+#include <cstdint>
+#include <string>
+
+#include "common/numeric.h"
+#include "gui/menu_loader.h"
+#include "gui/widgets.h"
+#include "render/export_text.h"
+#include "render/lustr_program.h"
+#include "render/texture.h"
+
+namespace render {
+
+namespace {
+
+constexpr std::int16_t kStepTarget = 1;
+constexpr std::int16_t kResetTextures = 2;
+constexpr std::int16_t kTargetCaption = 11;
+
+constexpr std::int16_t kLinkAmbientDiffuse = 1;  // mode 1
+constexpr std::int16_t kLinkDiffusePhong = 3;    // mode 3
+constexpr std::int16_t kLinkAmbientPhong = 5;    // mode 2
+constexpr std::int16_t kLinkTotal = 7;
+
+constexpr std::int16_t kHelpClose = 99;
+constexpr std::int16_t kHelpLastPage = 98;
+
+gui::TextButton* ButtonById(gui::Menu* menu, std::int16_t id) {
+  return dynamic_cast<gui::TextButton*>(menu->FindById(id));
+}
+
+// The switch that shows a link mode.
+gui::TextButton* ModeSwitch(std::uint8_t mode, gui::TextButton* s1, gui::TextButton* s3, gui::TextButton* s5) {
+  switch (mode) {
+    case 1: return s1;
+    case 2: return s5;
+    case 3: return s3;
+    default: return nullptr;
+  }
+}
+
+void Mark(gui::TextButton* button, const char* caption) {
+  if (button != nullptr) button->SetCaption(caption);
+}
+
+}  // namespace
+
+bool OptionsDialog() {
+  ProgramState& p = Program();
+  gui::Menu* menu = gui::LoadMenu(p.configName, "OPTIONS");
+  if (menu == nullptr) return false;
+  gui::TextButton* target = ButtonById(menu, kTargetCaption);
+  if (target == nullptr) {
+    gui::Dispose(menu);
+    return false;
+  }
+  target->SetCaption(ExportTargetName(p.exportTarget));
+  bool reset = false;
+  gui::Widget* selected = nullptr;
+  while (menu->Run(selected)) {
+    if (selected->id == kStepTarget) {
+      // From the start value 3 this alternates between the two PoV formats.
+      if (p.exportTarget < 3) {
+        p.exportTarget = static_cast<std::uint8_t>(p.exportTarget + 1);
+      } else {
+        p.exportTarget = 2;
+      }
+      target->SetCaption(ExportTargetName(p.exportTarget));
+    } else if (selected->id == kResetTextures) {
+      TextureTable& t = Textures().textures;
+      t[kLightTexture] = StartupTexture(kLightTexture);
+      t[kFloorTexture] = StartupTexture(kFloorTexture);
+      t[kSphereTexture] = StartupTexture(kSphereTexture);
+      reset = true;
+    }
+  }
+  menu->Hide();
+  gui::Dispose(menu);
+  return reset;
+}
+
+void LinkDialog() {
+  ProgramState& p = Program();
+  gui::Menu* menu = gui::LoadMenu(p.configName, "LINK");
+  if (menu == nullptr) return;
+  gui::TextButton* s1 = ButtonById(menu, kLinkAmbientDiffuse);
+  gui::TextButton* s3 = ButtonById(menu, kLinkDiffusePhong);
+  gui::TextButton* s5 = ButtonById(menu, kLinkAmbientPhong);
+  auto* total = dynamic_cast<gui::Slider*>(menu->FindById(kLinkTotal));
+  if (total != nullptr) total->SetValue(p.linkTotal);
+  Mark(ModeSwitch(p.linkMode, s1, s3, s5), "X");
+  std::uint8_t old = p.linkMode;
+  gui::Widget* selected = nullptr;
+  while (menu->Run(selected)) {
+    switch (selected->id) {
+      case kLinkAmbientDiffuse: p.linkMode = p.linkMode == 1 ? 0 : 1; break;
+      case kLinkDiffusePhong: p.linkMode = p.linkMode == 3 ? 0 : 3; break;
+      case kLinkAmbientPhong: p.linkMode = p.linkMode == 2 ? 0 : 2; break;
+      case kLinkTotal:
+        // The total is kept in tenths.
+        if (total != nullptr) {
+          const long tenths = common::RoundHalfEven(static_cast<long double>(total->GetValue()) * 10.0L);
+          p.linkTotal = static_cast<float>(static_cast<long double>(tenths) / 10.0L);
+        }
+        break;
+      default: break;
+    }
+    if (p.linkMode != old) {
+      Mark(ModeSwitch(old, s1, s3, s5), "");
+      Mark(ModeSwitch(p.linkMode, s1, s3, s5), "X");
+      old = p.linkMode;
+    }
+  }
+  menu->Hide();
+  gui::Dispose(menu);
+}
+
+void HelpBrowser() {
+  const ProgramState& p = Program();
+  std::string page = "HELP0";
+  gui::Menu* menu = nullptr;
+  for (;;) {
+    menu = gui::LoadMenu(p.configName, page);
+    if (menu == nullptr) break;
+    gui::Widget* selected = nullptr;
+    if (!menu->Run(selected) || selected->id == kHelpClose) break;
+    if (selected->id >= 0 && selected->id <= kHelpLastPage) page = "HELP" + std::to_string(selected->id);
+    gui::Dispose(menu);
+    menu = nullptr;
+  }
+  gui::Dispose(menu);
+}
+
+}  // namespace render

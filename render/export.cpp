@@ -1,0 +1,42 @@
+#include "render/export.h"
+
+#include <string>
+
+#include "common/text.h"
+#include "gui/input_dialog.h"
+#include "render/export_text.h"
+#include "render/lustr_program.h"
+#include "render/message_box.h"
+#include "render/shading.h"
+
+namespace render {
+
+void ExportTexture(TextureParams texture) {
+  ProgramState& p = Program();
+  std::string name = p.outputName;
+  if (!gui::InputDialog(p.dialogRect, "Output Filename", name)) return;
+  name = common::CutString(common::WithDefaultExtension(name, ExportExtension(p.exportTarget)));
+  // Remembered as soon as it is confirmed, even if the texture name is then
+  // cancelled.
+  p.outputName = common::UpperCase(name);
+
+  // The file is opened (and created when missing) before the texture name
+  // is asked, so a name that cannot be written is reported at once.
+  const common::FileResult opened = AppendTextFile(name, "");
+  if (!opened.ok) {
+    ShowMessageBox(opened.message);
+    return;
+  }
+  std::string tn;
+  if (ExportNeedsTextureName(p.exportTarget)) {
+    tn = common::CutString(p.textureName, kTextureNameOffered);
+    if (!gui::InputDialog(p.dialogRect, "Texture Name", tn)) return;
+    p.textureName = tn;
+  }
+  const std::string text = TextureDeclaration(p.exportTarget, texture, tn, p.precision, Shading().scene.flags.sceneIor);
+  if (text.empty()) return;
+  const common::FileResult written = AppendTextFile(name, text);
+  if (!written.ok) ShowMessageBox(written.message);
+}
+
+}  // namespace render

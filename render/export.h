@@ -1,0 +1,14 @@
+#pragma once
+// The export button: appends the sphere's texture to a text file as a
+// declaration for the chosen ray tracer, asking for the file name and, for
+// the PoV formats, the texture name.
+#include "render/texture.h"
+
+namespace render {
+
+// Uses Program()'s exportTarget, precision, dialogRect, outputName and
+// textureName and the scene's index of refraction. A file that cannot be
+// opened or written is reported in a message box; the program goes on.
+void ExportTexture(TextureParams texture);
+
+}  // namespace render
