@@ -1,0 +1,117 @@
+#include "precalc/glazbake.h"
+
+#include <cstdint>
+#include <istream>
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "common/io_error.h"
+#include "platform/heap.h"
+#include "precalc/precalc_settings.h"
+#include "precalc/refraction_answer.h"
+#include "precalc/scene_file.h"
+#include "precalc/tracer.h"
+
+namespace precalc {
+
+namespace {
+
+// The four result blocks; they live until the program ends.
+struct ResultBlocks {
+  SceneBlocks blocks;
+  ~ResultBlocks() {
+    platform::HeapFree(blocks.primary);
+    platform::HeapFree(blocks.reflected);
+    platform::HeapFree(blocks.refracted);
+    platform::HeapFree(blocks.transmitted);
+  }
+};
+
+// Allocated in file order, each after checking the largest free block.
+bool AllocateBlocks(ResultBlocks& result, std::ostream& out) {
+  struct Slot {
+    std::uint8_t** block;
+    const char* name;
+  };
+  const Slot slots[4] = {{&result.blocks.primary, "Primary"},
+                         {&result.blocks.reflected, "Reflected"},
+                         {&result.blocks.refracted, "Refracted"},
+                         {&result.blocks.transmitted, "Transmitted"}};
+  for (const Slot& slot : slots) {
+    if (platform::LargestFreeBlock() >= kParBlockSize) {
+      *slot.block = static_cast<std::uint8_t*>(platform::HeapAlloc(kParBlockSize));
+    }
+    if (*slot.block == nullptr) {
+      out << "Not enough memory for " << slot.name << " Pars!\n";
+      return false;
+    }
+  }
+  return true;
+}
+
+int PrecalculationRun(const TraceSetup& setup, const SceneBlocks& blocks, const std::string& traceFileName,
+                      std::ostream& out) {
+  out << "\nCreating Scene ...\n";
+  TraceScene(setup, blocks, out);
+  out << '\n';
+  out << "Saving data ..." << std::flush;
+  const common::FileResult saved = SaveScene(traceFileName, blocks, setup.refractionIndex);
+  if (!saved.ok) {
+    out << '\n' << saved.message << '\n';
+    return saved.ioError != common::kIoOk ? saved.ioError : common::kIoDiskWrite;
+  }
+  out << "Done.\n";
+  return kExitDone;
+}
+
+}  // namespace
+
+int RunGlazbake(const std::vector<std::string>& params, std::istream& in, std::ostream& out) {
+  out << "GLAZ    V1.0\n";
+  const CommandLine cl = ParseCommandLine(params);
+  if (cl.showUsage) {
+    WriteUsage(out);
+    return kExitUsageOrMemory;
+  }
+
+  PrecalcSettings settings;
+  ReadPrecalcSettings(cl.configFileName, settings);
+  const std::string cameraProblem = CameraProblem(settings);
+  if (!cameraProblem.empty()) {
+    out << cameraProblem << '\n';
+    return kExitBadCamera;
+  }
+  TraceSetup setup;
+  setup.camera = settings.camera;
+  setup.lightPos = settings.lightPos;
+  BuildScreenAxes(settings.camera, settings.aperture, settings.aspect, setup.axes);
+
+  ResultBlocks result;
+  if (!AllocateBlocks(result, out)) {
+    return kExitUsageOrMemory;
+  }
+
+  WriteSettings(settings, out);
+
+  out << "Refraction ? " << std::flush;
+  const RefractionAnswer answer = ReadRefractionAnswer(in);
+  if (answer.status == AnswerStatus::kInvalid) {
+    out << "Invalid numeric format: " << answer.text << '\n';
+    return kExitInvalidNumber;
+  }
+  if (answer.status == AnswerStatus::kEndOfInput || answer.value == 0.0f) {
+    out << "Aborted.\n";
+    return kExitAborted;
+  }
+  std::int16_t milli = 0;
+  if (!IorToMilli(answer.value, milli)) {
+    out << "Index of refraction out of range: " << answer.text << " (allowed: -32.768 to 32.767)\n";
+    return kExitInvalidNumber;
+  }
+  setup.refractionIndex = answer.value;
+
+  return PrecalculationRun(setup, result.blocks, cl.traceFileName, out);
+}
+
+}  // namespace precalc

@@ -1,0 +1,138 @@
+#include "precalc/precalc_settings.h"
+
+#include <cmath>
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "common/config.h"
+#include "common/format.h"
+#include "common/text.h"
+#include "precalc/scene_file.h"
+
+namespace precalc {
+
+namespace {
+
+bool IsHelp(const std::string& p) {
+  for (const char* h : {"?", "/?", "-?", "HELP", "/HELP", "-HELP"}) {
+    if (p == h) {
+      return true;
+    }
+  }
+  return false;
+}
+
+Vector ReadVector() {
+  Vector v;
+  v.x = common::GetReal();
+  v.y = common::GetReal();
+  v.z = common::GetReal();
+  return v;
+}
+
+bool Finite(const Vector& v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); }
+
+bool Zero(const Vector& v) { return v.x == 0.0f && v.y == 0.0f && v.z == 0.0f; }
+
+std::string Triple(const Vector& v) {
+  return common::FormatFixed(v.x, 7, 2) + common::FormatFixed(v.y, 7, 2) + common::FormatFixed(v.z, 7, 2);
+}
+
+}  // namespace
+
+CommandLine ParseCommandLine(const std::vector<std::string>& params) {
+  CommandLine cl;
+  if (params.empty()) {
+    return cl;
+  }
+  cl.traceFileName = common::CutString(common::UpperCase(params[0]));
+  if (IsHelp(cl.traceFileName)) {
+    cl.showUsage = true;
+    return cl;
+  }
+  const std::string& first = cl.traceFileName;
+  if (first.size() >= 2 && (first[0] == '-' || first[0] == '/') && common::UpCaseChar(first[1]) == 'C') {
+    cl.configFileName = first.substr(2);
+    cl.traceFileName = params.size() >= 2 ? common::CutString(params[1]) : std::string("TRACE.PRE");
+  }
+  cl.traceFileName = common::CutString(common::WithDefaultExtension(cl.traceFileName, "PRE"));
+  cl.configFileName = common::CutString(common::WithDefaultExtension(cl.configFileName, "CFG"));
+  return cl;
+}
+
+void WriteUsage(std::ostream& out) {
+  out << "      Usage : GLAZ [ -Cmenu[.CFG] ] [ tracefile[.PRE] ]\n"
+         "              This program creates the precalculated data files that\n"
+         "              LUSTR uses to render the Image.\n"
+         "              The default filename is TRACE.PRE.\n"
+         "              If the precalc settings are not in LUSTR.CFG you can specify\n"
+         "              the name of the CFG file by using the -C switch.\n";
+}
+
+void ReadPrecalcSettings(const std::string& configFileName, PrecalcSettings& settings) {
+  settings = PrecalcSettings{};
+  if (common::OpenConfig(configFileName)) {
+    if (common::FindSection("PRECALC")) {
+      common::NextConfigLine();
+      while (!common::EndOfSection()) {
+        const std::string keyword = common::GetWord();
+        if (keyword == "LIGHTPOS") {
+          settings.lightPos = ReadVector();
+        } else if (keyword == "CAMERAPOS") {
+          settings.camera.origin = ReadVector();
+        } else if (keyword == "CAMERAAT") {
+          // Measured from the camera position as it stands on this line.
+          const Vector at = ReadVector();
+          const Vector& from = settings.camera.origin;
+          settings.camera.dir = Vector{static_cast<float>(static_cast<long double>(at.x) - from.x),
+                                       static_cast<float>(static_cast<long double>(at.y) - from.y),
+                                       static_cast<float>(static_cast<long double>(at.z) - from.z)};
+          settings.directionKeyword = keyword;
+        } else if (keyword == "CAMERADIR") {
+          settings.camera.dir = ReadVector();
+          settings.directionKeyword = keyword;
+        } else if (keyword == "APERTURE") {
+          settings.aperture = common::GetReal();
+        } else if (keyword == "ASPECT") {
+          settings.aspect = common::GetReal();
+        }
+        common::NextConfigLine();
+      }
+    }
+    common::CloseConfig();
+  }
+  VecNormalize(settings.camera.dir);
+}
+
+std::string CameraProblem(const PrecalcSettings& settings) {
+  const bool at = settings.directionKeyword == "CAMERAAT";
+  const Vector& dir = settings.camera.dir;
+  // A zero direction normalises to NaN; one too long for a float to hold
+  // its length normalises to zero.
+  if (!Finite(dir) || Zero(dir)) {
+    return at ? "Invalid camera setting: the CAMERAAT point is the camera position."
+              : "Invalid camera setting: CAMERADIR gives no direction.";
+  }
+  // The screen's horizontal is at right angles to the direction; looking
+  // straight up or down there is none.
+  Vector right{dir.y, -dir.x, 0.0f};
+  VecNormalize(right);
+  if (!Finite(right) || Zero(right)) {
+    return at ? "Invalid camera setting: the CAMERAAT point lies straight above or below the camera."
+              : "Invalid camera setting: CAMERADIR points straight up or down.";
+  }
+  return std::string();
+}
+
+void WriteSettings(const PrecalcSettings& settings, std::ostream& out) {
+  out << "Light Position     : " << Triple(settings.lightPos) << '\n';
+  out << "Camera Position    : " << Triple(settings.camera.origin) << '\n';
+  out << "Camera Direction   : " << Triple(settings.camera.dir) << '\n';
+  out << "Camera Aperture    : " << common::FormatFixed(settings.aperture, 4, 1) << " degrees\n";
+  out << "Aspect Ratio       : " << common::FormatFixed(settings.aspect, 6, 4) << '\n';
+  out << "Preview Size       : " << (kColumns - 1) << 'x' << (kRows - 1) << '\n';
+  out << '\n';
+}
+
+}  // namespace precalc

@@ -1,0 +1,43 @@
+#pragma once
+// GLAZBAKE's command line and its PRECALC settings: camera, light and the
+// field of view, with the defaults of the preview scene.
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "precalc/vector.h"
+
+namespace precalc {
+
+struct CommandLine {
+  bool showUsage = false;
+  std::string traceFileName = "TRACE.PRE";
+  std::string configFileName = "LUSTR.CFG";
+};
+
+// params are the parameters after the program name.
+CommandLine ParseCommandLine(const std::vector<std::string>& params);
+void WriteUsage(std::ostream& out);
+
+struct PrecalcSettings {
+  Vector lightPos{5.0f, -5.0f, 6.0f};
+  Ray camera{{0.0f, -6.0f, 1.3f}, {-0.07f, 1.0f, -0.2f}};
+  float aperture = 15.0f;  // horizontal half-angle, degrees
+  float aspect = 1.33333f;
+  // The keyword that last set the camera direction; empty for the default.
+  std::string directionKeyword;
+};
+
+// Puts the defaults in settings, overrides them from the PRECALC section of
+// the configuration file (a missing file or section keeps them) and
+// normalises the camera direction.
+void ReadPrecalcSettings(const std::string& configFileName, PrecalcSettings& settings);
+
+// Empty when the camera direction has screen axes; else why it has none,
+// naming the setting. The direction must be normalised already.
+std::string CameraProblem(const PrecalcSettings& settings);
+
+// The settings lines and the empty line after them.
+void WriteSettings(const PrecalcSettings& settings, std::ostream& out);
+
+}  // namespace precalc
