@@ -1,0 +1,104 @@
+// The program's ends, run as a process: exit code and the exact lines on
+// standard output.
+#include <gtest/gtest.h>
+
+#include <map>
+#include <string>
+#include <vector>
+
+#include "lustr_support.h"
+
+namespace {
+
+using lustr_test::Lines;
+
+const std::string kBanner = "LUSTR    V1.5  Texture designer for ray tracers";
+const std::string kClosing = "LUSTR     V1.5  Texture designer for ray tracers";
+const std::vector<std::string> kUsage = {
+    "     Usage : LUSTR [ -Tdatafile[.PRE] ] [ -Cmenu[.CFG]",
+    "             -T specifies the scene file, created with GLAZBAKE.EXE.",
+    "                Default is TRACE.PRE",
+    "             -C specifies the menu definition file. Default is LUSTR.CFG"};
+
+std::vector<std::string> Join(std::vector<std::string> a, const std::vector<std::string>& b) {
+  a.insert(a.end(), b.begin(), b.end());
+  return a;
+}
+
+struct Case {
+  const char* name;
+  std::vector<std::string> args;
+  std::map<std::string, std::string> env;
+  int code;
+  std::vector<std::string> lines;
+};
+
+class ExitCodeTest : public testing::TestWithParam<Case> {};
+
+// Buffer sizes: colour store 27068, then four blocks of 33835 bytes.
+constexpr long kStore = 27068;
+constexpr long kBlock = 33835;
+
+std::string Limit(long bytes) { return std::to_string(bytes); }
+
+TEST_P(ExitCodeTest, WritesItsLines) {
+  lustr_test::Workspace ws;
+  ASSERT_TRUE(ws.ready) << "GLAZBAKE did not make a scene";
+  ws.WriteFile("NOMENU.CFG", "[SETTINGS]\nPRECISION 2\n");
+  const Case& c = GetParam();
+  const lustr_test::ProcessResult r = lustr_test::RunLustr(ws, c.args, "", c.env);
+  EXPECT_EQ(r.exitCode, c.code);
+  EXPECT_EQ(Lines(r.out), c.lines);
+  // Only a normal end writes the options file.
+  EXPECT_EQ(ws.Exists("LUSTR.OPT"), c.code == 99);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Ends, ExitCodeTest,
+    testing::Values(
+        Case{"Help", {"-?"}, {}, 1, Join({kBanner}, kUsage)},
+        Case{"HelpWord", {"help"}, {}, 1, Join({kBanner}, kUsage)},
+        Case{"BadSwitch", {"-x"}, {}, 2, Join({kBanner}, kUsage)},
+        Case{"NoColourStore", {}, {{"LUSTR_HEAP_LIMIT", Limit(kStore - 1)}}, 3, {kBanner, "Not enough memory for Colors!"}},
+        Case{"NoPrimary", {}, {{"LUSTR_HEAP_LIMIT", Limit(kStore + kBlock - 1)}}, 4,
+             {kBanner, "Not enough memory for Primary Rays !"}},
+        Case{"NoReflected", {}, {{"LUSTR_HEAP_LIMIT", Limit(kStore + 2 * kBlock - 1)}}, 5,
+             {kBanner, "Not enough memory for Reflected Rays !"}},
+        Case{"NoRefracted", {}, {{"LUSTR_HEAP_LIMIT", Limit(kStore + 3 * kBlock - 1)}}, 6,
+             {kBanner, "Not enough memory for Refracted Rays !"}},
+        Case{"NoTransmitted", {}, {{"LUSTR_HEAP_LIMIT", Limit(kStore + 4 * kBlock - 1)}}, 9,
+             {kBanner, "Not enough memory for Transmitted Rays !"}},
+        Case{"NoMainMenu", {"-Cnomenu"}, {}, 7, {kBanner, kClosing, "Cannot load main menu! ([RENDER] in NOMENU.CFG)"}},
+        Case{"NoScene", {"missing"}, {}, 8, {kBanner, kClosing, "Cannot load scene MISSING.PRE!"}},
+        Case{"NormalEnd", {}, {}, 99, {kBanner, kClosing, "", "Options saved in LUSTR.OPT.", ""}}),
+    [](const testing::TestParamInfo<Case>& info) { return std::string(info.param.name); });
+
+// A scene file that is not one ends like a missing one.
+TEST(ExitCode, DamagedSceneEndsWithEight) {
+  lustr_test::Workspace ws;
+  ASSERT_TRUE(ws.ready);
+  std::string scene = ws.ReadFile("TRACE.PRE");
+  scene.resize(scene.size() / 2);
+  ws.WriteFile("HALF.PRE", scene);
+  const lustr_test::ProcessResult r = lustr_test::RunLustr(ws, {"-Thalf"}, "");
+  EXPECT_EQ(r.exitCode, 8);
+  EXPECT_EQ(Lines(r.out), (std::vector<std::string>{kBanner, kClosing, "Cannot load scene HALF.PRE!"}));
+}
+
+// The options file cannot be replaced (its name is a directory): the
+// textures are not thrown away silently.
+TEST(ExitCode, FailedOptionsSaveIsReported) {
+  lustr_test::Workspace ws;
+  ASSERT_TRUE(ws.ready);
+  std::filesystem::create_directory(ws.Dir() / "LUSTR.OPT");
+  const lustr_test::ProcessResult r = lustr_test::RunLustr(ws, {}, "");
+  EXPECT_NE(r.exitCode, 99);
+  EXPECT_NE(r.exitCode, 0);
+  const std::vector<std::string> lines = Lines(r.out);
+  ASSERT_EQ(lines.size(), 3u) << r.out;
+  EXPECT_EQ(lines[0], kBanner);
+  EXPECT_EQ(lines[1], kClosing);
+  EXPECT_EQ(lines[2].rfind("Cannot write LUSTR.OPT: ", 0), 0u) << lines[2];
+}
+
+}  // namespace

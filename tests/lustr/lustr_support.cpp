@@ -1,0 +1,301 @@
+#include "lustr_support.h"
+
+#include <gtest/gtest.h>
+#include <png.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <array>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <memory>
+#include <sstream>
+
+#include "colour/palette.h"
+#include "colour/quantiser.h"
+#include "common/config.h"
+#include "gui/cursor.h"
+#include "gui/font.h"
+#include "gui/screen.h"
+#include "platform/graphics.h"
+#include "platform/heap.h"
+#include "platform/platform.h"
+#include "precalc/scene_file.h"
+#include "render/lustr_program.h"
+#include "render/texture.h"
+
+namespace lustr_test {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string Slurp(const fs::path& p) {
+  std::ifstream in(p, std::ios::binary);
+  std::ostringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+// One scene per test program: GLAZBAKE is run once, its file copied.
+const std::string& SceneBytes() {
+  static const std::string bytes = [] {
+    std::error_code ec;
+    const fs::path dir = fs::temp_directory_path(ec) / ("lustr_scene_" + std::to_string(::getpid()));
+    fs::create_directories(dir, ec);
+    const std::string command = "cd '" + dir.string() + "' && echo 1.5 | '" GLAZBAKE_EXE "' >/dev/null 2>&1";
+    const int rc = std::system(command.c_str());
+    std::string b = rc == 0 ? Slurp(dir / "TRACE.PRE") : std::string();
+    fs::remove_all(dir, ec);
+    return b;
+  }();
+  return bytes;
+}
+
+// Runs a command with its standard output captured.
+ProcessResult Capture(const std::string& command) {
+  ProcessResult r;
+  FILE* pipe = ::popen(command.c_str(), "r");
+  if (pipe == nullptr) return r;
+  std::array<char, 4096> buf{};
+  std::size_t n = 0;
+  while ((n = std::fread(buf.data(), 1, buf.size(), pipe)) > 0) r.out.append(buf.data(), n);
+  const int status = ::pclose(pipe);
+  r.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  return r;
+}
+
+std::string Quote(const std::string& s) {
+  std::string q = "'";
+  for (char c : s) {
+    if (c == '\'') {
+      q += "'\\''";
+    } else {
+      q += c;
+    }
+  }
+  return q + "'";
+}
+
+struct LoadedScene {
+  std::vector<std::uint8_t> blocks[4];
+  render::ShadingScene scene;
+};
+
+LoadedScene Load(const std::string& sceneFile) {
+  LoadedScene s;
+  for (auto& b : s.blocks) b.assign(precalc::kParBlockSize, 0);
+  s.scene.blocks = precalc::SceneBlocks{s.blocks[0].data(), s.blocks[1].data(), s.blocks[2].data(), s.blocks[3].data()};
+  EXPECT_TRUE(precalc::LoadScene(sceneFile, s.scene.blocks, s.scene.flags)) << sceneFile;
+  return s;
+}
+
+}  // namespace
+
+std::string Click(Spot s) {
+  return "move " + std::to_string(s.x) + " " + std::to_string(s.y) + "\nclick left\n";
+}
+
+std::string RightClick() { return "click right\n"; }
+
+std::string Drag(SliderSpot s, int k) {
+  return "move " + std::to_string(s.trackX + k) + " " + std::to_string(s.y) +
+         "\npress left\nwait 20\nrelease left\n";
+}
+
+Workspace::Workspace() {
+  std::error_code ec;
+  static int counter = 0;
+  dir_ = fs::temp_directory_path(ec) /
+         ("lustr_test_" + std::to_string(::getpid()) + "_" + std::to_string(++counter));
+  fs::remove_all(dir_, ec);
+  fs::create_directories(dir_, ec);
+  const std::string& scene = SceneBytes();
+  if (scene.empty()) return;
+  WriteFile("TRACE.PRE", scene);
+  WriteFile("LUSTR.CFG", Slurp(fs::path(LUSTR_TEST_DATA_DIR) / "lustr_test.cfg"));
+  ready = true;
+}
+
+Workspace::~Workspace() {
+  std::error_code ec;
+  fs::remove_all(dir_, ec);
+}
+
+void Workspace::EditConfig(const std::string& from, const std::string& to) {
+  std::string cfg = ReadFile("LUSTR.CFG");
+  for (std::size_t at = cfg.find(from); at != std::string::npos; at = cfg.find(from, at + to.size())) {
+    cfg.replace(at, from.size(), to);
+  }
+  WriteFile("LUSTR.CFG", cfg);
+}
+
+void Workspace::WriteFile(const std::string& name, const std::string& bytes) const {
+  std::ofstream out(dir_ / name, std::ios::binary | std::ios::trunc);
+  out << bytes;
+}
+
+std::string Workspace::ReadFile(const std::string& name) const { return Slurp(dir_ / name); }
+
+bool Workspace::Exists(const std::string& name) const { return fs::exists(dir_ / name); }
+
+render::PersistentOptions Workspace::Options() const {
+  render::PersistentOptions o;
+  EXPECT_TRUE(render::LoadOptions(Path("LUSTR.OPT"), o)) << "no sound options file";
+  return o;
+}
+
+ProcessResult RunLustr(const Workspace& ws, const std::vector<std::string>& args, const std::string& script,
+                       const std::map<std::string, std::string>& env) {
+  ws.WriteFile("script.txt", script);
+  std::string command = "cd " + Quote(ws.Dir().string()) + " && LUSTR_BACKEND=headless LUSTR_SCRIPT=script.txt";
+  for (const auto& [k, v] : env) command += " " + k + "=" + Quote(v);
+  command += " " + Quote(LUSTR_EXE);
+  for (const std::string& a : args) command += " " + Quote(a);
+  command += " 2>/dev/null";
+  return Capture(command);
+}
+
+void ResetAllModules() {
+  render::ResetProgramState();
+  gui::ResetPointerState();
+  platform::ResetPlatformState();
+  platform::ResetGraphicsState();
+  common::ResetConfigState();
+  gui::ResetScreenState();
+  gui::ResetFontState();
+  colour::ResetPaletteState();
+  colour::ResetQuantState();
+  render::ResetTextureState();
+  render::ResetShadingState();
+  platform::SetHeapLimit(-1);
+}
+
+InProcessResult RunInProcess(const Workspace& ws, const std::vector<std::string>& args, const std::string& script) {
+  InProcessResult r;
+  ResetAllModules();
+  auto backend = std::make_unique<platform::HeadlessBackend>();
+  std::string error;
+  EXPECT_TRUE(backend->LoadScript(script, error)) << error;
+  r.backend = backend.get();
+  platform::InstallBackend(std::move(backend));
+  const fs::path old = fs::current_path();
+  fs::current_path(ws.Dir());
+  testing::internal::CaptureStdout();
+  r.exitCode = render::RunRenderer(args);
+  r.out = testing::internal::GetCapturedStdout();
+  fs::current_path(old);
+  return r;
+}
+
+std::vector<std::uint8_t> ScreenPreview() {
+  const platform::Surface& s = platform::GetSurface();
+  std::vector<std::uint8_t> v(static_cast<std::size_t>(101 * 67));
+  for (int y = 0; y < 67; ++y) {
+    for (int x = 0; x < 101; ++x) v[static_cast<std::size_t>(y * 101 + x)] = s.pixels[(y + 9) * s.width + (x + 9)];
+  }
+  return v;
+}
+
+void SurfacePalette(int index, std::uint8_t& r, std::uint8_t& g, std::uint8_t& b) {
+  const platform::Surface& s = platform::GetSurface();
+  r = s.palette[index * 3];
+  g = s.palette[index * 3 + 1];
+  b = s.palette[index * 3 + 2];
+}
+
+ExpectedPreview ExpectOptimal(const std::string& sceneFile, const render::TextureTable& textures) {
+  LoadedScene s = Load(sceneFile);
+  render::TextureTable t = textures;
+  std::vector<render::Rgb> shaded(101 * 67);
+  std::vector<std::uint8_t> surface(101 * 67);
+  colour::QuantInit(228, 1);
+  for (int y = 0; y < 67; ++y) {
+    for (int x = 0; x < 101; ++x) {
+      const std::size_t i = static_cast<std::size_t>(y * 101 + x);
+      surface[i] = precalc::GetRayPar(s.scene.blocks.primary, x, y).surface;
+      render::ShadePixel(s.scene, t, x, y, surface[i], shaded[i]);
+      EXPECT_TRUE(colour::QuantAddColour(shaded[i].red, shaded[i].green, shaded[i].blue));
+    }
+  }
+  ExpectedPreview e;
+  EXPECT_GT(colour::QuantBuildPalette(), 0);
+  colour::PaletteTable palette{};
+  std::int16_t first = 0;
+  std::int16_t last = 0;
+  colour::QuantGetPalette(palette, first, last);
+  e.last = last;
+  e.indices.assign(101 * 67, 0);
+  e.colours.assign(101 * 67 * 3, 0);
+  for (std::size_t i = 0; i < shaded.size(); ++i) {
+    if (surface[i] == 0) continue;
+    const std::int16_t index = colour::QuantMapColour(shaded[i].red, shaded[i].green, shaded[i].blue);
+    e.indices[i] = static_cast<std::uint8_t>(index);
+    e.colours[i * 3] = palette[static_cast<std::size_t>(index)].red;
+    e.colours[i * 3 + 1] = palette[static_cast<std::size_t>(index)].green;
+    e.colours[i * 3 + 2] = palette[static_cast<std::size_t>(index)].blue;
+  }
+  colour::ResetQuantState();
+  return e;
+}
+
+ExpectedPreview ExpectDithered(const std::string& sceneFile, const render::TextureTable& textures) {
+  LoadedScene s = Load(sceneFile);
+  render::TextureTable t = textures;
+  ExpectedPreview e;
+  e.indices.assign(101 * 67, 0);
+  e.colours.assign(101 * 67 * 3, 0);
+  for (int y = 0; y < 67; ++y) {
+    for (int x = 0; x < 101; ++x) {
+      const std::size_t i = static_cast<std::size_t>(y * 101 + x);
+      render::Rgb c;
+      render::ShadePixel(s.scene, t, x, y, precalc::GetRayPar(s.scene.blocks.primary, x, y).surface, c);
+      // The cube entry of the ordered dither, at the pixel's screen place.
+      const int sx = x + 9;
+      const int sy = y + 9;
+      const int threshold = colour::kBayerMatrix[(sy & 15) * 16 + (sx & 15)];
+      int level[3];
+      const int v[3] = {c.red, c.green, c.blue};
+      for (int k = 0; k < 3; ++k) {
+        const int p = v[k] * 5;
+        level[k] = p / 256 + (threshold < p % 256 ? 1 : 0);
+      }
+      e.indices[i] = static_cast<std::uint8_t>(1 + 36 * level[0] + 6 * level[1] + level[2]);
+      for (int k = 0; k < 3; ++k) e.colours[i * 3 + static_cast<std::size_t>(k)] = static_cast<std::uint8_t>(51 * level[k]);
+    }
+  }
+  return e;
+}
+
+bool ReadPng(const std::string& path, int& width, int& height, std::vector<std::uint8_t>& rgb) {
+  png_image image{};
+  image.version = PNG_IMAGE_VERSION;
+  if (png_image_begin_read_from_file(&image, path.c_str()) == 0) return false;
+  image.format = PNG_FORMAT_RGB;
+  rgb.assign(PNG_IMAGE_SIZE(image), 0);
+  if (png_image_finish_read(&image, nullptr, rgb.data(), 0, nullptr) == 0) {
+    png_image_free(&image);
+    return false;
+  }
+  width = static_cast<int>(image.width);
+  height = static_cast<int>(image.height);
+  return true;
+}
+
+std::vector<std::string> Lines(const std::string& text) {
+  std::vector<std::string> lines;
+  std::string line;
+  for (char c : text) {
+    if (c == '\n') {
+      lines.push_back(line);
+      line.clear();
+    } else {
+      line += c;
+    }
+  }
+  if (!line.empty()) lines.push_back(line);
+  return lines;
+}
+
+}  // namespace lustr_test

@@ -1,0 +1,106 @@
+#include "render/settings.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <string>
+
+#include "gui/screen.h"
+#include "lustr_support.h"
+#include "platform/headless/headless_backend.h"
+#include "platform/platform.h"
+#include "render/lustr_program.h"
+#include "render/texture.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+struct Case {
+  const char* name;
+  std::string config;
+  bool transmitIsFlag;
+  std::int16_t precision;
+  common::Rect dialogRect;
+  std::int16_t light[3];
+  std::string out;
+};
+
+// A 640 x 480 screen (maxX 639, maxY 479) and the defaults the main program
+// sets before it reads the settings.
+class SettingsTest : public testing::TestWithParam<Case> {
+ protected:
+  void SetUp() override {
+    lustr_test::ResetAllModules();
+    platform::InstallBackend(std::make_unique<platform::HeadlessBackend>());
+    file_ = fs::temp_directory_path() / ("lustr_settings_" + std::to_string(::getpid()) + ".cfg");
+    Write("[SCREEN]\nMODE 640X480\n");
+    gui::InitScreen(file_.string());
+    render::Program().dialogRect = kDefaultRect;
+    render::TextureParams& light = render::Textures().textures[render::kLightTexture];
+    light.red = 10;
+    light.green = 20;
+    light.blue = 30;
+  }
+  void TearDown() override {
+    std::error_code ec;
+    fs::remove(file_, ec);
+    lustr_test::ResetAllModules();
+  }
+  void Write(const std::string& text) {
+    std::ofstream out(file_, std::ios::trunc);
+    out << text;
+  }
+  static constexpr common::Rect kDefaultRect{239, 221, 399, 257};
+  fs::path file_;
+};
+
+TEST_P(SettingsTest, ReadsLightAndSettings) {
+  const Case& c = GetParam();
+  Write(c.config);
+  testing::internal::CaptureStdout();
+  render::ReadRendererSettings(file_.string());
+  EXPECT_EQ(testing::internal::GetCapturedStdout(), c.out);
+  const render::ProgramState& p = render::Program();
+  EXPECT_EQ(p.transmitIsFlag, c.transmitIsFlag);
+  EXPECT_EQ(p.precision, c.precision);
+  EXPECT_EQ(p.dialogRect, c.dialogRect);
+  const render::TextureParams& light = render::Textures().textures[render::kLightTexture];
+  EXPECT_EQ(light.red, c.light[0]);
+  EXPECT_EQ(light.green, c.light[1]);
+  EXPECT_EQ(light.blue, c.light[2]);
+}
+
+constexpr common::Rect kCentred{239, 221, 399, 257};
+
+INSTANTIATE_TEST_SUITE_P(
+    Files, SettingsTest,
+    testing::Values(
+        Case{"NoSections", "[OTHER]\nX 1\n", false, 2, kCentred, {10, 20, 30}, ""},
+        Case{"LightColour", "[LIGHT]\n; a comment line first\ncolor 1 2 3\n", false, 2, kCentred, {1, 2, 3}, ""},
+        Case{"LightFirstLineNotColour", "[LIGHT]\nBRIGHT 1 2 3\nCOLOR 4 5 6\n", false, 2, kCentred, {255, 255, 255}, ""},
+        Case{"TransmitFlagLowerCase", "[SETTINGS]\ntransmit flag\n", true, 2, kCentred, {10, 20, 30}, ""},
+        Case{"TransmitAlone", "[SETTINGS]\nTRANSMIT\n", true, 2, kCentred, {10, 20, 30}, ""},
+        Case{"TransmitOther", "[SETTINGS]\nTRANSMIT MAYBE\n", true, 2, kCentred, {10, 20, 30}, ""},
+        Case{"TransmitFloatAfterFlag", "[SETTINGS]\nTRANSMIT FLAG\nTRANSMIT FLOAT\n", false, 2, kCentred, {10, 20, 30}, ""},
+        Case{"Precision", "[SETTINGS]\nPRECISION 4\n", false, 4, kCentred, {10, 20, 30}, ""},
+        Case{"PrecisionNotANumber", "[SETTINGS]\nPRECISION three\n", false, 0, kCentred, {10, 20, 30}, ""},
+        Case{"StrDialog", "[SETTINGS]\nSTRDIALOG (250,400,750,600)\n", false, 2, common::Rect{159, 191, 479, 287}, {10, 20, 30}, ""},
+        // 32-bit products: 30000 x 639 does not fit 16 bits.
+        Case{"StrDialogLarge", "[SETTINGS]\nSTRDIALOG (0,0,30000,1000)\n", false, 2, common::Rect{0, 0, 19170, 479}, {10, 20, 30}, ""},
+        Case{"UnknownTokenGoesOn", "[SETTINGS]\nFOO 1\nPRECISION 5\n", false, 5, kCentred, {10, 20, 30}, "Unknown token <FOO>\n"},
+        Case{"SectionEnds", "[SETTINGS]\nPRECISION 1\n[NEXT]\nPRECISION 7\n", false, 1, kCentred, {10, 20, 30}, ""},
+        Case{"BothSectionsAnyOrder", "[SETTINGS]\nPRECISION 3\n[LIGHT]\nCOLOR 7 8 9\n", false, 3, kCentred, {7, 8, 9}, ""}),
+    [](const testing::TestParamInfo<Case>& info) { return std::string(info.param.name); });
+
+TEST(SettingsFile, MissingFileChangesNothing) {
+  lustr_test::ResetAllModules();
+  render::Program().precision = 9;
+  render::ReadRendererSettings("/nonexistent/LUSTR.CFG");
+  EXPECT_EQ(render::Program().precision, 9);
+  EXPECT_EQ(render::Textures().textures[render::kLightTexture], render::StartupTexture(render::kLightTexture));
+}
+
+}  // namespace
