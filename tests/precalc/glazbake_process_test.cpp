@@ -1,0 +1,307 @@
+// GLAZBAKE run as a process in a scratch directory, its answer piped in.
+#include <sys/mount.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "precalc/scene_file.h"
+#include "temp_dir.h"
+
+namespace {
+
+using precalc_test::ReadFile;
+using precalc_test::TempDir;
+using precalc_test::WriteFile;
+
+struct Result {
+  int exitCode = -1;
+  std::string out;
+};
+
+// heapLimit empty: the variable is removed from the child's environment.
+Result RunGlazbake(const std::string& cwd, const std::vector<std::string>& params, const std::string& input,
+           const std::string& heapLimit = "") {
+  int inPipe[2];
+  int outPipe[2];
+  if (pipe(inPipe) != 0 || pipe(outPipe) != 0) {
+    ADD_FAILURE() << "pipe";
+    return {};
+  }
+  const pid_t pid = fork();
+  if (pid == 0) {
+    dup2(inPipe[0], 0);
+    dup2(outPipe[1], 1);
+    dup2(outPipe[1], 2);
+    close(inPipe[0]);
+    close(inPipe[1]);
+    close(outPipe[0]);
+    close(outPipe[1]);
+    if (chdir(cwd.c_str()) != 0) _exit(127);
+    if (heapLimit.empty()) {
+      unsetenv("LUSTR_HEAP_LIMIT");
+    } else {
+      setenv("LUSTR_HEAP_LIMIT", heapLimit.c_str(), 1);
+    }
+    std::vector<char*> argv;
+    std::string exe = GLAZBAKE_EXE;
+    argv.push_back(exe.data());
+    std::vector<std::string> copies = params;
+    for (std::string& p : copies) argv.push_back(p.data());
+    argv.push_back(nullptr);
+    execv(exe.c_str(), argv.data());
+    _exit(127);
+  }
+  close(inPipe[0]);
+  close(outPipe[1]);
+  // The answers are small enough for the pipe's buffer.
+  if (!input.empty() && write(inPipe[1], input.data(), input.size()) != static_cast<ssize_t>(input.size())) {
+    ADD_FAILURE() << "write to child";
+  }
+  close(inPipe[1]);
+  Result r;
+  char buf[4096];
+  ssize_t n;
+  while ((n = read(outPipe[0], buf, sizeof buf)) > 0) r.out.append(buf, static_cast<std::size_t>(n));
+  close(outPipe[0]);
+  int status = 0;
+  waitpid(pid, &status, 0);
+  r.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : 1000 + WTERMSIG(status);
+  return r;
+}
+
+std::vector<std::string> Files(const TempDir& dir) {
+  std::vector<std::string> names;
+  for (const auto& e : std::filesystem::directory_iterator(dir.path())) names.push_back(e.path().filename());
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+const char kBanner[] = "GLAZ    V1.0\n";
+const char kDefaultSettings[] =
+    "Light Position     :    5.00  -5.00   6.00\n"
+    "Camera Position    :    0.00  -6.00   1.30\n"
+    "Camera Direction   :   -0.07   0.98  -0.20\n"
+    "Camera Aperture    : 15.0 degrees\n"
+    "Aspect Ratio       : 1.3333\n"
+    "Preview Size       : 100x66\n"
+    "\n";
+
+std::string Progress() {
+  std::string p;
+  for (int row = 0; row <= 66; ++row) {
+    const std::string pct = std::to_string(std::lround(row * 100.0 / 66.0));
+    p += "\r" + std::string(6 - pct.size(), ' ') + pct + " %";
+  }
+  return p;
+}
+
+TEST(GlazbakeProcessTest, DefaultRunWritesTheSceneAndTheExactConsole) {
+  TempDir dir;
+  const Result r = RunGlazbake(dir.path(), {}, "1.5\n");
+  EXPECT_EQ(r.exitCode, 0);
+  EXPECT_EQ(r.out, std::string(kBanner) + kDefaultSettings + "Refraction ? " + "\nCreating Scene ...\n" + Progress() +
+                       "\nSaving data ...Done.\n");
+  EXPECT_EQ(Files(dir), std::vector<std::string>{"TRACE.PRE"});
+  const std::string bytes = ReadFile(dir.File("TRACE.PRE"));
+  ASSERT_EQ(bytes.size(), 135360u);
+  EXPECT_EQ(bytes.substr(0, 6), std::string("GLZD\x04\x00", 6));
+  EXPECT_EQ(bytes.substr(6, 2), "\xDC\x05") << "1500";
+
+  // Running again with the same name replaces the file.
+  EXPECT_EQ(RunGlazbake(dir.path(), {}, "1.333\n").exitCode, 0);
+  EXPECT_EQ(ReadFile(dir.File("TRACE.PRE")).substr(6, 2), "\x35\x05") << "1333";
+  EXPECT_EQ(Files(dir), std::vector<std::string>{"TRACE.PRE"}) << "no temporary left";
+}
+
+TEST(GlazbakeProcessTest, HelpInAnyCaseShowsTheUsage) {
+  for (const char* help : {"help", "HeLp", "?", "/?", "-?", "/help", "-HELP"}) {
+    SCOPED_TRACE(help);
+    TempDir dir;
+    const Result r = RunGlazbake(dir.path(), {help}, "1.5\n");
+    EXPECT_EQ(r.exitCode, 1);
+    EXPECT_EQ(r.out, std::string(kBanner) +
+                         "      Usage : GLAZ [ -Cmenu[.CFG] ] [ tracefile[.PRE] ]\n"
+                         "              This program creates the precalculated data files that\n"
+                         "              LUSTR uses to render the Image.\n"
+                         "              The default filename is TRACE.PRE.\n"
+                         "              If the precalc settings are not in LUSTR.CFG you can specify\n"
+                         "              the name of the CFG file by using the -C switch.\n");
+    EXPECT_TRUE(Files(dir).empty());
+  }
+}
+
+TEST(GlazbakeProcessTest, AnswersThatWriteNoFile) {
+  struct Case {
+    const char* input;
+    int exitCode;
+    const char* lastLine;
+  };
+  const Case cases[] = {
+      {"0\n", 3, "Aborted.\n"},
+      {"  0.0  \n", 3, "Aborted.\n"},
+      {"", 3, "Aborted.\n"},
+      {"\n\n", 3, "Aborted.\n"},
+      {"abc\n", 106, "Invalid numeric format: abc\n"},
+      {"1.5x\n", 106, "Invalid numeric format: 1.5x\n"},
+      {"40\n", 106, "Index of refraction out of range: 40 (allowed: -32.768 to 32.767)\n"},
+      {"-32.7686\n", 106, "Index of refraction out of range: -32.7686 (allowed: -32.768 to 32.767)\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::PrintToString(std::string(c.input)));
+    TempDir dir;
+    const Result r = RunGlazbake(dir.path(), {}, c.input);
+    EXPECT_EQ(r.exitCode, c.exitCode);
+    EXPECT_EQ(r.out, std::string(kBanner) + kDefaultSettings + "Refraction ? " + c.lastLine);
+    EXPECT_TRUE(Files(dir).empty());
+  }
+}
+
+TEST(GlazbakeProcessTest, CommandLineChoosesConfigurationAndSceneFile) {
+  struct Case {
+    std::vector<std::string> params;
+    const char* writes;
+    const char* aperture;  // 20.0 from MY.CFG, 25.0 from LUSTR.CFG
+  };
+  const Case cases[] = {
+      {{}, "TRACE.PRE", "25.0"},
+      {{"-cmy"}, "TRACE.PRE", "20.0"},
+      {{"/Cmy"}, "TRACE.PRE", "20.0"},
+      {{"-cmy", "out"}, "out.PRE", "20.0"},
+      {{"out", "-cmy"}, "OUT.PRE", "25.0"},
+      {{"scene"}, "SCENE.PRE", "25.0"},
+      {{"scene.dat"}, "SCENE.DAT", "25.0"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.writes);
+    TempDir dir;
+    WriteFile(dir.File("MY.CFG"), "[PRECALC]\r\nAPERTURE 20\r\n");
+    WriteFile(dir.File("LUSTR.CFG"), "[PRECALC]\r\nAPERTURE 25\r\n");
+    const Result r = RunGlazbake(dir.path(), c.params, "1.5\n");
+    EXPECT_EQ(r.exitCode, 0) << r.out;
+    EXPECT_NE(r.out.find(std::string("Camera Aperture    : ") + c.aperture + " degrees\n"), std::string::npos)
+        << r.out;
+    EXPECT_EQ(ReadFile(dir.File(c.writes)).size(), 135360u);
+    EXPECT_EQ(Files(dir).size(), 3u) << "only the one scene file beside the two configurations";
+  }
+}
+
+TEST(GlazbakeProcessTest, CameraWithoutScreenAxesIsRefusedBeforeTheQuestion) {
+  struct Case {
+    const char* section;
+    const char* message;
+  };
+  const Case cases[] = {
+      {"CAMERADIR 0 0 -1", "Invalid camera setting: CAMERADIR points straight up or down.\n"},
+      {"CAMERAAT 0 -6 1.3", "Invalid camera setting: the CAMERAAT point is the camera position.\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.section);
+    TempDir dir;
+    WriteFile(dir.File("LUSTR.CFG"), std::string("[PRECALC]\r\n") + c.section + "\r\n");
+    const Result r = RunGlazbake(dir.path(), {}, "1.5\n");
+    EXPECT_EQ(r.exitCode, 4);
+    EXPECT_EQ(r.out, std::string(kBanner) + c.message);
+    EXPECT_EQ(Files(dir).size(), 1u);
+  }
+}
+
+TEST(GlazbakeProcessTest, ShortHeapStopsAtTheBlockThatDoesNotFit) {
+  constexpr int kBlock = precalc::kParBlockSize;
+  struct Case {
+    std::int64_t limit;
+    const char* message;
+  };
+  const Case cases[] = {
+      {0, "Not enough memory for Primary Pars!\n"},
+      {kBlock - 1, "Not enough memory for Primary Pars!\n"},
+      {2 * kBlock - 1, "Not enough memory for Reflected Pars!\n"},
+      {3 * kBlock - 1, "Not enough memory for Refracted Pars!\n"},
+      {4 * kBlock - 1, "Not enough memory for Transmitted Pars!\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.limit);
+    TempDir dir;
+    const Result r = RunGlazbake(dir.path(), {}, "1.5\n", std::to_string(c.limit));
+    EXPECT_EQ(r.exitCode, 1);
+    EXPECT_EQ(r.out, std::string(kBanner) + c.message);
+    EXPECT_TRUE(Files(dir).empty());
+  }
+  // Exactly enough, and a malformed limit that is ignored.
+  for (const std::string& limit : {std::to_string(4 * kBlock), std::string("lots")}) {
+    TempDir dir;
+    EXPECT_EQ(RunGlazbake(dir.path(), {}, "1.5\n", limit).exitCode, 0) << limit;
+  }
+}
+
+// A small file system of its own, mounted for one test when running as root.
+class Mount {
+ public:
+  Mount(const std::string& dir, const std::string& options, unsigned long flags) : dir_(dir) {
+    mounted_ = geteuid() == 0 && mount("tmpfs", dir.c_str(), "tmpfs", flags, options.c_str()) == 0;
+  }
+  ~Mount() {
+    if (mounted_) umount2(dir_.c_str(), MNT_DETACH);
+  }
+  bool mounted() const { return mounted_; }
+  bool Remount(unsigned long flags) {
+    return mount("tmpfs", dir_.c_str(), "tmpfs", MS_REMOUNT | flags, nullptr) == 0;
+  }
+
+ private:
+  std::string dir_;
+  bool mounted_ = false;
+};
+
+TEST(GlazbakeProcessTest, FullDiskKeepsThePreviousFile) {
+  TempDir dir;
+  const std::string disk = dir.File("disk");
+  std::filesystem::create_directory(disk);
+  // Room for one scene file and its temporary is not there: 200 KiB.
+  Mount mount(disk, "size=200k", 0);
+  if (!mount.mounted()) GTEST_SKIP() << "needs root to mount a small file system";
+
+  ASSERT_EQ(RunGlazbake(disk, {}, "1.5\n").exitCode, 0);
+  const std::string good = ReadFile(disk + "/TRACE.PRE");
+  ASSERT_EQ(good.size(), 135360u);
+
+  const Result r = RunGlazbake(disk, {}, "1.333\n");
+  EXPECT_EQ(r.exitCode, 101);
+  const std::string tail = "\nSaving data ...\nCannot write TRACE.PRE: disk full\n";
+  ASSERT_GE(r.out.size(), tail.size());
+  EXPECT_EQ(r.out.substr(r.out.size() - tail.size()), tail);
+  EXPECT_EQ(r.out.find("Done."), std::string::npos);
+  EXPECT_EQ(ReadFile(disk + "/TRACE.PRE"), good) << "the previous file is intact";
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(disk), std::filesystem::directory_iterator()), 1)
+      << "no temporary left behind";
+}
+
+TEST(GlazbakeProcessTest, ReadOnlyDirectoryIsReportedAndGetsNoFile) {
+  TempDir dir;
+  const std::string ro = dir.File("ro");
+  std::filesystem::create_directory(ro);
+  Mount mount(ro, "size=64k", 0);
+  if (mount.mounted()) {
+    ASSERT_TRUE(mount.Remount(MS_RDONLY));
+  } else {
+    chmod(ro.c_str(), 0555);
+    if (access(ro.c_str(), W_OK) == 0) GTEST_SKIP() << "cannot make a read-only directory here";
+  }
+  const Result r = RunGlazbake(ro, {}, "1.5\n");
+  EXPECT_NE(r.exitCode, 0);
+  EXPECT_NE(r.out.find("Saving data ...\nCannot write TRACE.PRE: "), std::string::npos) << r.out;
+  EXPECT_EQ(r.out.find("Done."), std::string::npos);
+  EXPECT_FALSE(std::filesystem::exists(ro + "/TRACE.PRE"));
+  chmod(ro.c_str(), 0755);
+}
+
+}  // namespace
