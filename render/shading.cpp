@@ -31,15 +31,17 @@ Rgba SurfaceColour(const TextureParams& t) {
 }
 
 // The packed 5-byte record of column x, row y, read in place: this runs for
-// every ray of every pixel.
-precalc::RayPar Entry(const std::uint8_t* block, int x, int y) {
-  if (block == nullptr) return precalc::RayPar{};
+// every ray of every pixel. Filled through a reference: a returned 5-byte
+// record is repacked through the stack and stalls the load that follows.
+void ReadEntry(const std::uint8_t* block, int x, int y, precalc::RayPar& par) {
+  if (block == nullptr) {
+    par = precalc::RayPar{};
+    return;
+  }
   const std::uint8_t* r = block + x * precalc::kColumnSize + y * precalc::kRayParSize;
-  precalc::RayPar par;
   par.specular = common::Wrap16(r[0] | (r[1] << 8));
   par.diffuse = common::Wrap16(r[2] | (r[3] << 8));
   par.surface = r[4];
-  return par;
 }
 
 // Only the low byte of a shaded word is written; its high byte stays.
@@ -52,18 +54,31 @@ std::uint8_t AddClamped(std::uint8_t a, std::uint8_t b) {
   return sum > 255u ? std::uint8_t{255} : static_cast<std::uint8_t>(sum);
 }
 
-// Shades a secondary entry with the texture of what it hit; false when it
-// hit nothing. Codes above the table count as nothing hit.
-bool ShadeSecondary(const precalc::RayPar& entry, Rgba filter, TextureTable& textures, Rgb& tmp) {
-  if (entry.surface == precalc::kSurfaceNone || entry.surface > kHighestTexture) return false;
-  TextureParams& u = textures[entry.surface];
-  ShadeRay(entry, SurfaceColour(u), filter, tmp, u, textures[kLightTexture]);
-  return true;
+Rgb Weighed(const Rgb& c, std::uint16_t weight) {
+  return Rgb{ByteModulate(c.red, weight), ByteModulate(c.green, weight), ByteModulate(c.blue, weight)};
 }
 
-}  // namespace
+// Adds light seen through the surface: tinted by the filter's colour,
+// weighed by its alpha, each channel clamped at 255.
+void AddThrough(Rgb& colour, const Rgb& seen, const Rgba& filter) {
+  colour.red = AddClamped(colour.red, ByteModulate(ByteModulate(seen.red, filter.red), filter.alpha));
+  colour.green = AddClamped(colour.green, ByteModulate(ByteModulate(seen.green, filter.green), filter.alpha));
+  colour.blue = AddClamped(colour.blue, ByteModulate(ByteModulate(seen.blue, filter.blue), filter.alpha));
+}
 
-std::int16_t FixedPower(std::int16_t f, std::int16_t n) {
+// One channel of a ray: ambient, then diffuse d and highlight sp (both 0
+// when absent), clamped at 255. s is the surface's channel, l the light's.
+inline std::uint8_t ShadeChannel(std::uint16_t ambient, std::uint16_t s, std::uint16_t l, std::uint16_t d,
+                                 std::uint16_t sp, std::uint16_t k) {
+  std::uint16_t acc = ByteScale(ByteScale(ambient, s), k);
+  if (d != 0u) acc = static_cast<std::uint16_t>(acc + ByteScale(ByteScale(ByteScale(d, l), s), k));
+  // The highlight has the light's colour only.
+  if (sp != 0u) acc = static_cast<std::uint16_t>(acc + ByteScale(sp, l));
+  return acc > 255u ? std::uint8_t{255} : static_cast<std::uint8_t>(acc);
+}
+
+// FixedPower, inlined into the pixel loop.
+inline std::int16_t Power(std::int16_t f, std::int16_t n) {
   const std::uint32_t factor = common::WrapU16(f);
   std::uint32_t p = factor;
   // The repeat count is 16-bit unsigned: an exponent of 0 repeats 65535 times.
@@ -74,45 +89,46 @@ std::int16_t FixedPower(std::int16_t f, std::int16_t n) {
   return common::Wrap16(p);
 }
 
-void ShadeRay(const precalc::RayPar& entry, Rgba surfaceColour, Rgba filter, Rgb& colour, TextureParams& texture,
-              const TextureParams& light) {
-  const std::uint8_t s[3] = {surfaceColour.red, surfaceColour.green, surfaceColour.blue};
-  const std::uint16_t l[3] = {Word(light.red), Word(light.green), Word(light.blue)};
+// ShadeRay, written to be inlined into ShadePixel.
+inline void ShadeRayInline(const precalc::RayPar& entry, Rgba surfaceColour, Rgba filter, Rgb& colour,
+                           TextureParams& texture, const TextureParams& light) {
   const std::uint16_t k = ByteScale(static_cast<std::uint16_t>(255u - surfaceColour.alpha), filter.alpha);
-  const std::uint16_t ambient = LowByte(texture.ambient);
-
-  std::uint16_t acc[3];
-  for (int c = 0; c < 3; ++c) acc[c] = ByteScale(ByteScale(ambient, s[c]), k);
-
+  std::uint16_t d = 0;
+  std::uint16_t sp = 0;
   // An entry facing away from the light gets neither diffuse nor specular light.
   if (entry.diffuse > 0) {
-    const std::int16_t pd = FixedPower(entry.diffuse, texture.brilliance);
-    if (pd != 0) {
-      const std::uint16_t d = WeighFactor(pd, texture.diffuse);
-      if (d != 0u) {
-        for (int c = 0; c < 3; ++c) {
-          acc[c] = static_cast<std::uint16_t>(acc[c] + ByteScale(ByteScale(ByteScale(d, l[c]), s[c]), k));
-        }
-      }
-    }
+    const std::int16_t pd = Power(entry.diffuse, texture.brilliance);
+    if (pd != 0) d = WeighFactor(pd, texture.diffuse);
     if (entry.specular > 0) {
-      const std::int16_t ps = FixedPower(entry.specular, texture.phongSize);
-      if (ps != 0) {
-        const std::uint16_t sp = WeighFactor(ps, texture.phong);
-        // The highlight has the light's colour only.
-        if (sp != 0u) {
-          for (int c = 0; c < 3; ++c) acc[c] = static_cast<std::uint16_t>(acc[c] + ByteScale(sp, l[c]));
-        }
-      }
+      const std::int16_t ps = Power(entry.specular, texture.phongSize);
+      if (ps != 0) sp = WeighFactor(ps, texture.phong);
     }
   }
+  const std::uint16_t ambient = LowByte(texture.ambient);
+  colour.red = ShadeChannel(ambient, surfaceColour.red, Word(light.red), d, sp, k);
+  colour.green = ShadeChannel(ambient, surfaceColour.green, Word(light.green), d, sp, k);
+  colour.blue = ShadeChannel(ambient, surfaceColour.blue, Word(light.blue), d, sp, k);
+  StoreShaded(texture.shadedRed, colour.red);
+  StoreShaded(texture.shadedGreen, colour.green);
+  StoreShaded(texture.shadedBlue, colour.blue);
+}
 
-  std::uint8_t out[3];
-  for (int c = 0; c < 3; ++c) out[c] = acc[c] > 255u ? std::uint8_t{255} : static_cast<std::uint8_t>(acc[c]);
-  colour = Rgb{out[0], out[1], out[2]};
-  StoreShaded(texture.shadedRed, out[0]);
-  StoreShaded(texture.shadedGreen, out[1]);
-  StoreShaded(texture.shadedBlue, out[2]);
+// Shades a secondary entry with the texture of what it hit; false when it
+// hit nothing. Codes above the table count as nothing hit.
+bool ShadeSecondary(const precalc::RayPar& entry, Rgba filter, TextureTable& textures, Rgb& tmp) {
+  if (entry.surface == precalc::kSurfaceNone || entry.surface > kHighestTexture) return false;
+  TextureParams& u = textures[entry.surface];
+  ShadeRayInline(entry, SurfaceColour(u), filter, tmp, u, textures[kLightTexture]);
+  return true;
+}
+
+}  // namespace
+
+std::int16_t FixedPower(std::int16_t f, std::int16_t n) { return Power(f, n); }
+
+void ShadeRay(const precalc::RayPar& entry, Rgba surfaceColour, Rgba filter, Rgb& colour, TextureParams& texture,
+              const TextureParams& light) {
+  ShadeRayInline(entry, surfaceColour, filter, colour, texture, light);
 }
 
 bool ShadePixel(const ShadingScene& scene, TextureTable& textures, int x, int y, std::uint8_t surfaceCode,
@@ -121,16 +137,20 @@ bool ShadePixel(const ShadingScene& scene, TextureTable& textures, int x, int y,
   if (x < 0 || x >= precalc::kColumns || y < 0 || y >= precalc::kRows) return false;
 
   TextureParams& t = textures[surfaceCode];
-  const TextureParams& light = textures[kLightTexture];
   Rgba filter{255, 255, 255, 255};
-  ShadeRay(Entry(scene.blocks.primary, x, y), SurfaceColour(t), filter, colour, t, light);
+  precalc::RayPar entry;
+  ReadEntry(scene.blocks.primary, x, y, entry);
+  ShadeRayInline(entry, SurfaceColour(t), filter, colour, t, textures[kLightTexture]);
 
-  Rgb tmp;
-  if (t.reflection != 0 && ShadeSecondary(Entry(scene.blocks.reflected, x, y), filter, textures, tmp)) {
-    const std::uint16_t r = Word(t.reflection);
-    colour.red = AddClamped(colour.red, ByteModulate(tmp.red, r));
-    colour.green = AddClamped(colour.green, ByteModulate(tmp.green, r));
-    colour.blue = AddClamped(colour.blue, ByteModulate(tmp.blue, r));
+  Rgb seen;
+  if (t.reflection != 0) {
+    ReadEntry(scene.blocks.reflected, x, y, entry);
+    if (ShadeSecondary(entry, filter, textures, seen)) {
+      const std::uint16_t r = Word(t.reflection);
+      colour.red = AddClamped(colour.red, ByteModulate(seen.red, r));
+      colour.green = AddClamped(colour.green, ByteModulate(seen.green, r));
+      colour.blue = AddClamped(colour.blue, ByteModulate(seen.blue, r));
+    }
   }
 
   // Light passing the surface is tinted by its colour and weighed by its alpha.
@@ -140,28 +160,17 @@ bool ShadePixel(const ShadingScene& scene, TextureTable& textures, int x, int y,
   filter.alpha = ByteModulate(filter.alpha, Word(t.alpha));
   if (filter.alpha == 0 || !scene.flags.sceneHasRefracted || !scene.flags.sceneHasTransmitted) return true;
 
-  // Adds a secondary colour, optionally weighed, through the filter.
-  const auto addThrough = [&colour, &filter](const Rgb& seen, bool weighed, std::uint16_t weight) {
-    const std::uint8_t in[3] = {seen.red, seen.green, seen.blue};
-    const std::uint8_t f[3] = {filter.red, filter.green, filter.blue};
-    std::uint8_t* out[3] = {&colour.red, &colour.green, &colour.blue};
-    for (int c = 0; c < 3; ++c) {
-      const std::uint8_t v = weighed ? ByteModulate(in[c], weight) : in[c];
-      *out[c] = AddClamped(*out[c], ByteModulate(ByteModulate(v, f[c]), filter.alpha));
-    }
-  };
-
-  const precalc::RayPar transmitted = Entry(scene.blocks.transmitted, x, y);
   if (t.refraction > 0) {
-    if (ShadeSecondary(Entry(scene.blocks.refracted, x, y), filter, textures, tmp)) {
-      addThrough(tmp, true, Word(t.refraction));
+    ReadEntry(scene.blocks.refracted, x, y, entry);
+    if (ShadeSecondary(entry, filter, textures, seen)) AddThrough(colour, Weighed(seen, Word(t.refraction)), filter);
+    if (t.transmit > 0) {
+      ReadEntry(scene.blocks.transmitted, x, y, entry);
+      if (ShadeSecondary(entry, filter, textures, seen)) AddThrough(colour, Weighed(seen, Word(t.transmit)), filter);
     }
-    if (t.transmit > 0 && ShadeSecondary(transmitted, filter, textures, tmp)) {
-      addThrough(tmp, true, Word(t.transmit));
-    }
-  } else if (ShadeSecondary(transmitted, filter, textures, tmp)) {
+  } else {
     // Plain transparency: the straight-through light at full weight.
-    addThrough(tmp, false, 0);
+    ReadEntry(scene.blocks.transmitted, x, y, entry);
+    if (ShadeSecondary(entry, filter, textures, seen)) AddThrough(colour, seen, filter);
   }
   return true;
 }

@@ -1,10 +1,15 @@
 #include "render/shading.h"
 
 #include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
 #include <array>
 #include <cstdint>
 #include <random>
 #include <vector>
+
+#include <unistd.h>
 
 #include <gtest/gtest.h>
 
@@ -452,6 +457,48 @@ TEST(ShadePixelSweep, MatchesTheIndependentModel) {
         }
       }
     }
+  }
+}
+
+// A scene as GLAZBAKE writes it (index of refraction 1.5), shaded with the
+// start-up textures and with a glass sphere, against the model.
+TEST(ShadePixelOnGlazbakeScene, MatchesTheIndependentModel) {
+  const std::filesystem::path dir =
+      std::filesystem::path(::testing::TempDir()) / ("shade_scene_" + std::to_string(::getpid()));
+  std::filesystem::remove_all(dir);
+  std::filesystem::create_directories(dir);
+  const std::string command = "cd '" + dir.string() + "' && echo 1.5 | '" GLAZBAKE_EXE "' >/dev/null 2>&1";
+  ASSERT_EQ(std::system(command.c_str()), 0) << command;
+  std::vector<std::uint8_t> blocks[4];
+  for (std::vector<std::uint8_t>& b : blocks) b.assign(precalc::kParBlockSize, 0);
+  ShadingScene scene;
+  scene.blocks = {blocks[0].data(), blocks[1].data(), blocks[2].data(), blocks[3].data()};
+  ASSERT_TRUE(precalc::LoadScene((dir / "TRACE.PRE").string(), scene.blocks, scene.flags));
+  std::filesystem::remove_all(dir);
+  ASSERT_TRUE(scene.flags.sceneHasRefracted && scene.flags.sceneHasTransmitted);
+
+  TextureTable glass = render::StartupTextures();
+  glass[2].alpha = 160;
+  glass[2].refraction = 200;
+  glass[2].transmit = 100;
+  glass[2].reflection = 128;
+  glass[1].reflection = 60;
+  for (const TextureTable& start : {render::StartupTextures(), glass}) {
+    TextureTable textures = start;
+    int lit = 0;
+    for (int x = 0; x < precalc::kColumns; ++x) {
+      for (int y = 0; y < precalc::kRows; ++y) {
+        RefPixelInput in;
+        for (int b = 0; b < 4; ++b) in.rays[b] = precalc::GetRayPar(blocks[b].data(), x, y);
+        Rgb colour{};
+        const bool hit = ShadePixel(scene, textures, x, y, in.rays[kPrimary].surface, colour);
+        ASSERT_EQ(hit, in.rays[kPrimary].surface != 0) << x << "," << y;
+        if (!hit) continue;
+        ASSERT_EQ(colour, ToRgb(RefPixel(in, textures))) << x << "," << y;
+        if (colour.red > 100) ++lit;
+      }
+    }
+    EXPECT_GT(lit, 1000) << "the preview came out dark";
   }
 }
 
