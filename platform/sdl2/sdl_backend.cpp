@@ -115,19 +115,7 @@ class SdlBackend : public WindowedBackend {
 
   bool OpenScreen(const Surface& surface, const std::string& title, std::string& error) override {
     CloseScreen();
-    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
-      error = std::string("no display (") + SDL_GetError() + ")";
-      return false;
-    }
-    // Without a display SDL falls back to drawing off screen, which nobody
-    // would see; that is only wanted when asked for by SDL_VIDEODRIVER.
-    const std::string driver = SDL_GetCurrentVideoDriver() != nullptr ? SDL_GetCurrentVideoDriver() : "";
-    const char* asked = std::getenv("SDL_VIDEODRIVER");
-    if ((driver == "offscreen" || driver == "dummy") && (asked == nullptr || driver != asked)) {
-      SDL_QuitSubSystem(SDL_INIT_VIDEO);
-      error = "no display (set DISPLAY, or use LUSTR_BACKEND=headless)";
-      return false;
-    }
+    if (!InitVideo(error)) return false;
     scale_ = ChooseScale(surface.width, surface.height);
     window_ = SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, surface.width * scale_,
                                surface.height * scale_, SDL_WINDOW_SHOWN);
@@ -305,6 +293,28 @@ class SdlBackend : public WindowedBackend {
   }
 
  private:
+  // Without a display SDL falls back to drawing off screen, which nobody
+  // would see; that is only wanted when SDL_VIDEODRIVER asks for it. A
+  // display that is set but refuses the connection now and then (a busy X
+  // server) gets a few more tries.
+  static bool InitVideo(std::string& error) {
+    const char* asked = std::getenv("SDL_VIDEODRIVER");
+    const bool displaySet = std::getenv("DISPLAY") != nullptr || std::getenv("WAYLAND_DISPLAY") != nullptr;
+    for (int attempt = 0;; ++attempt) {
+      if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+        error = std::string("no display (") + SDL_GetError() + ")";
+        return false;
+      }
+      const std::string driver = SDL_GetCurrentVideoDriver() != nullptr ? SDL_GetCurrentVideoDriver() : "";
+      if ((driver != "offscreen" && driver != "dummy") || (asked != nullptr && driver == asked)) return true;
+      SDL_QuitSubSystem(SDL_INIT_VIDEO);
+      if (!displaySet || attempt == 9) break;
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    error = "no display (set DISPLAY, or use LUSTR_BACKEND=headless)";
+    return false;
+  }
+
   static int ChooseScale(int w, int h) {
     if (const char* env = std::getenv("LUSTR_SCALE")) {
       char* end = nullptr;

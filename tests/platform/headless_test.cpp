@@ -3,7 +3,10 @@
 #include "platform/headless/headless_backend.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
+#include <cstdio>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -340,6 +343,63 @@ TEST_F(HeadlessTest, PaletteKeepsSixBitsAndIgnoresEntriesOutOfRange) {
   EXPECT_EQ((std::vector<int>{r, g, bl}), (std::vector<int>{63, 0, 1}));
   b.PaletteEntry(1, r, g, bl);
   EXPECT_EQ((std::vector<int>{r, g, bl}), (std::vector<int>{0, 0, 0}));
+}
+
+// The programs pick their backend from the environment on first use.
+class EnvironmentTest : public ::testing::Test {
+ protected:
+  void TearDown() override {
+    unsetenv("LUSTR_BACKEND");
+    unsetenv("LUSTR_SCRIPT");
+    std::remove(path_.c_str());
+    ResetPlatformState();
+  }
+  void Script(const std::string& text) {
+    FILE* f = std::fopen(path_.c_str(), "w");
+    ASSERT_NE(f, nullptr);
+    std::fputs(text.c_str(), f);
+    std::fclose(f);
+    setenv("LUSTR_SCRIPT", path_.c_str(), 1);
+  }
+  std::string path_ = "/tmp/lustr_env_script_" + std::to_string(::getpid()) + ".txt";
+};
+
+TEST_F(EnvironmentTest, TheHeadlessBackendRunsTheNamedScript) {
+  setenv("LUSTR_BACKEND", "headless", 1);
+  Script("key F1\nclick left\n");
+  ResetPlatformState();
+  std::string error;
+  ASSERT_TRUE(OpenVideo(320, 200, "LUSTR", error)) << error;
+  EXPECT_EQ(ReadKeyCode(), keys::kF1);
+  EXPECT_EQ(MouseButtons(), 1);
+}
+
+TEST_F(EnvironmentTest, BadSettingsComeBackAsTheOpenFailure) {
+  struct Case {
+    const char* backend;
+    std::string script;  // empty: no LUSTR_SCRIPT
+    std::string cause;   // what the error must contain
+  };
+  const Case cases[] = {
+      {"vga", "", "unknown LUSTR_BACKEND \"vga\" (use sdl or headless)"},
+      {"headless", "move 1 2\nclick sideways\n", ": line 2: unknown button \"sideways\""},
+  };
+  for (const Case& c : cases) {
+    setenv("LUSTR_BACKEND", c.backend, 1);
+    if (c.script.empty()) {
+      unsetenv("LUSTR_SCRIPT");
+    } else {
+      Script(c.script);
+    }
+    ResetPlatformState();
+    std::string error;
+    EXPECT_FALSE(OpenVideo(320, 200, "LUSTR", error)) << c.backend;
+    EXPECT_NE(error.find(c.cause), std::string::npos) << error;
+  }
+  setenv("LUSTR_SCRIPT", "/nonexistent/lustr.script", 1);
+  std::string error;
+  EXPECT_EQ(MakeBackend("headless", error), nullptr);
+  EXPECT_EQ(error, "cannot read the script /nonexistent/lustr.script");
 }
 
 }  // namespace

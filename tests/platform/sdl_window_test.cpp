@@ -29,31 +29,44 @@ bool OnPath(const std::string& tool) {
   return std::system(("command -v " + tool + " >/dev/null 2>&1").c_str()) == 0;
 }
 
+// Runs xdotool with the arguments; retried, as a busy X server refuses a
+// connection now and then.
+bool Xdo(const std::string& args) {
+  for (int attempt = 0; attempt < 10; ++attempt) {
+    if (std::system(("xdotool " + args).c_str()) == 0) return true;
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  return false;
+}
+
 class SdlWindowTest : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
     if (!OnPath("Xvfb") || !OnPath("xdotool")) return;
     std::string error;
     if (MakeBackend("sdl", error) == nullptr) return;
-    for (int n = 87; n < 200; ++n) {
-      if (fs::exists("/tmp/.X" + std::to_string(n) + "-lock") || fs::exists("/tmp/.X11-unix/X" + std::to_string(n)))
-        continue;
-      display_ = n;
-      break;
-    }
-    if (display_ < 0) return;
-    const std::string name = ":" + std::to_string(display_);
+    // Xvfb picks a free display itself and writes its number to the pipe,
+    // so test programs running side by side never share a server.
+    int fds[2];
+    if (pipe(fds) != 0) return;
     xvfb_ = fork();
     if (xvfb_ == 0) {
-      execlp("Xvfb", "Xvfb", name.c_str(), "-screen", "0", "1280x1024x24", "-nolisten", "tcp", static_cast<char*>(nullptr));
+      close(fds[0]);
+      const std::string fd = std::to_string(fds[1]);
+      execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1280x1024x24", "-nolisten", "tcp",
+             static_cast<char*>(nullptr));
       _exit(127);
     }
-    const std::string socket = "/tmp/.X11-unix/X" + std::to_string(display_);
-    for (int i = 0; i < 100 && !fs::exists(socket); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    if (!fs::exists(socket)) {
+    close(fds[1]);
+    std::string number;
+    char c = 0;
+    while (read(fds[0], &c, 1) == 1 && c != '\n') number += c;
+    close(fds[0]);
+    if (number.empty()) {
       TearDownTestSuite();
       return;
     }
+    const std::string name = ":" + number;
     setenv("DISPLAY", name.c_str(), 1);
     unsetenv("LUSTR_SCALE");
   }
@@ -77,7 +90,7 @@ class SdlWindowTest : public ::testing::Test {
     if (windowed == nullptr) return nullptr;
     InstallBackend(std::move(backend));
     if (!InitGraphics(w, h, "LUSTR window test", error)) {
-      ADD_FAILURE() << error;
+      ADD_FAILURE() << "opening " << w << "x" << h << ": " << error;
       return nullptr;
     }
     return windowed;
@@ -102,7 +115,6 @@ class SdlWindowTest : public ::testing::Test {
   }
 
   static inline pid_t xvfb_ = -1;
-  static inline int display_ = -1;
 };
 
 TEST_F(SdlWindowTest, TheWindowShowsWhatTheHeadlessScreenshotHolds) {
@@ -158,10 +170,8 @@ TEST_F(SdlWindowTest, TheProgramPointerFollowsTheHostPointerInEveryMode) {
     const int spots[][2] = {{5, 7}, {m.w / 2 + 3, m.h / 3}, {m.w - 1, m.h - 1}, {0, 0}, {m.w / 4, m.h - 10}};
     for (const auto& spot : spots) {
       // Aim at the middle of the screen pixel's block of window pixels.
-      const std::string command = "xdotool mousemove --window " + std::to_string(id) + " " +
-                                  std::to_string(spot[0] * scale + scale / 2) + " " +
-                                  std::to_string(spot[1] * scale + scale / 2);
-      ASSERT_EQ(std::system(command.c_str()), 0);
+      ASSERT_TRUE(Xdo("mousemove --window " + std::to_string(id) + " " + std::to_string(spot[0] * scale + scale / 2) +
+                      " " + std::to_string(spot[1] * scale + scale / 2)));
       int hx = -1, hy = -1;
       for (int i = 0; i < 400 && (hx != spot[0] || hy != spot[1]); ++i) {
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
@@ -184,6 +194,36 @@ TEST_F(SdlWindowTest, TheProgramPointerFollowsTheHostPointerInEveryMode) {
       EXPECT_EQ(fy >> 16, std::clamp(spot[1], 1, maxY - 1)) << m.w << "x" << m.h;
     }
   }
+}
+
+TEST_F(SdlWindowTest, HostKeysArriveAsBiosCodesAndF12TakesAScreenshot) {
+  const fs::path dir = fs::temp_directory_path() / ("lustr_keys_" + std::to_string(getpid()));
+  fs::create_directories(dir);
+  const fs::path before = fs::current_path();
+  fs::current_path(dir);
+  WindowedBackend* window = OpenWindow(320, 200);
+  ASSERT_NE(window, nullptr);
+  const std::string id = std::to_string(window->NativeWindowId());
+  // Keys go to the window under the pointer (there is no window manager).
+  ASSERT_TRUE(Xdo("mousemove --window " + id + " 10 10"));
+  // Two bursts, as the keyboard buffer holds 15 keystrokes.
+  const char* bursts[] = {"a shift+a 1 Return Escape BackSpace F1 F10 shift+F1",
+                          "Left Right Home End Prior Next Delete F12 space"};
+  const std::vector<std::uint16_t> expect = {0x1E61, 0x1E41, 0x0231, 0x1C0D, 0x011B, 0x0E08, 0x3B00, 0x4400, 0x5400,
+                                             0x4B00, 0x4D00, 0x4700, 0x4F00, 0x4900, 0x5100, 0x5300, 0x3920};
+  std::vector<std::uint16_t> got;
+  for (const char* burst : bursts) {
+    ASSERT_TRUE(Xdo(std::string("key --delay 20 ") + burst));
+    for (int i = 0; i < 100; ++i) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+      while (KeyWaiting()) got.push_back(ReadKeyCode());
+    }
+  }
+  EXPECT_EQ(got, expect);
+  EXPECT_TRUE(fs::exists(dir / "LUSTR000.PNG"));
+  ResetPlatformState();
+  fs::current_path(before);
+  fs::remove_all(dir);
 }
 
 TEST_F(SdlWindowTest, WithoutADisplayOpeningFailsWithTheCause) {
