@@ -22,7 +22,22 @@ struct Triple {
   std::uint8_t surface = kSurfaceNone;
 };
 
-std::int16_t Scale(float term) { return common::Wrap16(common::RoundHalfEven(32767.0L * term)); }
+// Round(32767 x term), halves to even. The product is exact in a double (24
+// + 15 significant bits), and adding and taking away 1.5 * 2^52 rounds it to
+// a whole number in the default rounding mode; the library's nearbyintl
+// saves and restores the whole floating-point environment on every call,
+// which was most of the trace's time.
+long ScaledTerm(float term) {
+  constexpr double kRounder = 6755399441055744.0;
+  const double scaled = 32767.0 * static_cast<double>(term);
+  if (!(std::fabs(scaled) < 1e15)) {
+    return common::RoundHalfEven(scaled);
+  }
+  const double rounded = (scaled + kRounder) - kRounder;
+  return static_cast<long>(rounded);
+}
+
+std::int16_t Scale(float term) { return common::Wrap16(ScaledTerm(term)); }
 
 // The floor point of ray, when it reaches the floor.
 bool FloorHit(const Ray& ray, Ray& hit) {
@@ -141,7 +156,7 @@ LightResult ShadeHit(const Vector& lightPos, const Ray& ray, const Ray& hit, std
   }
   LightTerms(lightPos, ray, hit, terms);
   // A stored specular of -1 would read as a light term in LUSTR's shading.
-  if (common::RoundHalfEven(LD{terms.specular} * 32767.0L) == -1) {
+  if (ScaledTerm(terms.specular) == -1) {
     terms.specular = 0.0f;
   }
   return terms;
