@@ -121,9 +121,9 @@ bool Reduce(QuantState& s, bool& progressed) {
     FreeCandidates(list);
     return false;
   }
-  // With more leaves than one there is an inner root, so a level with
-  // candidates is found before the limit reaches 1.
-  while (list == nullptr && s.depthLimit > 1) {
+  // Leaves lie at depthLimit - 1 or deeper, so the level above always has
+  // inner nodes when the tree holds any leaf: one step up is enough.
+  if (list == nullptr && s.depthLimit > 1) {
     s.depthLimit = static_cast<std::uint8_t>(s.depthLimit - 1);
     progressed = true;
     if (!Collect(s, s.root, 0, list)) {
