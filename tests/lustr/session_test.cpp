@@ -1,0 +1,384 @@
+// Sessions of the real program in this process on the headless backend:
+// each a short script, checked through the options file it leaves, the
+// export files, the screen and the state of the main menu.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "colour/hls.h"
+#include "gui/widgets.h"
+#include "lustr_support.h"
+#include "render/lustr_program.h"
+#include "render/options_file.h"
+#include "render/render_pass.h"
+#include "render/texture.h"
+
+namespace {
+
+using lustr_test::Click;
+using lustr_test::Drag;
+using lustr_test::RightClick;
+using lustr_test::RunInProcess;
+using lustr_test::Workspace;
+
+class SessionTest : public testing::Test {
+ protected:
+  void SetUp() override { ASSERT_TRUE(ws_.ready) << "GLAZBAKE did not make a scene"; }
+  void TearDown() override { lustr_test::ResetAllModules(); }
+
+  lustr_test::InProcessResult Run(const std::string& script, const std::vector<std::string>& args = {}) {
+    lustr_test::InProcessResult r = RunInProcess(ws_, args, script);
+    EXPECT_EQ(r.exitCode, 99) << r.out;
+    return r;
+  }
+  render::TextureParams Sphere() const { return ws_.Options().textures[render::kSphereTexture]; }
+  gui::Slider* MainSlider(std::int16_t id) const {
+    return dynamic_cast<gui::Slider*>(render::Program().mainMenu->FindById(id));
+  }
+  // The preview on the screen against the independent computation.
+  void ExpectPreview(bool dithered) const {
+    const render::TextureTable& t = render::Textures().textures;
+    const lustr_test::ExpectedPreview e = dithered ? lustr_test::ExpectDithered(ws_.Path("TRACE.PRE"), t)
+                                                   : lustr_test::ExpectOptimal(ws_.Path("TRACE.PRE"), t);
+    const std::vector<std::uint8_t> screen = lustr_test::ScreenPreview();
+    int wrong = 0;
+    for (std::size_t i = 0; i < screen.size(); ++i) {
+      std::uint8_t r = 0;
+      std::uint8_t g = 0;
+      std::uint8_t b = 0;
+      lustr_test::SurfacePalette(screen[i], r, g, b);
+      const bool same = screen[i] == e.indices[i] &&
+                        (e.indices[i] == 0 || (r == e.colours[i * 3] >> 2 && g == e.colours[i * 3 + 1] >> 2 &&
+                                               b == e.colours[i * 3 + 2] >> 2));
+      if (!same && ++wrong <= 5) {
+        ADD_FAILURE() << "pixel (" << i % 101 << ", " << i / 101 << "): index " << int(screen[i]) << " expected "
+                      << int(e.indices[i]);
+      }
+    }
+    EXPECT_EQ(wrong, 0);
+    // Pixels without a surface show entry 0, the background colour.
+    std::uint8_t r = 0;
+    std::uint8_t g = 0;
+    std::uint8_t b = 0;
+    lustr_test::SurfacePalette(0, r, g, b);
+    if (!dithered) {
+      EXPECT_EQ(r, 118 >> 2);
+      EXPECT_LE(e.last, 228);
+    }
+  }
+  Workspace ws_;
+};
+
+TEST_F(SessionTest, StartAndQuitShowsTheStartTexturesAndSavesThem) {
+  const lustr_test::InProcessResult r = Run("");
+  EXPECT_EQ(r.out,
+            "LUSTR    V1.5  Texture designer for ray tracers\nLUSTR     V1.5  Texture designer for ray tracers\n\n"
+            "Options saved in LUSTR.OPT.\n\n");
+  ExpectPreview(false);
+  const render::PersistentOptions o = ws_.Options();
+  // The floor as it started, but for the last shaded colour the record carries along.
+  for (std::size_t w = 0; w < 15; ++w) {
+    EXPECT_EQ(render::TextureWord(o.textures[render::kFloorTexture], w),
+              render::TextureWord(render::StartupTexture(render::kFloorTexture), w))
+        << "word " << w;
+  }
+  EXPECT_EQ(o.textures[render::kSphereTexture].diffuse, 128);
+  EXPECT_EQ(o.exportTarget, 3);
+  // The swatches: 230 the floor, 231 the sphere.
+  std::uint8_t red = 0;
+  std::uint8_t green = 0;
+  std::uint8_t blue = 0;
+  lustr_test::SurfacePalette(230, red, green, blue);
+  EXPECT_EQ((std::vector<int>{red, green, blue}), (std::vector<int>{100 >> 2, 200 >> 2, 255 >> 2}));
+  lustr_test::SurfacePalette(231, red, green, blue);
+  EXPECT_EQ((std::vector<int>{red, green, blue}), (std::vector<int>{63, 63, 0}));
+  // The sphere is the active texture and its switch says so.
+  EXPECT_EQ(render::Program().sphereSwitch->caption, "Sphere (ACTIVE)");
+  EXPECT_EQ(render::Program().floorSwitch->caption, "Floor");
+}
+
+TEST_F(SessionTest, DraggedDiffuseChangesThePreviewAfterTheRightButton) {
+  Run("");
+  const std::vector<std::uint8_t> before = lustr_test::ScreenPreview();
+  Run(Drag(lustr_test::kDiffuse, 25) + RightClick());
+  EXPECT_EQ(Sphere().diffuse, 64);  // round(0.25 x 255) = round(63.75)
+  EXPECT_NE(lustr_test::ScreenPreview(), before);
+  ExpectPreview(false);
+}
+
+TEST_F(SessionTest, EditsWaitForTheRightButton) {
+  Run("");
+  const std::vector<std::uint8_t> before = lustr_test::ScreenPreview();
+  Run(Drag(lustr_test::kDiffuse, 25));
+  EXPECT_EQ(Sphere().diffuse, 64);
+  EXPECT_EQ(lustr_test::ScreenPreview(), before);
+}
+
+struct SliderCase {
+  const char* name;
+  lustr_test::SliderSpot spot;
+  int k;
+  std::size_t word;  // of TextureParams
+  std::int16_t expected;
+};
+
+class SliderFieldTest : public SessionTest, public testing::WithParamInterface<SliderCase> {};
+
+TEST_P(SliderFieldTest, StoresTheRoundedValue) {
+  const SliderCase& c = GetParam();
+  Run(Drag(c.spot, c.k));
+  EXPECT_EQ(render::TextureWord(Sphere(), c.word), c.expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Sliders, SliderFieldTest,
+    testing::Values(
+        // v is a 4-byte real: 0.3f x 255 = 76.500003 rounds up.
+        SliderCase{"Ambient30", lustr_test::kAmbient, 30, 0, 77},
+        SliderCase{"AmbientHalf", lustr_test::kAmbient, 50, 0, 128},
+        // 0.7f x 255 = 178.499997.
+        SliderCase{"Phong70", lustr_test::kPhong, 70, 2, 178},
+        // 1 + 50 x 199 / 100 = 100.5: halves go to even.
+        SliderCase{"PhongSizeHalf", {203, 41}, 50, 7, 100},
+        SliderCase{"BrillianceHalf", {203, 63}, 50, 4, 50},
+        SliderCase{"ReflectionFull", {203, 52}, 100, 3, 255}),
+    [](const testing::TestParamInfo<SliderCase>& info) { return std::string(info.param.name); });
+
+TEST_F(SessionTest, RedRecomputesHlsAndTheSwatchAtOnce) {
+  Run(Drag(lustr_test::kRed, 50));
+  const render::TextureParams s = Sphere();
+  EXPECT_EQ(s.red, 128);
+  colour::Hls hls;
+  colour::RgbToHls(colour::Rgb{128, 255, 0}, hls);
+  EXPECT_EQ(s.hue, hls.hue);
+  EXPECT_EQ(s.lightness, hls.lightness);
+  EXPECT_EQ(s.saturation, hls.saturation);
+  EXPECT_EQ(MainSlider(8)->GetValue(), static_cast<float>(hls.hue));
+  EXPECT_EQ(MainSlider(9)->GetValue(), static_cast<float>(hls.lightness));
+  std::uint8_t red = 0;
+  std::uint8_t green = 0;
+  std::uint8_t blue = 0;
+  lustr_test::SurfacePalette(231, red, green, blue);
+  EXPECT_EQ((std::vector<int>{red, green, blue}), (std::vector<int>{128 >> 2, 63, 0}));
+}
+
+TEST_F(SessionTest, HueRecomputesTheColour) {
+  // Hue slider 0..360: k = 50 gives 180; the sphere's yellow is (60, 50, 100).
+  Run(Drag(lustr_test::kHue, 50));
+  const render::TextureParams s = Sphere();
+  colour::Rgb rgb;
+  colour::HlsToRgb(colour::Hls{180, 50, 100}, rgb);
+  EXPECT_EQ((std::vector<int>{s.red, s.green, s.blue}), (std::vector<int>{rgb.red, rgb.green, rgb.blue}));
+  EXPECT_EQ(s.hue, 180);
+  EXPECT_FLOAT_EQ(MainSlider(6)->GetValue(), static_cast<float>(rgb.green / 255.0L));
+}
+
+TEST_F(SessionTest, FloorSwitchSelectsTheFloorTexture) {
+  Run(Click(lustr_test::kFloorButton) + Drag(lustr_test::kDiffuse, 25) + Click(lustr_test::kFloorButton));
+  const render::PersistentOptions o = ws_.Options();
+  EXPECT_EQ(o.textures[render::kFloorTexture].diffuse, 64);
+  EXPECT_EQ(o.textures[render::kSphereTexture].diffuse, 128);
+  EXPECT_EQ(render::Program().activeTexture, render::kFloorTexture);
+  EXPECT_EQ(render::Program().floorSwitch->caption, "Floor (ACTIVE)");
+  EXPECT_EQ(render::Program().sphereSwitch->caption, "Sphere");
+  // Alpha is only for the sphere.
+  EXPECT_TRUE(render::Program().mainMenu->FindById(11)->disabled);
+}
+
+struct LinkCase {
+  const char* name;
+  lustr_test::Spot modeSwitch;
+  int totalK;  // link slider position, or -1 to leave the total at 1.0
+  lustr_test::SliderSpot moved;
+  int k;
+  std::size_t partnerWord;
+  std::int16_t partnerField;
+  float partnerSlider;
+};
+
+class LinkTest : public SessionTest, public testing::WithParamInterface<LinkCase> {};
+
+TEST_P(LinkTest, CouplesThePartnerSlider) {
+  const LinkCase& c = GetParam();
+  std::string script = Click(lustr_test::kLinkButton) + Click(c.modeSwitch);
+  if (c.totalK >= 0) script += Drag(lustr_test::kLinkTotal, c.totalK);
+  script += RightClick() + Drag(c.moved, c.k);
+  Run(script);
+  EXPECT_EQ(render::TextureWord(Sphere(), c.partnerWord), c.partnerField);
+  // The partner showed linkTotal - v; the end of the pass shows its field.
+  const std::int16_t partnerId = c.partnerWord == 1 ? 2 : (c.partnerWord == 2 ? 3 : 1);
+  EXPECT_FLOAT_EQ(MainSlider(partnerId)->GetValue(), static_cast<float>(c.partnerField / 255.0L));
+  EXPECT_EQ(render::ByteField(c.partnerSlider), c.partnerField);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Modes, LinkTest,
+    testing::Values(
+        // 1.0 - 0.25 = 0.75 on the diffuse slider, round(191.25) = 191.
+        LinkCase{"AmbientDiffuse", lustr_test::kLinkSwitch1, -1, lustr_test::kAmbient, 25, 1, 191, 0.75f},
+        LinkCase{"AmbientPhong", lustr_test::kLinkSwitch5, -1, lustr_test::kAmbient, 25, 2, 191, 0.75f},
+        LinkCase{"DiffusePhong", lustr_test::kLinkSwitch3, -1, lustr_test::kDiffuse, 40, 2, 153, 0.6f},
+        LinkCase{"PhongDiffuse", lustr_test::kLinkSwitch3, -1, lustr_test::kPhong, 40, 1, 153, 0.6f},
+        // Total 1.3 (k = 65 on the 0..2 slider): 1.3 - 0.5 = 0.8.
+        LinkCase{"OtherTotal", lustr_test::kLinkSwitch1, 65, lustr_test::kAmbient, 50, 1, 204, 0.8f},
+        // 1.3 - 0.1 = 1.2 is off the diffuse slider: diffuse stays.
+        LinkCase{"OutOfRangeLeavesPartner", lustr_test::kLinkSwitch1, 65, lustr_test::kAmbient, 10, 1, 128,
+                 128.0f / 255.0f}),
+    [](const testing::TestParamInfo<LinkCase>& info) { return std::string(info.param.name); });
+
+TEST_F(SessionTest, SecondSwitchMovesTheLinkAndTheLitOneTurnsItOff) {
+  // Mode 1, then 5 moves it to mode 2 (ambient with phong).
+  Run(Click(lustr_test::kLinkButton) + Click(lustr_test::kLinkSwitch1) + Click(lustr_test::kLinkSwitch5) +
+      RightClick() + Drag(lustr_test::kAmbient, 25));
+  EXPECT_EQ(render::Program().linkMode, 2);
+  EXPECT_EQ(Sphere().phong, 191);
+  EXPECT_EQ(Sphere().diffuse, 128);
+  // Selecting the lit switch again turns the link off.
+  Run(Click(lustr_test::kLinkButton) + Click(lustr_test::kLinkSwitch1) + Click(lustr_test::kLinkSwitch1) +
+      RightClick() + Drag(lustr_test::kAmbient, 25));
+  EXPECT_EQ(render::Program().linkMode, 0);
+  EXPECT_EQ(Sphere().diffuse, 128);
+}
+
+struct TransmitCase {
+  const char* setting;
+  std::int16_t transmit;
+};
+
+class TransmitTest : public SessionTest, public testing::WithParamInterface<TransmitCase> {};
+
+TEST_P(TransmitTest, FlagForcesFullTransmit) {
+  ws_.EditConfig("TRANSMIT FLOAT", GetParam().setting);
+  // Transmit needs alpha and refraction above 0 before it can be moved.
+  Run(Drag(lustr_test::kAlpha, 50) + Drag(lustr_test::kRefraction, 50) + Drag(lustr_test::kTransmit, 10));
+  const render::TextureParams s = Sphere();
+  EXPECT_EQ(s.alpha, 128);
+  EXPECT_EQ(s.refraction, 128);
+  EXPECT_EQ(s.transmit, GetParam().transmit);
+}
+
+INSTANTIATE_TEST_SUITE_P(Settings, TransmitTest,
+                         testing::Values(TransmitCase{"TRANSMIT FLOAT", 26}, TransmitCase{"TRANSMIT FLAG", 255}));
+
+TEST_F(SessionTest, TransmitAndRefractionStayDisabledWhileOpaque) {
+  Run(Drag(lustr_test::kRefraction, 50) + Drag(lustr_test::kTransmit, 50));
+  EXPECT_EQ(Sphere().refraction, 0);
+  EXPECT_EQ(Sphere().transmit, 0);
+  EXPECT_TRUE(render::Program().mainMenu->FindById(15)->disabled);
+  EXPECT_TRUE(render::Program().mainMenu->FindById(16)->disabled);
+}
+
+TEST_F(SessionTest, DitherButtonTogglesTheDisplayAndItsCaption) {
+  Run(Click(lustr_test::kDitherButton) + RightClick());
+  EXPECT_TRUE(render::RenderPass().ditherMode);
+  EXPECT_EQ(render::Program().ditherButton->caption, "Optimal Map");
+  ExpectPreview(true);
+
+  Run(Click(lustr_test::kDitherButton) + RightClick() + Click(lustr_test::kDitherButton) + RightClick());
+  EXPECT_FALSE(render::RenderPass().ditherMode);
+  EXPECT_EQ(render::Program().ditherButton->caption, "Dither  D");
+  ExpectPreview(false);
+}
+
+const std::string kMyTex =
+    "\n"
+    "declare my_tex = texture {\n"
+    "   colour  red   1.00 green   1.00 blue   0.00\n"
+    "   ambient   0.30\n"
+    "   diffuse   0.50\n"
+    "   phong   0.25\n"
+    "   phong_size   20\n"
+    "}\n"
+    "\n";
+
+TEST_F(SessionTest, ExportWritesThePovDeclarationAndAppendsTheNext) {
+  // The second export offers both names again; Enter twice appends.
+  Run(Click(lustr_test::kExportButton) + "type OUT\nkey Enter\ntype my tex\nkey Enter\n" +
+      Click(lustr_test::kExportButton) + "key Enter\nkey Enter\n");
+  EXPECT_EQ(ws_.ReadFile("OUT.DAT"), kMyTex + kMyTex);
+  const render::PersistentOptions o = ws_.Options();
+  EXPECT_EQ(o.outputName, "OUT.DAT");
+  EXPECT_EQ(o.textureName, "my tex");
+  // The names survive into the next run.
+  Run(Click(lustr_test::kExportButton) + "key Enter\nkey Enter\n");
+  EXPECT_EQ(ws_.ReadFile("OUT.DAT"), kMyTex + kMyTex + kMyTex);
+}
+
+struct ExportCase {
+  const char* name;
+  int target;  // put into the options file before the run
+  std::string script;
+  std::string startTextureName;
+  const char* file;  // nullptr: no file may appear
+  std::string content;
+  std::string outputName;
+  std::string textureName;
+};
+
+class ExportTest : public SessionTest, public testing::WithParamInterface<ExportCase> {};
+
+TEST_P(ExportTest, WritesWhatTheDialogsAskFor) {
+  const ExportCase& c = GetParam();
+  render::PersistentOptions start;
+  start.exportTarget = static_cast<std::uint8_t>(c.target);
+  start.textureName = c.startTextureName;
+  ASSERT_TRUE(render::SaveOptions(ws_.Path("LUSTR.OPT"), start).ok);
+  Run(Click(lustr_test::kExportButton) + c.script);
+  if (c.file != nullptr) {
+    ASSERT_TRUE(ws_.Exists(c.file));
+    EXPECT_EQ(ws_.ReadFile(c.file), c.content);
+  }
+  const render::PersistentOptions o = ws_.Options();
+  EXPECT_EQ(o.outputName, c.outputName);
+  EXPECT_EQ(o.textureName, c.textureName);
+}
+
+const std::string kRayce =
+    "0  Opaque Texture\n   1.000    0.000   0.000\n   0.000    1.000   0.000\n   0.000    0.000   1.000\n"
+    "   0.000    0.000   0.000\n  0.298\n  0.502\n  0.251  20\n  0.000   0.0\n  1.0  1.0  1.0\n"
+    "Constant Shading\n  0.000\n  0.000\n  1.500\n  1.000  1.000  0.000\n";
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ExportTest,
+    testing::Values(
+        // A typed extension is kept; the offered texture name is typed over.
+        ExportCase{"ExtensionKept", 3, "type tex.inc\nkey Enter\nwait 20\ntype my tex\nkey Enter\n", "",
+                   "tex.inc", kMyTex, "TEX.INC", "my tex"},
+        // The offered name is cut to 50 characters; blanks become "_" in the file only.
+        ExportCase{"LongTextureNameOffered", 3, "type t\nkey Enter\nkey Enter\n", std::string(60, 'n'), "t.DAT",
+                   "\ndeclare " + std::string(50, 'n') + kMyTex.substr(15), "T.DAT", std::string(50, 'n')},
+        // Cancelling the texture name still creates the file, empty, and
+        // keeps the file name.
+        ExportCase{"TextureNameCancelled", 2, "type a\nkey Enter\nkey Esc\n", "old name", "a.DAT", "", "A.DAT", "old name"},
+        ExportCase{"FileNameCancelled", 3, "type b\nkey Esc\n", "old name", nullptr, "", "", "old name"},
+        ExportCase{"Rayce", 0, "type r\nkey Enter\n", "old name", "r.WLD", kRayce, "R.WLD", "old name"},
+        ExportCase{"PolyRayWritesNothing", 1, "type p\nkey Enter\n", "old name", "p.PL", "", "P.PL", "old name"}),
+    [](const testing::TestParamInfo<ExportCase>& info) { return std::string(info.param.name); });
+
+TEST_F(SessionTest, ExportIntoAMissingDirectoryShowsTheCauseAndGoesOn) {
+  // The pointer rests on the export button for all three pictures.
+  Run("move 197 130\nwait 50\nscreenshot " + ws_.Path("before.png") + "\n" + Click(lustr_test::kExportButton) +
+      "type nodir/x\nkey Enter\nwait 50\nscreenshot " + ws_.Path("message.png") + "\nkey Space\nwait 50\n" +
+      "screenshot " + ws_.Path("after.png") + "\n" + Click(lustr_test::kDitherButton));
+  EXPECT_FALSE(ws_.Exists("nodir"));
+  EXPECT_EQ(ws_.Options().outputName, "NODIR/X.DAT");
+  // The program went on: the dither button still worked.
+  EXPECT_EQ(render::Program().ditherButton->caption, "Optimal Map");
+  int w = 0;
+  int h = 0;
+  std::vector<std::uint8_t> before;
+  std::vector<std::uint8_t> message;
+  std::vector<std::uint8_t> after;
+  ASSERT_TRUE(lustr_test::ReadPng(ws_.Path("before.png"), w, h, before));
+  ASSERT_TRUE(lustr_test::ReadPng(ws_.Path("message.png"), w, h, message));
+  ASSERT_TRUE(lustr_test::ReadPng(ws_.Path("after.png"), w, h, after));
+  // The box in the middle of the screen, then the screen as it was.
+  int changed = 0;
+  for (std::size_t i = 0; i < before.size(); ++i) changed += before[i] != message[i] ? 1 : 0;
+  EXPECT_GT(changed, 1000);
+  EXPECT_EQ(after, before);
+  EXPECT_EQ(render::Program().outputName, "NODIR/X.DAT");
+}
+
+}  // namespace
