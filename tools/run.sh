@@ -9,10 +9,16 @@ bash "$root/tools/setup.sh"
 bash "$root/tools/build.sh" "$root/build"
 mkdir -p "$root/run"
 cd "$root/run"
-if [ -f "$root/data/LUSTR.CFG" ] && [ ! -f LUSTR.CFG ]; then cp "$root/data/LUSTR.CFG" .; fi
+# The shipped configuration, copied again when it is newer than the copy
+# here (an edit of the copy stays until the shipped file changes).
+if [ -f "$root/data/LUSTR.CFG" ] && { [ ! -f LUSTR.CFG ] || [ "$root/data/LUSTR.CFG" -nt LUSTR.CFG ]; }; then
+  cp "$root/data/LUSTR.CFG" LUSTR.CFG
+fi
 if [ ! -f TRACE.PRE ]; then
   echo 1.5 | "$root/build/precalc/glazbake"
 fi
-if [ -x "$root/build/render/lustr" ]; then
-  exec "$root/build/render/lustr" "$@"
+if [ ! -x "$root/build/render/lustr" ]; then
+  echo "run.sh: $root/build/render/lustr was not built" >&2
+  exit 1
 fi
+exec "$root/build/render/lustr" "$@"

@@ -308,6 +308,20 @@ TEST_P(ShippedConfigTest, OptionsAndLinkPopUps) {
   EXPECT_LE(total->minimum, 1.0f);
   EXPECT_GE(total->maximum, 1.0f);
   CheckPopup("LINK", link.get(), marks);
+
+  // A pop-up gives the screen under it back only when that fits one saved
+  // image. The small dialogs do in every mode, except the link dialog in
+  // 800x600: the width its labels need in 320x480, with the same font,
+  // makes it too large there.
+  auto keepsScreen = [](const gui::Menu* m) {
+    auto* pop = static_cast<const gui::PopMenu*>(m);
+    return gui::SavedImageSize(pop->originX, pop->originY, static_cast<std::int16_t>(pop->x2 + 3),
+                               static_cast<std::int16_t>(pop->y2 + 3)) + 16 <= 64000;
+  };
+  EXPECT_TRUE(keepsScreen(options.get()));
+  if (std::string(GetParam().word) != "800X600") {
+    EXPECT_TRUE(keepsScreen(link.get()));
+  }
 }
 
 TEST_P(ShippedConfigTest, HelpPagesLinkToPagesThatExist) {

@@ -1,0 +1,106 @@
+#!/usr/bin/env bash
+# Screenshots of the real LUSTR on the headless backend, with the shipped
+# configuration, in each of the seven screen modes: the main screen and the
+# OPTIONS, LINK and HELP0 pop-ups and the export's file name dialog, opened
+# by clicking their buttons as a user would.
+#
+#   bash tools/screenshots.sh [--docs] [OUTDIR]
+#
+# Shots go to OUTDIR (default build/screenshots) as main_320x200.png,
+# options_640x480.png, ...; --docs also copies the ones the README shows
+# into docs/. LUSTR_BUILD names the build directory (default build/); the
+# programs are built there first.
+set -euo pipefail
+root="$(cd "$(dirname "$0")/.." && pwd)"
+docs=0
+if [ "${1:-}" = "--docs" ]; then docs=1; shift; fi
+build="${LUSTR_BUILD:-$root/build}"
+out="$(mkdir -p "${1:-$build/screenshots}" && cd "${1:-$build/screenshots}" && pwd)"
+config="$root/data/LUSTR.CFG"
+
+cmake -S "$root" -B "$build" >/dev/null
+cmake --build "$build" --target lustr glazbake -j"$(nproc)" >/dev/null
+lustr="$build/render/lustr"
+glazbake="$build/precalc/glazbake"
+
+work="$(mktemp -d)"
+trap 'rm -rf "$work"' EXIT
+cd "$work"
+cp "$config" LUSTR.CFG
+echo 1.5 | "$glazbake" >/dev/null
+
+# The screen pixel at the centre of a widget: section, id, screen size.
+# Follows the loader: thousandths of the screen for a MENU, of the pop-up
+# for a POPMENU, products truncated.
+centre() {
+  awk -v sec="[$1]" -v id="$2" -v maxx="$(($3 - 1))" -v maxy="$(($4 - 1))" '
+    { sub(/\r$/, ""); sub(/;.*/, ""); line = $0; gsub(/'"'"'[^'"'"']*'"'"'/, "", line) }
+    substr($0, 1, 1) == "[" { insec = (toupper(substr($0, 1, length(sec))) == toupper(sec)); first = 1; next }
+    !insec || line ~ /^ *$/ { next }
+    first {
+      n = split(line, f, " "); first = 0
+      if (toupper(f[1]) == "POPMENU") {
+        ox = int(f[2] * maxx / 1000); oy = int(f[3] * maxy / 1000)
+        bx = int(f[4] * maxx / 1000); by = int(f[5] * maxy / 1000)
+      } else { ox = f[2]; oy = f[3]; bx = maxx; by = maxy }
+      next
+    }
+    {
+      n = split(line, f, " ")
+      if (f[2] != id) next
+      split(f[3], r, /[(),]+/)
+      x1 = int(r[2] * bx / 1000); y1 = int(r[3] * by / 1000)
+      x2 = int(r[4] * bx / 1000); y2 = int(r[5] * by / 1000)
+      print ox + int((x1 + x2) / 2), oy + int((y1 + y2) / 2); found = 1; exit
+    }
+    END { if (!found) exit 1 }' LUSTR.CFG
+}
+
+run() {  # script file, mode word: one LUSTR run that must end normally
+  local rc=0
+  LUSTR_BACKEND=headless LUSTR_SCRIPT="$1" "$lustr" >lustr.log 2>&1 || rc=$?
+  if [ "$rc" -ne 99 ]; then
+    echo "LUSTR in $2 ended with $rc:" >&2
+    cat lustr.log >&2
+    exit 1
+  fi
+}
+
+shoot() {  # mode word, width, height
+  local mode="$1" w="$2" h="$3" tag c
+  tag="$(echo "$mode" | tr X x)"
+  sed "s/^MODE .*/MODE $mode/" "$config" > LUSTR.CFG
+  rm -f LUSTR.OPT
+  printf 'wait 500\nscreenshot %s\n' "$out/main_$tag.png" > main.txt
+  run main.txt "$mode"
+  # Each pop-up in a run of its own, opened by clicking its button.
+  for shot in options:24 link:25 help0:20 export:22; do
+    c="$(centre RENDER "${shot#*:}" "$w" "$h")"
+    {
+      echo "wait 300"; echo "move $c"; echo "click left"; echo "wait 300"
+      if [ "${shot%%:*}" = export ]; then echo "type GLASS"; echo "wait 100"; fi
+      echo "screenshot $out/${shot%%:*}_$tag.png"
+      if [ "${shot%%:*}" = export ]; then echo "key Esc"; else echo "click right"; fi
+      echo "wait 300"
+    } > popup.txt
+    run popup.txt "$mode"
+  done
+  echo "$mode: main, options, link, help0, export"
+}
+
+shoot 320X200 320 200
+shoot 640X480 640 480
+shoot 800X600 800 600
+shoot 320X400 320 400
+shoot 320X480 320 480
+shoot 360X480 360 480
+shoot 320X240 320 240
+
+if [ "$docs" -eq 1 ]; then
+  mkdir -p "$root/docs"
+  for f in main_320x200 main_640x480 options_640x480 link_640x480 help0_640x480 export_640x480; do
+    cp "$out/$f.png" "$root/docs/$f.png"
+  done
+  echo "copied the README's shots into docs/"
+fi
+echo "shots in $out"
