@@ -103,7 +103,7 @@ bool WritePng(const Surface& surface, const std::string& path, std::string& erro
 
 std::string NextScreenshotName(const std::string& dir) {
   for (int n = 0; n < 1000; ++n) {
-    char name[16];
+    char name[32];
     std::snprintf(name, sizeof name, "LUSTR%03d.PNG", n);
     const std::filesystem::path candidate = std::filesystem::path(dir) / name;
     std::error_code ec;

@@ -9,7 +9,6 @@
 #include <filesystem>
 #include <fstream>
 #include <memory>
-#include <regex>
 #include <string>
 #include <vector>
 
@@ -134,7 +133,15 @@ TEST_F(ScreenshotTest, TheScriptCommandWritesTheCurrentScreen) {
 // buildable and testable without a display library.
 TEST(PlatformBoundary, NoSdlHeaderOutsideTheSdlBackend) {
   const fs::path root = LUSTR_SOURCE_DIR;
-  const std::regex include(R"(^\s*#\s*include\s*[<"](SDL2?/|SDL[_.a-z0-9]*\.h))");
+  // "#include <SDL...>" or "#include "SDL..."", blanks allowed around '#'.
+  auto includesSdl = [](const std::string& line) {
+    std::size_t i = line.find_first_not_of(" \t");
+    if (i == std::string::npos || line[i] != '#') return false;
+    i = line.find_first_not_of(" \t", i + 1);
+    if (i == std::string::npos || line.compare(i, 7, "include") != 0) return false;
+    i = line.find_first_not_of(" \t", i + 7);
+    return i != std::string::npos && (line[i] == '<' || line[i] == '"') && line.compare(i + 1, 3, "SDL") == 0;
+  };
   std::vector<std::string> offenders;
   for (const fs::directory_entry& entry : fs::recursive_directory_iterator(root)) {
     const fs::path& p = entry.path();
@@ -145,7 +152,7 @@ TEST(PlatformBoundary, NoSdlHeaderOutsideTheSdlBackend) {
     std::ifstream in(p);
     std::string line;
     while (std::getline(in, line)) {
-      if (std::regex_search(line, include)) offenders.push_back(rel + ": " + line);
+      if (includesSdl(line)) offenders.push_back(rel + ": " + line);
     }
   }
   std::string list;
