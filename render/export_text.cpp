@@ -104,7 +104,7 @@ common::FileResult Failure(const std::string& fileName, int err) {
   r.ok = false;
   // Creating a file fails with "not found" only when its directory is missing.
   r.ioError = err == ENOENT ? common::kIoPathNotFound : common::IoErrorFromErrno(err, true);
-  r.message = "Cannot write " + fileName + ": " + (err == ENOSPC ? std::string("disk full") : common::IoErrorText(r.ioError));
+  r.message = "Cannot write " + fileName + ": " + (err == ENOENT ? common::IoErrorText(r.ioError) : common::IoCauseText(err, true));
   return r;
 }
 

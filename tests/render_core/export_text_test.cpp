@@ -1,11 +1,14 @@
 #include "render/export_text.h"
 
 #include <cctype>
+#include <csignal>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
 #include <vector>
+
+#include <sys/resource.h>
 
 #include <gtest/gtest.h>
 
@@ -105,6 +108,12 @@ TextureParams AlphaWithoutRefraction() {
   return t;
 }
 
+TextureParams BrillianceZero() {
+  TextureParams t = render::StartupTexture(render::kSphereTexture);
+  t.brilliance = 0;
+  return t;
+}
+
 TextureParams RefractionWithoutTransmit() {
   TextureParams t = Glass();
   t.transmit = 0;
@@ -154,6 +163,10 @@ INSTANTIATE_TEST_SUITE_P(
                     "   colour  red   1.00 green   0.50 blue   0.00 alpha   0.50", "   refraction   0.78",
                     "   ior  1.50", "   ambient   0.30", "   diffuse   0.50   brilliance      5",
                     "   reflection   0.20", "   phong   0.25", "   phong_size   20", "}", ""}},
+        TargetCase{"pov 0.5 brilliance 0 is written", render::kExportPov05, BrillianceZero(), 2,
+                   {"", "declare glass_ball = texture ", "   colour  red   1.00 green   1.00 blue   0.00",
+                    "   ambient   0.30", "   diffuse   0.50   brilliance      0", "   phong   0.25",
+                    "   phongsize   20", "end_texture", ""}},
         TargetCase{"vivid sphere", render::kExportVivid, kSphere, 2,
                    {"", "surface {", "   diffuse      0.502 0.502 0.000", "   ambient      0.298 0.298 0.000",
                     "   shine   20   0.251 0.251 0.251", "}", ""}},
@@ -221,12 +234,35 @@ TEST_F(ExportFileTest, AppendKeepsWhatTheFileHeldAndCreatesOnEmptyText) {
   EXPECT_EQ(std::filesystem::file_size(fresh), 0u);
 }
 
+TEST_F(ExportFileTest, AnAppendThatRunsOutOfRoomLeavesTheFileAsItWas) {
+  const std::filesystem::path file = dir_ / "FULL.DAT";
+  const std::string old(100, 'o');
+  std::ofstream(file, std::ios::binary) << old;
+
+  rlimit saved{};
+  ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &saved), 0);
+  void (*previous)(int) = std::signal(SIGXFSZ, SIG_IGN);
+  rlimit small = saved;
+  small.rlim_cur = 150;
+  ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+  const common::FileResult r = render::AppendTextureDeclaration(file.string(), render::kExportPov10, Glass(), "g", 2, 1.5f);
+  setrlimit(RLIMIT_FSIZE, &saved);
+  std::signal(SIGXFSZ, previous);
+
+  EXPECT_FALSE(r.ok);
+  EXPECT_EQ(r.ioError, common::kIoDiskWrite);
+  EXPECT_NE(r.message.find(file.string()), std::string::npos) << r.message;
+  EXPECT_NE(r.message.find("file too large"), std::string::npos) << r.message;
+  EXPECT_EQ(Read(file), old) << "a partial declaration was left behind";
+}
+
 TEST_F(ExportFileTest, FailuresNameTheFileAndTheCause) {
   const std::string missing = (dir_ / "nodir" / "TEX.DAT").string();
   const common::FileResult r = render::AppendTextFile(missing, "text\n");
   EXPECT_FALSE(r.ok);
   EXPECT_EQ(r.ioError, common::kIoPathNotFound);
   EXPECT_NE(r.message.find(missing), std::string::npos) << r.message;
+  EXPECT_NE(r.message.find("path not found"), std::string::npos) << r.message;
   EXPECT_FALSE(std::filesystem::exists(dir_ / "nodir"));
 
   // A directory in the way of the file.
