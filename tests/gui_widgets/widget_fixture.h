@@ -67,7 +67,8 @@ class WidgetFixture : public ::testing::Test {
     Menu::RunState state;
     for (int guard = 0; guard < 200000 && !platform::QuitRequested(); ++guard) {
       Widget* selected = nullptr;
-      each(menu.PollOnce(state, selected), selected);
+      const Menu::PassResult result = menu.PollOnce(state, selected);
+      each(result, selected);
     }
     ASSERT_TRUE(platform::QuitRequested()) << "the script never ran out";
   }
