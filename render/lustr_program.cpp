@@ -487,7 +487,14 @@ void DispatchWidget(gui::Widget* selected, bool& lastPass) {
     case ids::kRefraction: if (valued) a.refraction = ByteField(v); break;
     case ids::kHelp: HelpBrowser(); break;
     case ids::kExport: ExportTexture(Textures().textures[kSphereTexture]); break;
-    case ids::kOptions: OptionsDialog(); break;
+    case ids::kOptions:
+      // After a reset the swatch of the texture that is not active would
+      // otherwise keep the old colour until it is selected.
+      if (OptionsDialog()) {
+        ShowSwatch(kFloorTexture);
+        ShowSwatch(kSphereTexture);
+      }
+      break;
     case ids::kLink: LinkDialog(); break;
     case ids::kDither: {
       RenderPassState& r = RenderPass();

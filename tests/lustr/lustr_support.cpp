@@ -268,6 +268,27 @@ ExpectedPreview ExpectDithered(const std::string& sceneFile, const render::Textu
   return e;
 }
 
+int PreviewMismatches(const ExpectedPreview& e) {
+  const std::vector<std::uint8_t> screen = ScreenPreview();
+  int wrong = 0;
+  for (std::size_t i = 0; i < screen.size(); ++i) {
+    std::uint8_t r = 0;
+    std::uint8_t g = 0;
+    std::uint8_t b = 0;
+    SurfacePalette(screen[i], r, g, b);
+    // Index 0 is the background, whatever its colour; every other index
+    // must show the expected colour through the 6-bit palette.
+    const bool same = screen[i] == e.indices[i] &&
+                      (e.indices[i] == 0 || (r == e.colours[i * 3] >> 2 && g == e.colours[i * 3 + 1] >> 2 &&
+                                             b == e.colours[i * 3 + 2] >> 2));
+    if (!same && ++wrong <= 5) {
+      ADD_FAILURE() << "pixel (" << i % 101 << ", " << i / 101 << "): index " << int(screen[i]) << " expected "
+                    << int(e.indices[i]);
+    }
+  }
+  return wrong;
+}
+
 bool ReadPng(const std::string& path, int& width, int& height, std::vector<std::uint8_t>& rgb) {
   png_image image{};
   image.version = PNG_IMAGE_VERSION;

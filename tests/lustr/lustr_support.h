@@ -127,6 +127,10 @@ struct ExpectedPreview {
 ExpectedPreview ExpectOptimal(const std::string& sceneFile, const render::TextureTable& textures);
 ExpectedPreview ExpectDithered(const std::string& sceneFile, const render::TextureTable& textures);
 
+// Pixels of the screen's preview that differ from e in index or colour
+// (the first few are reported as test failures).
+int PreviewMismatches(const ExpectedPreview& e);
+
 // Reads an 8-bit RGB PNG screenshot; false when it cannot.
 bool ReadPng(const std::string& path, int& width, int& height, std::vector<std::uint8_t>& rgb);
 

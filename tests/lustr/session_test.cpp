@@ -41,31 +41,7 @@ class SessionTest : public testing::Test {
     const render::TextureTable& t = render::Textures().textures;
     const lustr_test::ExpectedPreview e = dithered ? lustr_test::ExpectDithered(ws_.Path("TRACE.PRE"), t)
                                                    : lustr_test::ExpectOptimal(ws_.Path("TRACE.PRE"), t);
-    const std::vector<std::uint8_t> screen = lustr_test::ScreenPreview();
-    int wrong = 0;
-    for (std::size_t i = 0; i < screen.size(); ++i) {
-      std::uint8_t r = 0;
-      std::uint8_t g = 0;
-      std::uint8_t b = 0;
-      lustr_test::SurfacePalette(screen[i], r, g, b);
-      const bool same = screen[i] == e.indices[i] &&
-                        (e.indices[i] == 0 || (r == e.colours[i * 3] >> 2 && g == e.colours[i * 3 + 1] >> 2 &&
-                                               b == e.colours[i * 3 + 2] >> 2));
-      if (!same && ++wrong <= 5) {
-        ADD_FAILURE() << "pixel (" << i % 101 << ", " << i / 101 << "): index " << int(screen[i]) << " expected "
-                      << int(e.indices[i]);
-      }
-    }
-    EXPECT_EQ(wrong, 0);
-    // Pixels without a surface show entry 0, the background colour.
-    std::uint8_t r = 0;
-    std::uint8_t g = 0;
-    std::uint8_t b = 0;
-    lustr_test::SurfacePalette(0, r, g, b);
-    if (!dithered) {
-      EXPECT_EQ(r, 118 >> 2);
-      EXPECT_LE(e.last, 228);
-    }
+    EXPECT_EQ(lustr_test::PreviewMismatches(e), 0);
   }
   Workspace ws_;
 };
@@ -85,6 +61,13 @@ TEST_F(SessionTest, StartAndQuitShowsTheStartTexturesAndSavesThem) {
   }
   EXPECT_EQ(o.textures[render::kSphereTexture].diffuse, 128);
   EXPECT_EQ(o.exportTarget, 3);
+  // A preview without overflow: at most 228 colours, background in entry 0.
+  EXPECT_FALSE(render::RenderPass().overflow);
+  std::uint8_t r0 = 0;
+  std::uint8_t g0 = 0;
+  std::uint8_t b0 = 0;
+  lustr_test::SurfacePalette(0, r0, g0, b0);
+  EXPECT_EQ((std::vector<int>{r0, g0, b0}), (std::vector<int>{118 >> 2, 118 >> 2, 118 >> 2}));
   // The swatches: 230 the floor, 231 the sphere.
   std::uint8_t red = 0;
   std::uint8_t green = 0;
@@ -379,6 +362,85 @@ TEST_F(SessionTest, ExportIntoAMissingDirectoryShowsTheCauseAndGoesOn) {
   EXPECT_GT(changed, 1000);
   EXPECT_EQ(after, before);
   EXPECT_EQ(render::Program().outputName, "NODIR/X.DAT");
+}
+
+struct TargetCase {
+  int start;
+  int clicks;
+  int target;
+};
+
+class OptionsTargetTest : public SessionTest, public testing::WithParamInterface<TargetCase> {};
+
+TEST_P(OptionsTargetTest, NextTargetSteps) {
+  render::PersistentOptions start;
+  start.exportTarget = static_cast<std::uint8_t>(GetParam().start);
+  ASSERT_TRUE(render::SaveOptions(ws_.Path("LUSTR.OPT"), start).ok);
+  std::string script = Click(lustr_test::kOptionsButton);
+  for (int i = 0; i < GetParam().clicks; ++i) script += Click(lustr_test::kOptionsNextTarget);
+  Run(script + RightClick());
+  EXPECT_EQ(ws_.Options().exportTarget, GetParam().target);
+}
+
+// From 3 it alternates between the PoV formats; 0 and 1 step on to join
+// them; 4 goes to 2.
+INSTANTIATE_TEST_SUITE_P(Steps, OptionsTargetTest,
+                         testing::Values(TargetCase{3, 1, 2}, TargetCase{3, 2, 3}, TargetCase{3, 3, 2},
+                                         TargetCase{0, 1, 1}, TargetCase{0, 3, 3}, TargetCase{1, 1, 2},
+                                         TargetCase{4, 1, 2}, TargetCase{3, 0, 3}));
+
+TEST_F(SessionTest, OptionsResetBringsBackTheStartTextures) {
+  Run(Click(lustr_test::kFloorButton) + Drag(lustr_test::kRed, 0) + Click(lustr_test::kSphereButton) +
+      Drag(lustr_test::kDiffuse, 25) + Click(lustr_test::kOptionsButton) + Click(lustr_test::kOptionsReset) +
+      RightClick());
+  const render::PersistentOptions o = ws_.Options();
+  EXPECT_EQ(o.textures[render::kSphereTexture].diffuse, 128);
+  EXPECT_EQ(o.textures[render::kFloorTexture].red, 100);
+  // The sliders and both swatches show it at once.
+  EXPECT_FLOAT_EQ(MainSlider(2)->GetValue(), static_cast<float>(128 / 255.0L));
+  std::uint8_t red = 0;
+  std::uint8_t green = 0;
+  std::uint8_t blue = 0;
+  lustr_test::SurfacePalette(230, red, green, blue);
+  EXPECT_EQ(red, 100 >> 2);
+}
+
+TEST_F(SessionTest, OptionsCarryOverButTheLinkStartsOff) {
+  Run(Click(lustr_test::kLinkButton) + Click(lustr_test::kLinkSwitch1) + RightClick() + Drag(lustr_test::kRed, 50));
+  EXPECT_EQ(ws_.Options().linkMode, 1);
+  Run(Drag(lustr_test::kAmbient, 25));
+  const render::TextureParams s = Sphere();
+  EXPECT_EQ(s.red, 128);
+  EXPECT_EQ(s.ambient, 64);
+  EXPECT_EQ(s.diffuse, 128);  // not coupled
+  EXPECT_EQ(ws_.Options().linkMode, 0);
+  EXPECT_FLOAT_EQ(ws_.Options().linkTotal, 1.0f);
+}
+
+TEST_F(SessionTest, HelpPagesFollowTheirButtonsAndAMissingPageEndsTheHelp) {
+  const std::string rest = "move 5 195\nwait 20\nscreenshot ";
+  Run(rest + ws_.Path("before.png") + "\n" + Click(lustr_test::kHelpButton) + rest + ws_.Path("h0.png") + "\n" +
+      Click(lustr_test::kHelp0PageOne) + rest + ws_.Path("h1.png") + "\n" + Click(lustr_test::kHelp1Index) + rest +
+      ws_.Path("h0again.png") + "\n" + Click(lustr_test::kHelp0Missing) + rest + ws_.Path("after.png") + "\n" +
+      Click(lustr_test::kDitherButton));
+  std::vector<std::uint8_t> before;
+  std::vector<std::uint8_t> h0;
+  std::vector<std::uint8_t> h1;
+  std::vector<std::uint8_t> h0again;
+  std::vector<std::uint8_t> after;
+  int w = 0;
+  int h = 0;
+  ASSERT_TRUE(lustr_test::ReadPng(ws_.Path("before.png"), w, h, before));
+  ASSERT_TRUE(lustr_test::ReadPng(ws_.Path("h0.png"), w, h, h0));
+  ASSERT_TRUE(lustr_test::ReadPng(ws_.Path("h1.png"), w, h, h1));
+  ASSERT_TRUE(lustr_test::ReadPng(ws_.Path("h0again.png"), w, h, h0again));
+  ASSERT_TRUE(lustr_test::ReadPng(ws_.Path("after.png"), w, h, after));
+  EXPECT_NE(h0, before);
+  EXPECT_NE(h1, h0);
+  EXPECT_EQ(h0again, h0);
+  // The missing page closed the help and the screen under it came back.
+  EXPECT_EQ(after, before);
+  EXPECT_EQ(render::Program().ditherButton->caption, "Optimal Map");
 }
 
 }  // namespace
