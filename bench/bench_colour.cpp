@@ -121,6 +121,39 @@ void BM_QuantiserPass(benchmark::State& state) {
 }
 BENCHMARK(BM_QuantiserPass)->Unit(benchmark::kMicrosecond);
 
+// The same pass over a grainy preview: every pixel differs from its
+// neighbours, so there are no runs and the reduction runs far more often.
+void BM_QuantiserPassGrainy(benchmark::State& state) {
+  std::vector<PreviewPixel> image = Preview();
+  std::uint32_t seed = 12345;
+  for (PreviewPixel& p : image) {
+    auto grain = [&seed](std::uint8_t v) {
+      seed = seed * 1103515245u + 12345u;
+      const int n = static_cast<int>((seed >> 16) % 25) - 12;
+      return Channel(static_cast<double>(v) + n);
+    };
+    p.colour = {grain(p.colour.red), grain(p.colour.green), grain(p.colour.blue)};
+  }
+  std::int16_t colours = 0;
+  std::uint32_t mapped = 0;
+  for (auto _ : state) {
+    colour::QuantInit(228, 1);
+    for (const PreviewPixel& p : image) {
+      if (!colour::QuantAddColour(p.colour.red, p.colour.green, p.colour.blue)) {
+        state.SkipWithError("quantiser out of memory");
+      }
+    }
+    colours = colour::QuantBuildPalette();
+    for (const PreviewPixel& p : image) {
+      mapped += static_cast<std::uint32_t>(colour::QuantMapColour(p.colour.red, p.colour.green, p.colour.blue));
+    }
+    benchmark::DoNotOptimize(mapped);
+  }
+  state.counters["colours"] = colours;
+  state.counters["depthLimit"] = colour::Quant().depthLimit;
+}
+BENCHMARK(BM_QuantiserPassGrainy)->Unit(benchmark::kMicrosecond);
+
 // The dither pass with indices computed into rows and each row copied.
 void BM_DitherRows(benchmark::State& state) {
   OpenHeadlessScreen();

@@ -150,6 +150,12 @@ bool Reduce(QuantState& s) {
 void Number(QuantState& s, QuantNode* node) {
   if (node == nullptr) return;
   if (node->isLeaf != 0) {
+    // QuantBuildPalette reduced the tree to fit below 256; the guard only
+    // keeps a damaged count from writing past the table.
+    if (s.nextIndex > kHighestIndex) {
+      node->pixelCount = 0;
+      return;
+    }
     // Every leaf counts at least one pixel; the guard keeps a damaged tree
     // from dividing by zero.
     const std::int64_t n = node->pixelCount > 0 ? node->pixelCount : 1;
