@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "platform/graphics.h"
 #include "platform/headless/headless_backend.h"
 #ifdef LUSTR_HAVE_SDL2
 #include "platform/sdl2/sdl_backend.h"
@@ -89,6 +90,7 @@ void ResetPlatformState() {
   std::memset(s.surface.pixels, 0, sizeof s.surface.pixels);
   std::memset(s.surface.palette, 0, sizeof s.surface.palette);
   s.surface.generation = 0;
+  ResetGraphicsState();
 }
 
 bool OpenVideo(int width, int height, const std::string& title, std::string& error) {

@@ -77,8 +77,9 @@ Backend& CurrentBackend();
 /// LUSTR_SCRIPT loaded). Null with the cause in error for an unknown name,
 /// for "sdl" in a build without SDL2, or for a script that does not parse.
 std::unique_ptr<Backend> MakeBackend(const std::string& name, std::string& error);
-/// Closes the screen, drops the backend and clears the surface and the key
-/// reader's pending scan code: the state of a fresh process, for tests.
+/// Closes the screen, drops the backend, clears the surface and the key
+/// reader's pending scan code, and resets the graphics kernel: the state of
+/// a fresh process, for tests.
 void ResetPlatformState();
 
 // ---- Video --------------------------------------------------------------

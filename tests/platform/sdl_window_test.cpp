@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
@@ -121,6 +122,15 @@ TEST_F(SdlWindowTest, TheWindowShowsWhatTheHeadlessScreenshotHolds) {
   WindowedBackend* window = OpenWindow(320, 200);
   ASSERT_NE(window, nullptr);
   EXPECT_EQ(window->Scale(), 4);  // 1280 x 1024 fits 320 x 200 four times
+  std::string title;
+  for (int attempt = 0; attempt < 10 && title.empty(); ++attempt) {
+    FILE* p = popen(("xdotool getwindowname " + std::to_string(window->NativeWindowId())).c_str(), "r");
+    ASSERT_NE(p, nullptr);
+    char line[256] = {};
+    if (std::fgets(line, sizeof line, p) != nullptr) title = line;
+    pclose(p);
+  }
+  EXPECT_EQ(title, "LUSTR window test\n");
   DrawPicture();
   std::vector<std::uint8_t> shown;
   int w = 0, h = 0;
@@ -151,7 +161,7 @@ TEST_F(SdlWindowTest, TheProgramPointerFollowsTheHostPointerInEveryMode) {
   struct Mode {
     int w, h;
   };
-  const Mode modes[] = {{320, 200}, {640, 480}, {800, 600}, {360, 480}, {320, 240}};
+  const Mode modes[] = {{320, 200}, {640, 480}, {800, 600}, {320, 400}, {320, 480}, {360, 480}, {320, 240}};
   for (const Mode& m : modes) {
     WindowedBackend* window = OpenWindow(m.w, m.h);
     ASSERT_NE(window, nullptr);
