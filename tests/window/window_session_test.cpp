@@ -1,0 +1,228 @@
+// LUSTR in a real window, driven as a person would: under a private Xvfb
+// server, with xdotool moving the pointer, clicking and typing. The
+// positions of the widgets come from the shipped configuration through the
+// real menu loader, so the test follows the layout.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "common/config.h"
+#include "common/types.h"
+#include "gui/cursor.h"
+#include "gui/font.h"
+#include "gui/menu_loader.h"
+#include "gui/screen.h"
+#include "gui/widgets.h"
+#include "platform/graphics.h"
+#include "platform/headless/headless_backend.h"
+#include "platform/heap.h"
+#include "platform/platform.h"
+#include "tests/window/x_session.h"
+
+namespace {
+
+namespace ws = window_session;
+using common::Rect;
+
+std::string ReadFile(const std::filesystem::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+struct Spot {
+  int x = 0;
+  int y = 0;
+};
+
+Spot Centre(const Rect& r) { return Spot{(r.x1 + r.x2) / 2, (r.y1 + r.y2) / 2}; }
+
+// Where the widgets of one menu lie in the mode of the given file, found
+// with the loader on the headless backend.
+class Layout {
+ public:
+  explicit Layout(const std::string& config) : config_(config) {
+    common::ResetConfigState();
+    platform::ResetPlatformState();
+    platform::ResetGraphicsState();
+    auto backend = std::make_unique<platform::HeadlessBackend>();
+    backend->SetQuitTimeout(0);
+    platform::InstallBackend(std::move(backend));
+    gui::ResetScreenState();
+    gui::ResetFontState();
+    gui::ResetPointerState();
+    gui::InitScreen(config_);
+  }
+  ~Layout() {
+    gui::CloseScreen();
+    platform::ResetPlatformState();
+  }
+
+  // The bounds of widget id in section menu; all zero when it is missing.
+  Rect Bounds(const std::string& menu, std::int16_t id) {
+    gui::Menu* m = gui::LoadMenu(config_, menu);
+    Rect r;
+    if (m != nullptr) {
+      if (gui::Widget* w = m->FindById(id)) r = w->bounds;
+      gui::Dispose(m);
+    }
+    return r;
+  }
+
+ private:
+  std::string config_;
+};
+
+TEST(WindowSession, EditRenderDialogsExportAndQuit) {
+#ifndef LUSTR_EXE
+  GTEST_SKIP() << "the lustr program is not part of this build";
+#else
+  const std::string xvfb = ws::FindProgram("Xvfb");
+  const std::string xdotool = ws::FindProgram("xdotool");
+  if (xvfb.empty() || xdotool.empty()) GTEST_SKIP() << "needs Xvfb and xdotool";
+
+  std::filesystem::path dir =
+      std::filesystem::temp_directory_path() / ("lustr_window_" + std::to_string(::getpid()));
+  std::filesystem::remove_all(dir);
+  std::filesystem::create_directories(dir);
+  struct Cleanup {
+    std::filesystem::path dir;
+    ~Cleanup() {
+      std::error_code ec;
+      std::filesystem::remove_all(dir, ec);
+    }
+  } cleanup{dir};
+
+  // The shipped configuration in 640x480, whatever mode it ships with.
+  {
+    std::ofstream cfg(dir / "LUSTR.CFG", std::ios::binary);
+    cfg << "[SCREEN]\r\nMODE 640X480\r\n" << ReadFile(std::string(LUSTR_SOURCE_DIR) + "/data/LUSTR.CFG");
+  }
+  std::string out;
+  ASSERT_EQ(ws::RunCapture({"/bin/sh", "-c", "cd '" + dir.string() + "' && echo 1.5 | '" GLAZBAKE_EXE "'"}, {}, out),
+            0)
+      << out;
+  ASSERT_TRUE(std::filesystem::exists(dir / "TRACE.PRE"));
+
+  Spot red, options, link, help, exportButton, quit, nextTarget, helpTopic, helpClose, topicClose, render;
+  Rect redSlider;
+  {
+    Layout layout((dir / "LUSTR.CFG").string());
+    redSlider = layout.Bounds("RENDER", 5);
+    red = Centre(redSlider);
+    options = Centre(layout.Bounds("RENDER", 24));
+    link = Centre(layout.Bounds("RENDER", 25));
+    help = Centre(layout.Bounds("RENDER", 20));
+    exportButton = Centre(layout.Bounds("RENDER", 22));
+    quit = Centre(layout.Bounds("RENDER", 29));
+    nextTarget = Centre(layout.Bounds("OPTIONS", 1));
+    helpTopic = Centre(layout.Bounds("HELP0", 1));
+    helpClose = Centre(layout.Bounds("HELP1", 99));
+    topicClose = helpClose;
+    render = Centre(layout.Bounds("RENDER", 12));  // a label: nothing to hit
+  }
+  ASSERT_GT(redSlider.x2, redSlider.x1);
+
+  ws::XServer x;
+  std::string error;
+  ASSERT_TRUE(x.Start(xvfb, error)) << error;
+  const std::string log = (dir / "lustr.log").string();
+  pid_t lustr = ws::Spawn({LUSTR_EXE},
+                          {x.DisplayEnv(), "LUSTR_BACKEND=sdl", "LUSTR_SCALE=1", "SDL_AUDIODRIVER=dummy"},
+                          dir.string(), log);
+  ASSERT_GT(lustr, 0);
+  struct StopChild {
+    pid_t pid;
+    ~StopChild() { ws::Stop(pid); }
+  } stopLustr{lustr};
+
+  ws::Xdo xdo(xdotool, x.DisplayEnv());
+  const std::string window = xdo.FindWindow("LUSTR", 20000);
+  ASSERT_FALSE(window.empty()) << "no LUSTR window; its output:\n" << ReadFile(log);
+  ws::SleepMs(1000);  // the first render
+
+  auto moveTo = [&](Spot s) {
+    ASSERT_TRUE(xdo.Run({"mousemove", "--window", window, std::to_string(s.x), std::to_string(s.y)}));
+    ws::SleepMs(150);
+  };
+  auto click = [&](Spot s, int button) {
+    moveTo(s);
+    ASSERT_TRUE(xdo.Run({"click", std::to_string(button)}));
+    ws::SleepMs(400);
+  };
+
+  // Drag the red slider from its right end (red is 1.0 at start) to a
+  // quarter of the track.
+  int left = redSlider.x1 + 8;
+  int right = redSlider.x2 - 8;
+  moveTo(Spot{right, red.y});
+  ASSERT_TRUE(xdo.Run({"mousedown", "1"}));
+  ws::SleepMs(150);
+  for (int step = 1; step <= 6; ++step) {
+    int xPos = right - (right - left) * 3 * step / 24;
+    moveTo(Spot{xPos, red.y});
+  }
+  ASSERT_TRUE(xdo.Run({"mouseup", "1"}));
+  ws::SleepMs(300);
+
+  // Render with the right button.
+  click(render, 3);
+  ws::SleepMs(500);
+
+  // Options: step the target to PoV 0.5, close with the right button.
+  click(options, 1);
+  click(nextTarget, 1);
+  click(nextTarget, 3);
+  // Link: open and close.
+  click(link, 1);
+  click(link, 3);
+  // Help: the index, a topic, then its close button.
+  click(help, 1);
+  click(helpTopic, 1);
+  click(topicClose, 1);
+
+  // Export: the file name, then the texture name.
+  click(exportButton, 1);
+  ASSERT_TRUE(xdo.Run({"type", "--delay", "60", "GLASS"}));
+  ASSERT_TRUE(xdo.Run({"key", "Return"}));
+  ws::SleepMs(400);
+  ASSERT_TRUE(xdo.Run({"type", "--delay", "60", "my tex"}));
+  ASSERT_TRUE(xdo.Run({"key", "Return"}));
+  ws::SleepMs(400);
+
+  click(quit, 1);
+  int status = 0;
+  ASSERT_TRUE(ws::WaitFor(lustr, 10000, status)) << "LUSTR did not end; its output:\n" << ReadFile(log);
+  stopLustr.pid = -1;
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 99) << ReadFile(log);
+
+  // The export: a PoV 0.5 declaration (the target stepped once from PoV 1.0)
+  // under the typed name, blanks as underscores.
+  std::string exported = ReadFile(dir / "GLASS.DAT");
+  EXPECT_NE(exported.find("declare my_tex = texture \n"), std::string::npos) << exported;
+  EXPECT_NE(exported.find("end_texture"), std::string::npos) << exported;
+
+  // The options file keeps the target, both names and the dragged colour.
+  std::string opt = ReadFile(dir / "LUSTR.OPT");
+  ASSERT_GE(opt.size(), 122u);
+  EXPECT_EQ(opt.substr(0, 4), "LSTO");
+  EXPECT_EQ(static_cast<unsigned char>(opt[117]), 2u) << "export target";
+  std::size_t n = static_cast<unsigned char>(opt[118]);
+  ASSERT_EQ(opt.size(), 122u + n + static_cast<unsigned char>(opt[120 + n]));
+  EXPECT_EQ(opt.substr(120, n), "my tex");
+  EXPECT_EQ(opt.substr(122 + n), "GLASS.DAT");
+  int sphereRed = static_cast<unsigned char>(opt[42 + 16]) | (static_cast<unsigned char>(opt[42 + 17]) << 8);
+  EXPECT_GT(sphereRed, 10) << "red was dragged to about a quarter";
+  EXPECT_LT(sphereRed, 160) << "red was dragged to about a quarter";
+#endif
+}
+
+}  // namespace
