@@ -88,6 +88,7 @@ bool DrawThroughIndexBuffer() {
   }
   gui::ShowCursor();
   platform::HeapFree(buffer);
+  State().lastPath = RenderPath::kIndexBuffer;
   return true;
 }
 
@@ -105,6 +106,7 @@ void DrawPixelByPixel() {
     }
   }
   gui::ShowCursor();
+  State().lastPath = RenderPath::kPixelByPixel;
 }
 
 void RenderOptimal() {
@@ -131,7 +133,8 @@ void RenderOptimal() {
 }
 
 void RenderDithered() {
-  const RenderPassState& r = State();
+  RenderPassState& r = State();
+  r.lastPath = RenderPath::kDithered;
   for (int y = 0; y < kPreviewRows; ++y) {
     gui::PlotPixelRow(r.zeroRow.data(), kPreviewLeft, static_cast<std::int16_t>(kPreviewTop + y), kPreviewColumns);
   }

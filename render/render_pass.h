@@ -19,10 +19,14 @@ constexpr int kBeepMs = 100;
 constexpr std::int16_t kPreviewColours = 228;
 constexpr std::int16_t kPreviewFirstIndex = 1;
 
+// How the last render reached the screen.
+enum class RenderPath { kNone, kIndexBuffer, kPixelByPixel, kDithered };
+
 struct RenderPassState {
   bool ditherMode = false;               // the user's choice of display
   std::array<std::uint8_t, 256> zeroRow{};  // a row of colour index 0
   bool overflow = false;                 // the optimal map failed for the last render
+  RenderPath lastPath = RenderPath::kNone;
   // 101 x 67 entries of red, green, blue, surface, column after column
   // (x * 268 + y * 4); owned by the main program.
   std::uint8_t* colourStore = nullptr;

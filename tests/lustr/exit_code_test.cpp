@@ -102,3 +102,40 @@ TEST(ExitCode, FailedOptionsSaveIsReported) {
 }
 
 }  // namespace
+
+namespace {
+
+struct QuitCase {
+  const char* name;
+  std::string script;
+};
+
+class QuitTest : public testing::TestWithParam<QuitCase> {};
+
+// The window closed (or the script ran out) while a modal loop was running:
+// every loop ends and the program quits like its quit button, saving the
+// options, instead of rendering again for ever.
+TEST_P(QuitTest, EndsLikeTheQuitButton) {
+  lustr_test::Workspace ws;
+  ASSERT_TRUE(ws.ready);
+  const lustr_test::ProcessResult r = lustr_test::RunLustr(ws, {}, GetParam().script);
+  EXPECT_EQ(r.exitCode, 99) << r.out;
+  EXPECT_TRUE(ws.Exists("LUSTR.OPT"));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Loops, QuitTest,
+    testing::Values(QuitCase{"MainMenu", "wait 10\nquit\n"},
+                    QuitCase{"QuitButton", lustr_test::Click(lustr_test::kQuitButton) + "wait 5000\n"},
+                    QuitCase{"QuitHotkey", "key q\nwait 5000\n"},
+                    QuitCase{"Help", lustr_test::Click(lustr_test::kHelpButton) + "quit\n"},
+                    QuitCase{"Options", lustr_test::Click(lustr_test::kOptionsButton) + "quit\n"},
+                    QuitCase{"Link", lustr_test::Click(lustr_test::kLinkButton) + "quit\n"},
+                    QuitCase{"FileNameDialog", lustr_test::Click(lustr_test::kExportButton) + "quit\n"},
+                    QuitCase{"TextureNameDialog",
+                             lustr_test::Click(lustr_test::kExportButton) + "type n\nkey Enter\nwait 20\nquit\n"},
+                    QuitCase{"MessageBox",
+                             lustr_test::Click(lustr_test::kExportButton) + "type nodir/n\nkey Enter\nwait 20\nquit\n"}),
+    [](const testing::TestParamInfo<QuitCase>& info) { return std::string(info.param.name); });
+
+}  // namespace

@@ -1,0 +1,138 @@
+// The render pass on its own: a 320 x 200 headless screen, the scene of
+// GLAZBAKE, and the heap lowered to reach the fallbacks.
+#include "render/render_pass.h"
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <memory>
+#include <vector>
+
+#include "colour/palette.h"
+#include "colour/quantiser.h"
+#include "gui/cursor.h"
+#include "gui/screen.h"
+#include "lustr_support.h"
+#include "platform/headless/headless_backend.h"
+#include "platform/heap.h"
+#include "platform/platform.h"
+#include "precalc/scene_file.h"
+#include "render/lustr_program.h"
+#include "render/shading.h"
+#include "render/texture.h"
+
+namespace {
+
+class RenderPassTest : public testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(ws_.ready) << "GLAZBAKE did not make a scene";
+    lustr_test::ResetAllModules();
+    auto backend = std::make_unique<platform::HeadlessBackend>();
+    backend_ = backend.get();
+    platform::InstallBackend(std::move(backend));
+    gui::InitScreen(ws_.Path("none.cfg"));
+    gui::InitCursor();
+    gui::ShowCursor();
+    colour::SetBackgroundColours({118, 118, 118}, {48, 48, 48});
+    // The entries the preview must leave alone.
+    for (std::int16_t i = 229; i <= 255; ++i) colour::SetPaletteEntry(i, static_cast<std::uint8_t>(i), 7, 9);
+    colour::ApplyPalette(0, 255);
+    render::DrawDesktop();
+    for (auto& b : blocks_) b.assign(precalc::kParBlockSize, 0);
+    render::ShadingScene& scene = render::Shading().scene;
+    scene.blocks = precalc::SceneBlocks{blocks_[0].data(), blocks_[1].data(), blocks_[2].data(), blocks_[3].data()};
+    ASSERT_TRUE(precalc::LoadScene(ws_.Path("TRACE.PRE"), scene.blocks, scene.flags));
+    render::RenderPass().colourStore = store_.data();
+  }
+  void TearDown() override { lustr_test::ResetAllModules(); }
+
+  // Bytes the program holds from the heap right now.
+  static std::int64_t Outstanding() {
+    platform::SetHeapLimit(1LL << 30);
+    return (1LL << 30) - platform::LargestFreeBlock();
+  }
+  void ExpectTopEntriesKept() const {
+    for (int i = 229; i <= 255; ++i) {
+      std::uint8_t r = 0;
+      std::uint8_t g = 0;
+      std::uint8_t b = 0;
+      lustr_test::SurfacePalette(i, r, g, b);
+      EXPECT_EQ((std::vector<int>{r, g, b}), (std::vector<int>{i >> 2, 7 >> 2, 9 >> 2})) << "entry " << i;
+    }
+  }
+  const render::TextureTable& Textures() const { return render::Textures().textures; }
+
+  lustr_test::Workspace ws_;
+  platform::HeadlessBackend* backend_ = nullptr;
+  std::array<std::vector<std::uint8_t>, 4> blocks_;
+  std::array<std::uint8_t, 27068> store_{};
+};
+
+TEST_F(RenderPassTest, OptimalMapMatchesTheIndependentComputation) {
+  render::RenderPreview();
+  EXPECT_FALSE(render::RenderPass().overflow);
+  EXPECT_EQ(render::RenderPass().lastPath, render::RenderPath::kIndexBuffer);
+  EXPECT_EQ(lustr_test::PreviewMismatches(lustr_test::ExpectOptimal(ws_.Path("TRACE.PRE"), Textures())), 0);
+  ExpectTopEntriesKept();
+  EXPECT_TRUE(backend_->Tones().empty());
+}
+
+TEST_F(RenderPassTest, DitherModeMatchesAndLeavesTheQuantiserAlone) {
+  render::RenderPass().ditherMode = true;
+  render::RenderPreview();
+  EXPECT_EQ(colour::Quant().root, nullptr);
+  EXPECT_EQ(lustr_test::PreviewMismatches(lustr_test::ExpectDithered(ws_.Path("TRACE.PRE"), Textures())), 0);
+  ExpectTopEntriesKept();
+}
+
+TEST_F(RenderPassTest, ShortHeapDrawsPixelByPixelTheSamePicture) {
+  render::RenderPreview();
+  const std::vector<std::uint8_t> fast = lustr_test::ScreenPreview();
+  // The quantiser's tree stays until the next render frees it; that render
+  // needs it again, and no more than 6767 bytes are left beside it.
+  const std::int64_t before = Outstanding();
+  colour::ResetQuantState();
+  const std::int64_t tree = before - Outstanding();
+  gui::HideCursor();
+  gui::SetDrawColour(255);
+  gui::FillRect(common::Rect{9, 9, 109, 75});
+  gui::ShowCursor();
+  platform::SetHeapLimit(Outstanding() + tree + render::kIndexBufferSize);
+  render::RenderPreview();
+  ASSERT_FALSE(render::RenderPass().overflow) << "the limit was too tight for the quantiser";
+  EXPECT_EQ(render::RenderPass().lastPath, render::RenderPath::kPixelByPixel);
+  EXPECT_EQ(lustr_test::ScreenPreview(), fast);
+}
+
+TEST_F(RenderPassTest, QuantiserOutOfMemoryBeepsAndDithersThisRenderOnly) {
+  platform::SetHeapLimit(Outstanding() + 200);
+  render::RenderPreview();
+  EXPECT_TRUE(render::RenderPass().overflow);
+  EXPECT_EQ(render::RenderPass().lastPath, render::RenderPath::kDithered);
+  EXPECT_FALSE(render::RenderPass().ditherMode);
+  ASSERT_EQ(backend_->Tones().size(), 1u);
+  const platform::ToneRecord& tone = backend_->Tones()[0];
+  EXPECT_EQ(tone.hz, 2000);
+  EXPECT_TRUE(tone.stopped);
+  EXPECT_EQ(tone.endMs - tone.startMs, 100u);
+  EXPECT_EQ(lustr_test::PreviewMismatches(lustr_test::ExpectDithered(ws_.Path("TRACE.PRE"), Textures())), 0);
+  ExpectTopEntriesKept();
+
+  platform::SetHeapLimit(-1);
+  render::RenderPreview();
+  EXPECT_FALSE(render::RenderPass().overflow);
+  EXPECT_EQ(backend_->Tones().size(), 1u);
+  EXPECT_EQ(lustr_test::PreviewMismatches(lustr_test::ExpectOptimal(ws_.Path("TRACE.PRE"), Textures())), 0);
+}
+
+TEST_F(RenderPassTest, NothingHitGivesIndexZeroEverywhere) {
+  std::fill(blocks_[0].begin(), blocks_[0].end(), 0);
+  render::RenderPreview();
+  EXPECT_FALSE(render::RenderPass().overflow);
+  for (std::uint8_t index : lustr_test::ScreenPreview()) ASSERT_EQ(index, 0);
+  // The frame round the preview is not touched.
+  EXPECT_NE(platform::GetSurface().pixels[8 * 320 + 8], 0);
+}
+
+}  // namespace
