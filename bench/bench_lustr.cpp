@@ -1,0 +1,162 @@
+// LUSTR end to end on the headless backend: one render of the preview into
+// the framebuffer in both display modes (target: under 1 ms each), and the
+// start-up of the whole program up to its first complete frame (target:
+// under 100 ms; the run quits right after that frame and saves its options).
+#include <benchmark/benchmark.h>
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <array>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "colour/palette.h"
+#include "colour/quantiser.h"
+#include "common/config.h"
+#include "gui/cursor.h"
+#include "gui/font.h"
+#include "gui/screen.h"
+#include "platform/graphics.h"
+#include "platform/headless/headless_backend.h"
+#include "platform/heap.h"
+#include "platform/platform.h"
+#include "precalc/scene_file.h"
+#include "render/lustr_program.h"
+#include "render/render_pass.h"
+#include "render/shading.h"
+#include "render/texture.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+void ResetAll() {
+  render::ResetProgramState();
+  gui::ResetPointerState();
+  platform::ResetPlatformState();
+  platform::ResetGraphicsState();
+  common::ResetConfigState();
+  gui::ResetScreenState();
+  gui::ResetFontState();
+  colour::ResetPaletteState();
+  colour::ResetQuantState();
+  render::ResetTextureState();
+  render::ResetShadingState();
+  platform::SetHeapLimit(-1);
+}
+
+// A directory with TRACE.PRE from GLAZBAKE and a configuration; empty on failure.
+fs::path Workspace() {
+  static const fs::path dir = [] {
+    std::error_code ec;
+    fs::path d = fs::temp_directory_path(ec) / ("bench_lustr_" + std::to_string(::getpid()));
+    fs::remove_all(d, ec);
+    fs::create_directories(d, ec);
+    const std::string command = "cd '" + d.string() + "' && echo 1.5 | '" GLAZBAKE_EXE "' >/dev/null 2>&1";
+    if (std::system(command.c_str()) != 0 || !fs::exists(d / "TRACE.PRE")) return fs::path();
+    fs::path cfg = fs::path(LUSTR_SOURCE_DIR) / "data" / "LUSTR.CFG";
+    if (!fs::exists(cfg)) cfg = fs::path(LUSTR_SOURCE_DIR) / "tests" / "data" / "lustr_test.cfg";
+    fs::copy_file(cfg, d / "LUSTR.CFG", fs::copy_options::overwrite_existing, ec);
+    return d;
+  }();
+  return dir;
+}
+
+struct PreviewSetup {
+  std::array<std::vector<std::uint8_t>, 4> blocks;
+  std::vector<std::uint8_t> store = std::vector<std::uint8_t>(27068);
+  bool ok = false;
+};
+
+// A 320 x 200 headless screen with the desktop and the scene loaded.
+void SetUpPreview(PreviewSetup& s, const fs::path& dir) {
+  ResetAll();
+  platform::InstallBackend(std::make_unique<platform::HeadlessBackend>());
+  gui::InitScreen((dir / "none.cfg").string());
+  gui::InitCursor();
+  gui::ShowCursor();
+  render::DrawDesktop();
+  for (auto& b : s.blocks) b.assign(precalc::kParBlockSize, 0);
+  render::ShadingScene& scene = render::Shading().scene;
+  scene.blocks = precalc::SceneBlocks{s.blocks[0].data(), s.blocks[1].data(), s.blocks[2].data(), s.blocks[3].data()};
+  s.ok = precalc::LoadScene((dir / "TRACE.PRE").string(), scene.blocks, scene.flags);
+  render::RenderPass().colourStore = s.store.data();
+}
+
+void RenderBench(benchmark::State& state, bool dither) {
+  const fs::path dir = Workspace();
+  if (dir.empty()) {
+    state.SkipWithError("GLAZBAKE did not make a scene");
+    return;
+  }
+  PreviewSetup s;
+  SetUpPreview(s, dir);
+  if (!s.ok) {
+    state.SkipWithError("cannot load the scene");
+    return;
+  }
+  render::RenderPass().ditherMode = dither;
+  for (auto _ : state) {
+    render::RenderPreview();
+    benchmark::DoNotOptimize(platform::GetSurface().pixels[20 * 320 + 20]);
+  }
+  ResetAll();
+}
+
+void BM_RenderPreviewOptimalMap(benchmark::State& state) { RenderBench(state, false); }
+BENCHMARK(BM_RenderPreviewOptimalMap)->Unit(benchmark::kMicrosecond);
+
+void BM_RenderPreviewDithered(benchmark::State& state) { RenderBench(state, true); }
+BENCHMARK(BM_RenderPreviewDithered)->Unit(benchmark::kMicrosecond);
+
+// Standard output goes to /dev/null while the program talks.
+class QuietStdout {
+ public:
+  QuietStdout() {
+    std::fflush(stdout);
+    saved_ = ::dup(1);
+    const int null = ::open("/dev/null", O_WRONLY);
+    ::dup2(null, 1);
+    ::close(null);
+  }
+  ~QuietStdout() {
+    std::fflush(stdout);
+    ::dup2(saved_, 1);
+    ::close(saved_);
+  }
+
+ private:
+  int saved_ = -1;
+};
+
+// The whole program, from the command line to the first complete frame;
+// the empty script then asks it to quit.
+void BM_StartupToFirstFrame(benchmark::State& state) {
+  const fs::path dir = Workspace();
+  if (dir.empty()) {
+    state.SkipWithError("GLAZBAKE did not make a scene");
+    return;
+  }
+  const fs::path old = fs::current_path();
+  fs::current_path(dir);
+  int code = 0;
+  for (auto _ : state) {
+    ResetAll();
+    platform::InstallBackend(std::make_unique<platform::HeadlessBackend>());
+    QuietStdout quiet;
+    code = render::RunRenderer({});
+  }
+  fs::current_path(old);
+  ResetAll();
+  if (code != 99) state.SkipWithError("the program did not end normally");
+}
+BENCHMARK(BM_StartupToFirstFrame)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+BENCHMARK_MAIN();
