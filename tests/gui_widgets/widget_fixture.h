@@ -55,6 +55,13 @@ class WidgetFixture : public ::testing::Test {
 
   static int Pixel(int x, int y) { return platform::GetPixel(x, y); }
 
+  static int PixelsOfColour(int colour) {
+    const platform::Surface& s = platform::GetSurface();
+    int n = 0;
+    for (int i = 0; i < s.width * s.height; ++i) n += s.pixels[i] == colour ? 1 : 0;
+    return n;
+  }
+
   static void FillScreen(int colour) {
     platform::SetFillStyle(platform::FillPattern::kSolid, colour);
     platform::Bar(0, 0, 639, 479);

@@ -1,0 +1,130 @@
+// The text input dialog: editing keys, accept and cancel, and the screen.
+#include "gui/input_dialog.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "gui/cursor.h"
+#include "gui/font.h"
+
+#include "widget_fixture.h"
+
+namespace gui {
+namespace {
+
+const Rect kDialog{240, 222, 399, 257};  // 160 x 36, as the export asks
+
+struct EditCase {
+  const char* name;
+  std::string initial;
+  std::string script;
+  bool expected;
+  std::string expectedText;
+};
+
+class InputEditing : public WidgetFixture, public ::testing::WithParamInterface<EditCase> {};
+
+TEST_P(InputEditing, KeysAndClicks) {
+  const EditCase& c = GetParam();
+  FillScreen(7);
+  Script(c.script);
+  std::string text = c.initial;
+  EXPECT_EQ(InputDialog(kDialog, "File name", text), c.expected);
+  EXPECT_EQ(text, c.expectedText);
+  // The screen under the dialog is back.
+  for (int y = kDialog.y1; y <= kDialog.y2; ++y) {
+    for (int x = kDialog.x1; x <= kDialog.x2; ++x) ASSERT_EQ(Pixel(x, y), 7) << x << "," << y;
+  }
+}
+
+const std::string k255(255, 'a');
+
+INSTANTIATE_TEST_SUITE_P(
+    Edits, InputEditing,
+    ::testing::Values(
+        EditCase{"EnterUnchanged", "abc", "key Enter", true, "abc"},
+        EditCase{"EscAfterEdits", "abc", "type xy\nkey Esc", false, "abc"},
+        EditCase{"TypedBeforeTheCaretStart", "abc", "type XY\nkey Enter", true, "XYabc"},
+        EditCase{"HomeThenDel", "abc", "key End\nkey Home\nkey Del\nkey Enter", true, "bc"},
+        EditCase{"EndThenBackspace", "abc", "key End\nkey Backspace\nkey Enter", true, "ab"},
+        EditCase{"BackspaceAtTheStartDoesNothing", "abc", "key Backspace\nkey Enter", true, "abc"},
+        EditCase{"RightAtTheEndStays", "ab", "key End\nkey Right\ntype X\nkey Enter", true, "abX"},
+        EditCase{"LeftAndRight", "abc", "key Right\nkey Right\nkey Left\ntype X\nkey Enter", true, "aXbc"},
+        EditCase{"IgnoredCharacters", "ab", "key 0x00E9\nkey Tab\nkey 0x0001\nkey Up\nkey Enter", true, "ab"},
+        EditCase{"FullLineDropsItsLastCharacter", k255, "type XY\nkey Enter", true, "XY" + k255.substr(0, 253)},
+        EditCase{"FullLineAtTheEndKeepsTheCaret", k255, "key End\ntype X\nkey Left\ntype Y\nkey Enter", true,
+                 k255.substr(0, 254) + "Y"},
+        EditCase{"LeftClickAnywhereAccepts", "abc", "type Z\nmove 5 5\nclick left", true, "Zabc"},
+        EditCase{"RightClickCancels", "abc", "type Z\nmove 600 400\nclick right", false, "abc"},
+        EditCase{"QuitCancels", "abc", "type Z", false, "abc"}),
+    [](const ::testing::TestParamInfo<EditCase>& info) { return std::string(info.param.name); });
+
+class InputDialogTest : public WidgetFixture {};
+
+// The dialog's pixels as they were at its last pointer poll: the pointer
+// module calls its cursor routine on every poll, so a routine of the test's
+// own takes a copy of the screen there.
+std::vector<std::uint8_t>& Shot() {
+  static std::vector<std::uint8_t> shot;
+  return shot;
+}
+void TakeShot(std::int16_t, std::int16_t) {
+  const platform::Surface& s = platform::GetSurface();
+  Shot().assign(s.pixels, s.pixels + s.width * s.height);
+}
+int ShotPixel(int x, int y) { return Shot()[static_cast<std::size_t>(y) * 640 + static_cast<std::size_t>(x)]; }
+
+TEST_F(InputDialogTest, PanelTitleSeparatorFieldAndCaret) {
+  InstallSetCursorPos(TakeShot);
+  // Tall enough for the 640 x 480 font: eight half-lines inside.
+  const int h2 = FontTextHeight() / 2;
+  const Rect dialog{240, 200, 399, static_cast<std::int16_t>(201 + 8 * h2)};
+  const Rect inner{241, 201, 398, static_cast<std::int16_t>(200 + 8 * h2)};
+  const int fieldY1 = inner.y1 + 4 * h2;
+  const int caretY = fieldY1 + h2 / 2;  // one pixel below the caret's top
+  for (const bool atEnd : {false, true}) {
+    Script(atEnd ? "key End\nwait 5\nkey Enter" : "wait 5\nkey Enter");
+    std::string text = "name";
+    EXPECT_TRUE(InputDialog(dialog, "Title", text));
+    ASSERT_FALSE(Shot().empty());
+    // A double raised bevel around the face.
+    EXPECT_EQ(ShotPixel(dialog.x1, 220), 253);
+    EXPECT_EQ(ShotPixel(dialog.x1 + 2, 220), 253);
+    EXPECT_EQ(ShotPixel(dialog.x2, 220), 254);
+    EXPECT_EQ(ShotPixel(dialog.x1 + 3, 220), 251);
+    // The etched separator, 12 pixels in from both sides.
+    EXPECT_EQ(ShotPixel(inner.x1 + 12, inner.y1 + 3 * h2), 254);
+    EXPECT_EQ(ShotPixel(inner.x2 - 12, inner.y1 + 3 * h2), 254);
+    EXPECT_EQ(ShotPixel(inner.x1 + 11, inner.y1 + 3 * h2), 251);
+    EXPECT_EQ(ShotPixel(inner.x1 + 13, inner.y1 + 3 * h2 + 1), 253);
+    // The title is white above the separator.
+    int titlePixels = 0;
+    for (int y = inner.y1; y < inner.y1 + 3 * h2; ++y) {
+      for (int x = inner.x1; x <= inner.x2; ++x) titlePixels += ShotPixel(x, y) == 255 ? 1 : 0;
+    }
+    EXPECT_GT(titlePixels, 0);
+    // The caret: before the first character, or after the last.
+    const int caretX = inner.x1 + 4 + 11 + (atEnd ? FontTextWidth("name") : 0);
+    EXPECT_EQ(ShotPixel(caretX, caretY), 255) << atEnd;
+    EXPECT_EQ(ShotPixel(caretX, caretY + 1), 255) << atEnd;
+  }
+}
+
+TEST_F(InputDialogTest, RefusesWhenTheScreenCannotBeSaved) {
+  FillScreen(7);
+  const std::int16_t shown = Pointer().showCount;
+  std::string text = "keep";
+  // 640 x 480 needs more than one block holds.
+  EXPECT_FALSE(InputDialog(Rect{0, 0, 639, 479}, "Big", text));
+  platform::SetHeapLimit(0);
+  EXPECT_FALSE(InputDialog(kDialog, "Short", text));
+  EXPECT_EQ(text, "keep");
+  EXPECT_EQ(Pointer().showCount, shown);
+  EXPECT_EQ(PixelsOfColour(7), 640 * 480);
+}
+
+}  // namespace
+}  // namespace gui
