@@ -5,8 +5,9 @@
 //
 // Polling stays cheap: host events are pumped at most once a millisecond, a
 // changed surface is presented at most 60 times a second (and always before
-// the program waits), and once nothing has happened for a while each poll
-// sleeps a millisecond, so a menu waiting for the user costs almost no CPU.
+// the program waits), and once nothing has happened for 20 ms each poll
+// waits up to 5 ms on the host's event queue (input ends the wait at once),
+// so a menu waiting for the user costs about 1 % of a core.
 #include "platform/sdl2/sdl_backend.h"
 
 #include <SDL.h>
@@ -35,6 +36,7 @@ using Clock = std::chrono::steady_clock;
 constexpr auto kPumpInterval = std::chrono::milliseconds(1);
 constexpr auto kFrameInterval = std::chrono::microseconds(16667);
 constexpr auto kIdleAfter = std::chrono::milliseconds(20);
+constexpr int kIdleWaitMs = 5;
 // A button state stays visible for this many button reads, or this long,
 // before the next queued change applies: a click shorter than a pump is
 // still seen as a press by every widget of a menu pass.
@@ -332,13 +334,21 @@ class SdlBackend : public WindowedBackend {
     return std::clamp(std::min(bounds.w / w, bounds.h / h), 1, 16);
   }
 
-  // One poll: pump when due, present when due, sleep when idle.
+  // One poll: pump when due, present when due, wait for input when idle.
   void Service() {
     const Clock::time_point now = Clock::now();
     if (now - lastPump_ >= kPumpInterval) Pump();
     PresentIfChanged(false);
     if (now - lastActivity_ > kIdleAfter && buttonQueue_.empty()) {
-      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+      // Idle: wait up to kIdleWaitMs on the host's event queue, which also
+      // wakes at once when input arrives.
+      SDL_Event e;
+      if (window_ != nullptr && SDL_WaitEventTimeout(&e, kIdleWaitMs) != 0) {
+        Handle(e);
+        Pump();
+      } else if (window_ == nullptr) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(kIdleWaitMs));
+      }
     }
   }
 
