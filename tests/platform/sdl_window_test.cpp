@@ -236,6 +236,26 @@ TEST_F(SdlWindowTest, HostKeysArriveAsBiosCodesAndF12TakesAScreenshot) {
   fs::remove_all(dir);
 }
 
+TEST_F(SdlWindowTest, DelayPresentsAndWaitsAndTheToneStartsAndStops) {
+  setenv("SDL_AUDIODRIVER", "dummy", 1);
+  WindowedBackend* window = OpenWindow(320, 200);
+  ASSERT_NE(window, nullptr);
+  const std::uint8_t white[3] = {63, 63, 63};
+  SetPaletteBlock(7, 1, white);
+  PutPixel(3, 3, 7);
+  const std::uint32_t t0 = Ticks();
+  ToneOn(2000);
+  Delay(60);
+  ToneOff();
+  EXPECT_GE(Ticks() - t0, 60u);
+  EXPECT_LT(Ticks() - t0, 1000u);
+  std::vector<std::uint8_t> shown;
+  int w = 0, h = 0;
+  ASSERT_TRUE(window->ReadWindow(shown, w, h));
+  EXPECT_EQ(shown[(3 * 320 + 3) * 3], 255);
+  unsetenv("SDL_AUDIODRIVER");
+}
+
 TEST_F(SdlWindowTest, WithoutADisplayOpeningFailsWithTheCause) {
   const std::string saved = std::getenv("DISPLAY");
   setenv("DISPLAY", ":199", 1);  // nothing listens there
