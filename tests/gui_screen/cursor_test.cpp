@@ -229,6 +229,31 @@ TEST_F(CursorTest, WithoutADriverThePointerStaysAtZero) {
   EXPECT_EQ(buttons, 6);
 }
 
+std::vector<common::Point>& CursorPosCalls() {
+  static std::vector<common::Point> calls;
+  return calls;
+}
+void RecordCursorPos(std::int16_t x, std::int16_t y) { CursorPosCalls().push_back(common::Point{x, y}); }
+
+TEST_F(CursorTest, PollTellsTheCursorRoutineTheOldPositionThenTheNewOne) {
+  // The cursor is brought to the pointer before the read (a wait shows it
+  // where the pointer is) and to the new position after it.
+  for (bool wait : {false, true}) {
+    SCOPED_TRACE(wait);
+    SetUp();
+    OpenWithCursor(800, 600);  // one mickey per pixel
+    gui::InstallSetCursorPos(RecordCursorPos);
+    CursorPosCalls().clear();
+    common::Point p{Pointer().pointerX, Pointer().pointerY};
+    std::uint16_t buttons = 0;
+    headless_->QueueMotion(5, -3);
+    gui::PollPointer(p, buttons, wait);
+    EXPECT_EQ(CursorPosCalls(), (std::vector<common::Point>{{399, 299}, {404, 296}}));
+    EXPECT_EQ(p, (common::Point{404, 296}));
+    TearDown();
+  }
+}
+
 TEST_F(CursorTest, PollWithoutASetCursorPosRoutineStops) {
   Open(320, 200);
   EXPECT_EXIT(
