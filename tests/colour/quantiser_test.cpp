@@ -134,6 +134,34 @@ TEST_F(QuantiserTest, SharedLeafHoldsWeightedTruncatedAverage) {
   }
 }
 
+// Indices go to the leaves in depth-first order, children 0 to 7 (red bit
+// 4, green 2, blue 1), whatever order the colours arrived in and at
+// whatever depth a leaf sits.
+TEST_F(QuantiserTest, LeavesAreNumberedDepthFirst) {
+  struct Case {
+    const char* what;
+    int maxColours;
+    std::vector<Rgb> arrival;
+    std::vector<int> index;  // expected index of each arrival
+  };
+  const Case cases[] = {
+      {"red before black", 228, {{128, 0, 0}, {0, 0, 0}}, {2, 1}},
+      {"by child index", 228, {{255, 0, 0}, {0, 255, 0}, {0, 0, 255}, {0, 0, 0}}, {4, 3, 2, 1}},
+      {"deep bits decide below a shared parent", 228, {{0, 0, 4}, {0, 4, 0}, {4, 0, 0}}, {1, 2, 3}},
+      // The first two merge into one depth-5 leaf; the last stays apart.
+      {"merged leaf keeps its place", 2, {{128, 0, 0}, {0, 0, 0}, {4, 0, 0}}, {2, 1, 1}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    QuantInit(static_cast<std::int16_t>(c.maxColours), 1);
+    std::vector<Pixels> runs;
+    for (const Rgb& a : c.arrival) runs.push_back({a, 1});
+    ASSERT_TRUE(Add(runs));
+    ASSERT_GT(QuantBuildPalette(), 0);
+    for (std::size_t i = 0; i < c.arrival.size(); ++i) EXPECT_EQ(Map(c.arrival[i]), c.index[i]) << i;
+  }
+}
+
 // Two nodes at depth 5 with two leaves each; maxColours 3 merges one of
 // them. The smaller count goes first; among equal counts the node met
 // last in the depth-first walk (red bit 7 set) goes first, whatever the
