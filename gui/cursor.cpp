@@ -69,13 +69,14 @@ struct Block {
 // The 17 x 17 block under the cursor, clipped to the screen. Near the left
 // or top edge the whole shape moves with the clipped corner. The right and
 // bottom edges follow the clipped corner, so the saved block always covers
-// every pixel the shape draws.
+// every pixel the shape draws. A corner beyond the right or bottom edge is
+// held on it, so the block never grows past what saveUnder holds.
 Block CursorBlock() {
   const PointerState& p = PState();
   const Offset& off = kOffsets[p.cursorShape - 1];
   Block b;
-  b.left = std::max(0, p.cursorX - off.x);
-  b.top = std::max(0, p.cursorY - off.y);
+  b.left = std::clamp(p.cursorX - off.x, 0, std::max(0, platform::GetMaxX()));
+  b.top = std::clamp(p.cursorY - off.y, 0, std::max(0, platform::GetMaxY()));
   b.right = std::min(b.left + 16, platform::GetMaxX());
   b.bottom = std::min(b.top + 16, platform::GetMaxY());
   return b;

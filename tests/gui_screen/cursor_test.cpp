@@ -81,6 +81,30 @@ TEST_F(CursorTest, EveryShapeIsRestoredExactlyNearEveryEdge) {
   }
 }
 
+TEST_F(CursorTest, APositionOffTheScreenSavesNoMoreThanTheBlock) {
+  // The save buffer holds one 17 x 17 block; a cursor placed beyond the
+  // right or bottom edge must not save a wider one into it.
+  struct Case {
+    std::int16_t x, y;
+  };
+  const Case places[] = {{2000, 50}, {50, 2000}, {32767, 32767}};
+  OpenWithCursor(320, 200);
+  FillPattern();
+  const std::vector<std::uint8_t> clean = Snapshot();
+  for (const Case& c : places) {
+    SCOPED_TRACE(testing::Message() << c.x << "," << c.y);
+    gui::MoveCursor(c.x, c.y);
+    gui::ShowCursor();
+    gui::HideCursor();
+    EXPECT_EQ(Changed(clean), 0);
+    gui::MoveCursor(160, 100);  // and the cursor still works
+    gui::ShowCursor();
+    EXPECT_GT(Changed(clean), 0);
+    gui::HideCursor();
+    EXPECT_EQ(Changed(clean), 0);
+  }
+}
+
 TEST_F(CursorTest, ClippedCornerCarriesTheShape) {
   OpenWithCursor(320, 200);
   // Hourglass at x = 3: the block starts at left 0 instead of -5, so the
