@@ -37,10 +37,10 @@ class SessionTest : public testing::Test {
     return dynamic_cast<gui::Slider*>(render::Program().mainMenu->FindById(id));
   }
   // The preview on the screen against the independent computation.
-  void ExpectPreview(bool dithered) const {
+  void ExpectPreview(bool dithered, const std::string& scene = "TRACE.PRE") const {
     const render::TextureTable& t = render::Textures().textures;
-    const lustr_test::ExpectedPreview e = dithered ? lustr_test::ExpectDithered(ws_.Path("TRACE.PRE"), t)
-                                                   : lustr_test::ExpectOptimal(ws_.Path("TRACE.PRE"), t);
+    const lustr_test::ExpectedPreview e = dithered ? lustr_test::ExpectDithered(ws_.Path(scene), t)
+                                                   : lustr_test::ExpectOptimal(ws_.Path(scene), t);
     EXPECT_EQ(lustr_test::PreviewMismatches(e), 0);
   }
   Workspace ws_;
@@ -442,5 +442,35 @@ TEST_F(SessionTest, HelpPagesFollowTheirButtonsAndAMissingPageEndsTheHelp) {
   EXPECT_EQ(after, before);
   EXPECT_EQ(render::Program().ditherButton->caption, "Optimal Map");
 }
+
+struct VersionCase {
+  int version;
+  std::int16_t refraction;
+  std::int16_t transmit;
+};
+
+class SceneVersionTest : public SessionTest, public testing::WithParamInterface<VersionCase> {};
+
+// An older scene file (no index of refraction; version 1 without the two
+// blocks through the sphere) made from GLAZBAKE's: its sliders for light
+// through the sphere stay disabled when the file lacks the rays.
+TEST_P(SceneVersionTest, DisablesTheSlidersTheFileCannotShow) {
+  const std::string v4 = ws_.ReadFile("TRACE.PRE");
+  const int version = GetParam().version;
+  const std::size_t blockWithMarker = 33835 + 2;
+  std::string old = v4.substr(0, 4) + std::string(1, static_cast<char>(version)) + std::string(1, '\0') +
+                    v4.substr(8, 4) + v4.substr(12, (version > 1 ? 4 : 2) * blockWithMarker);
+  ws_.WriteFile("OLD.PRE", old);
+  Run(Drag(lustr_test::kAlpha, 50) + Drag(lustr_test::kRefraction, 50) + Drag(lustr_test::kTransmit, 10) +
+          RightClick(),
+      {"-Told"});
+  EXPECT_EQ(Sphere().alpha, 128);
+  EXPECT_EQ(Sphere().refraction, GetParam().refraction);
+  EXPECT_EQ(Sphere().transmit, GetParam().transmit);
+  ExpectPreview(false, "OLD.PRE");
+}
+
+INSTANTIATE_TEST_SUITE_P(Versions, SceneVersionTest,
+                         testing::Values(VersionCase{1, 0, 0}, VersionCase{2, 0, 0}, VersionCase{3, 128, 26}));
 
 }  // namespace
