@@ -102,6 +102,7 @@ void ReadPrecalcSettings(const std::string& configFileName, PrecalcSettings& set
     }
     common::CloseConfig();
   }
+  settings.zeroDirection = Zero(settings.camera.dir);
   VecNormalize(settings.camera.dir);
 }
 
@@ -109,10 +110,14 @@ std::string CameraProblem(const PrecalcSettings& settings) {
   const bool at = settings.directionKeyword == "CAMERAAT";
   const Vector& dir = settings.camera.dir;
   // A zero direction normalises to NaN; one too long for a float to hold
-  // its length normalises to zero.
+  // its length normalises to zero or NaN.
   if (!Finite(dir) || Zero(dir)) {
-    return at ? "Invalid camera setting: the CAMERAAT point is the camera position."
-              : "Invalid camera setting: CAMERADIR gives no direction.";
+    if (settings.zeroDirection) {
+      return at ? "Invalid camera setting: the CAMERAAT point is the camera position."
+                : "Invalid camera setting: CAMERADIR gives no direction.";
+    }
+    return at ? "Invalid camera setting: the CAMERAAT point is too far from the camera position."
+              : "Invalid camera setting: CAMERADIR is too long.";
   }
   // The screen's horizontal is at right angles to the direction; looking
   // straight up or down there is none.

@@ -26,6 +26,9 @@ struct PrecalcSettings {
   float aspect = 1.33333f;
   // The keyword that last set the camera direction; empty for the default.
   std::string directionKeyword;
+  // The direction was (0, 0, 0) before normalising; else a direction that
+  // normalises to nothing was too long for a float to hold its length.
+  bool zeroDirection = false;
 };
 
 // Puts the defaults in settings, overrides them from the PRECALC section of

@@ -141,17 +141,20 @@ TEST_F(PrecalcSettingsTest, CameraWithoutScreenAxesIsRefusedNamingTheSetting) {
   struct Case {
     std::string lines;
     const char* names;  // empty: accepted
+    const char* cause;
   };
   const Case cases[] = {
-      {"CAMERADIR 0 0 1", "CAMERADIR"},
-      {"CAMERADIR 0 0 -2", "CAMERADIR"},
-      {"CAMERADIR 0 0 0", "CAMERADIR"},
-      {"CAMERADIR 3e38 3e38 0", "CAMERADIR"},
-      {"CAMERAAT 0 -6 1.3", "CAMERAAT"},
-      {"CAMERAPOS 1 1 1\r\nCAMERAAT 1 1 -5", "CAMERAAT"},
-      {"CAMERADIR 0.001 0 -1", ""},
-      {"CAMERAAT 0 0 0\r\nAPERTURE 0", ""},  // all rays alike, but defined
-      {"CAMERADIR 1 0 0\r\nASPECT 0", ""},
+      {"CAMERADIR 0 0 1", "CAMERADIR", "straight up or down"},
+      {"CAMERADIR 0 0 -2", "CAMERADIR", "straight up or down"},
+      {"CAMERADIR 0 0 0", "CAMERADIR", "no direction"},
+      // A direction whose length no float holds is not a zero direction.
+      {"CAMERADIR 3e38 3e38 0", "CAMERADIR", "too long"},
+      {"CAMERAAT 0 -6 1.3", "CAMERAAT", "is the camera position"},
+      {"CAMERAPOS 3e38 -3e38 0\r\nCAMERAAT -3e38 3e38 0", "CAMERAAT", "too far from the camera position"},
+      {"CAMERAPOS 1 1 1\r\nCAMERAAT 1 1 -5", "CAMERAAT", "straight above or below"},
+      {"CAMERADIR 0.001 0 -1", "", ""},
+      {"CAMERAAT 0 0 0\r\nAPERTURE 0", "", ""},  // all rays alike, but defined
+      {"CAMERADIR 1 0 0\r\nASPECT 0", "", ""},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.lines);
@@ -160,6 +163,7 @@ TEST_F(PrecalcSettingsTest, CameraWithoutScreenAxesIsRefusedNamingTheSetting) {
       EXPECT_EQ(problem, "");
     } else {
       EXPECT_NE(problem.find(c.names), std::string::npos) << problem;
+      EXPECT_NE(problem.find(c.cause), std::string::npos) << problem;
     }
   }
 }
