@@ -473,4 +473,28 @@ TEST_P(SceneVersionTest, DisablesTheSlidersTheFileCannotShow) {
 INSTANTIATE_TEST_SUITE_P(Versions, SceneVersionTest,
                          testing::Values(VersionCase{1, 0, 0}, VersionCase{2, 0, 0}, VersionCase{3, 128, 26}));
 
+// The program must work with any valid menu: here one without sliders,
+// with a button where the ambient slider would be, and without the pop-up
+// sections.
+TEST_F(SessionTest, SparseMenuWithoutPopUps) {
+  ws_.WriteFile("LUSTR.CFG",
+                "[RENDER]\n"
+                "MENU 0 0\n"
+                "TEXT  1 (627,21,960,61) CM NO 1 0 'Not a slider'\n"  // (200,4)-(306,12)
+                "TEXT 20 (502,845,734,945) CM F1 1 0 'Help'\n"       // the usual places
+                "TEXT 24 (753,604,985,704) CM NO 1 0 'Options'\n"
+                "TEXT 25 (502,724,734,825) CM NO 1 0 'Link'\n"
+                "TEXT 22 (502,604,734,704) CM NO 1 0 'Export'\n");
+  Run(Click({250, 8}) + Click(lustr_test::kHelpButton) + Click(lustr_test::kOptionsButton) +
+      Click(lustr_test::kLinkButton) + "key F1\n" + RightClick() + Click(lustr_test::kExportButton) +
+      "type s\nkey Enter\nwait 20\ntype x\nkey Enter\n");
+  const render::TextureParams s = Sphere();
+  EXPECT_EQ(s.ambient, 76);
+  EXPECT_EQ(s.diffuse, 128);
+  EXPECT_EQ(render::Program().linkMode, 0);
+  EXPECT_EQ(render::Program().ditherButton, nullptr);
+  EXPECT_TRUE(ws_.Exists("s.DAT"));
+  ExpectPreview(false);
+}
+
 }  // namespace
