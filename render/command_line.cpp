@@ -1,5 +1,8 @@
 #include "render/command_line.h"
 
+#include <filesystem>
+#include <system_error>
+
 #include "common/text.h"
 
 namespace render {
@@ -36,6 +39,23 @@ std::int16_t ParseCommandLine(const std::vector<std::string>& args, std::string&
     }
   }
   return kCommandLineOk;
+}
+
+std::string ResolveNameCase(const std::string& name) {
+  namespace fs = std::filesystem;
+  std::error_code ec;
+  if (name.empty() || fs::exists(name, ec)) return name;
+  const fs::path path(name);
+  const fs::path dir = path.parent_path();
+  const std::string wanted = common::UpperCase(path.filename().string());
+  std::string best;
+  fs::directory_iterator it(dir.empty() ? fs::path(".") : dir, ec);
+  for (; !ec && it != fs::directory_iterator(); it.increment(ec)) {
+    const std::string entry = it->path().filename().string();
+    if (common::UpperCase(entry) == wanted && (best.empty() || entry < best)) best = entry;
+  }
+  if (best.empty()) return name;
+  return dir.empty() ? best : (dir / best).string();
 }
 
 }  // namespace render

@@ -48,7 +48,7 @@ void Mark(gui::TextButton* button, const char* caption) {
 
 bool OptionsDialog() {
   ProgramState& p = Program();
-  gui::Menu* menu = gui::LoadMenu(p.configName, "OPTIONS");
+  gui::Menu* menu = gui::LoadMenu(p.configFile, "OPTIONS");
   if (menu == nullptr) return false;
   gui::TextButton* target = ButtonById(menu, kTargetCaption);
   if (target == nullptr) {
@@ -82,7 +82,7 @@ bool OptionsDialog() {
 
 void LinkDialog() {
   ProgramState& p = Program();
-  gui::Menu* menu = gui::LoadMenu(p.configName, "LINK");
+  gui::Menu* menu = gui::LoadMenu(p.configFile, "LINK");
   if (menu == nullptr) return;
   gui::TextButton* s1 = ButtonById(menu, kLinkAmbientDiffuse);
   gui::TextButton* s3 = ButtonById(menu, kLinkDiffusePhong);
@@ -121,7 +121,7 @@ void HelpBrowser() {
   std::string page = "HELP0";
   gui::Menu* menu = nullptr;
   for (;;) {
-    menu = gui::LoadMenu(p.configName, page);
+    menu = gui::LoadMenu(p.configFile, page);
     if (menu == nullptr) break;
     gui::Widget* selected = nullptr;
     if (!menu->Run(selected) || selected->id == kHelpClose) break;

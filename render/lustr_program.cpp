@@ -312,6 +312,8 @@ int RunRenderer(const std::vector<std::string>& args) {
 
   const std::int16_t commandLine = ParseCommandLine(args, p.sceneName, p.configName);
   if (commandLine != kCommandLineOk) return FinishProgram(commandLine);
+  p.sceneFile = ResolveNameCase(p.sceneName);
+  p.configFile = ResolveNameCase(p.configName);
 
   const std::int16_t memory = ReserveBuffers();
   if (memory != 0) return FinishProgram(memory);
@@ -320,7 +322,7 @@ int RunRenderer(const std::vector<std::string>& args) {
   p.outputName.clear();
   ReadOptionsFile();
 
-  gui::InitScreen(p.configName);
+  gui::InitScreen(p.configFile);
   gui::InitCursor();
   gui::SetCursorShape(kBusyCursor);
 
@@ -350,9 +352,9 @@ int RunRenderer(const std::vector<std::string>& args) {
   const std::int16_t cy = static_cast<std::int16_t>(maxY / 2);
   p.dialogRect = common::Rect{common::Wrap16(cx - 80), common::Wrap16(cy - 18), common::Wrap16(cx + 80),
                               common::Wrap16(cy + 18)};
-  ReadRendererSettings(p.configName);
+  ReadRendererSettings(p.configFile);
 
-  p.mainMenu = gui::LoadMenu(p.configName, "RENDER");
+  p.mainMenu = gui::LoadMenu(p.configFile, "RENDER");
   if (p.mainMenu == nullptr) return FinishProgram(kExitNoMenu);
 
   if (gui::Widget* w = p.mainMenu->FindById(ids::kSphere)) w->SetColour(kSwatchBase + kSphereTexture);
@@ -372,7 +374,7 @@ int RunRenderer(const std::vector<std::string>& args) {
 
   ShadingScene& scene = Shading().scene;
   scene.blocks = p.blocks;
-  if (!precalc::LoadScene(p.sceneName, scene.blocks, scene.flags)) return FinishProgram(kExitNoScene);
+  if (!precalc::LoadScene(p.sceneFile, scene.blocks, scene.flags)) return FinishProgram(kExitNoScene);
 
   RenderPass().ditherMode = false;
   RenderPass().zeroRow.fill(0);

@@ -62,6 +62,10 @@ struct ProgramState {
   std::string sceneName = "TRACE.PRE";
   std::string configName = "LUSTR.CFG";
   std::string optionsName = "LUSTR.OPT";
+  // The files the two names stand for (ResolveNameCase); the messages show
+  // the names.
+  std::string sceneFile = "TRACE.PRE";
+  std::string configFile = "LUSTR.CFG";
 
   // The preview buffers, reserved once at start-up.
   std::uint8_t* colourStore = nullptr;

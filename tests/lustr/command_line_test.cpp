@@ -2,6 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -45,5 +49,47 @@ INSTANTIATE_TEST_SUITE_P(
         // The scan stops at the argument that ends the program.
         Case{{"-Tfirst", "-Q", "-Tlater"}, 2, "FIRST.PRE", "LUSTR.CFG"},
         Case{{"-T" + std::string(120, 'a')}, 0, std::string(100, 'A'), "LUSTR.CFG"}));
+
+}  // namespace
+
+namespace {
+
+namespace fs = std::filesystem;
+
+struct CaseName {
+  std::string name;
+  std::string resolved;
+};
+
+class ResolveNameCaseTest : public testing::TestWithParam<CaseName> {
+ protected:
+  static void SetUpTestSuite() {
+    dir_ = fs::temp_directory_path() / ("lustr_names_" + std::to_string(::getpid()));
+    fs::remove_all(dir_);
+    fs::create_directories(dir_ / "sub");
+    for (const char* f : {"trace.pre", "Mixed.Cfg", "BOTH.PRE", "both.pre", "sub/inner.pre", "twin.A", "twin.a"}) {
+      std::ofstream(dir_ / f) << "x";
+    }
+  }
+  static void TearDownTestSuite() { fs::remove_all(dir_); }
+  static fs::path dir_;
+};
+
+fs::path ResolveNameCaseTest::dir_;
+
+TEST_P(ResolveNameCaseTest, FindsTheFileWhateverItsCase) {
+  const std::string base = dir_.string() + "/";
+  EXPECT_EQ(render::ResolveNameCase(base + GetParam().name), base + GetParam().resolved);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Names, ResolveNameCaseTest,
+    testing::Values(CaseName{"TRACE.PRE", "trace.pre"}, CaseName{"MIXED.CFG", "Mixed.Cfg"},
+                    // An exact match wins; among several the first in order.
+                    CaseName{"BOTH.PRE", "BOTH.PRE"}, CaseName{"Both.pre", "BOTH.PRE"},
+                    CaseName{"TWIN.A", "twin.A"},
+                    // Only the last part of a path is looked up.
+                    CaseName{"sub/INNER.PRE", "sub/inner.pre"}, CaseName{"SUB/INNER.PRE", "SUB/INNER.PRE"},
+                    CaseName{"MISSING.PRE", "MISSING.PRE"}));
 
 }  // namespace

@@ -73,6 +73,19 @@ INSTANTIATE_TEST_SUITE_P(
         Case{"NormalEnd", {}, {}, 99, {kBanner, kClosing, "", "Options saved in LUSTR.OPT.", ""}}),
     [](const testing::TestParamInfo<Case>& info) { return std::string(info.param.name); });
 
+// The names are upper-cased, yet files named in lower case are found, as
+// on the old case-blind file system; the messages keep the upper case.
+TEST(ExitCode, LowerCaseFilesAreFound) {
+  lustr_test::Workspace ws;
+  ASSERT_TRUE(ws.ready);
+  ws.WriteFile("myscene.pre", ws.ReadFile("TRACE.PRE"));
+  ws.WriteFile("my.cfg", ws.ReadFile("LUSTR.CFG"));
+  EXPECT_EQ(lustr_test::RunLustr(ws, {"-tmyscene", "-cmy"}, "").exitCode, 99);
+  const lustr_test::ProcessResult r = lustr_test::RunLustr(ws, {"-tother", "-cmy"}, "");
+  EXPECT_EQ(r.exitCode, 8);
+  EXPECT_EQ(Lines(r.out).back(), "Cannot load scene OTHER.PRE!");
+}
+
 // A scene file that is not one ends like a missing one.
 TEST(ExitCode, DamagedSceneEndsWithEight) {
   lustr_test::Workspace ws;
