@@ -4,6 +4,7 @@
 
 #include "common/text.h"
 #include "gui/input_dialog.h"
+#include "render/command_line.h"
 #include "render/export_text.h"
 #include "render/lustr_program.h"
 #include "render/message_box.h"
@@ -20,6 +21,9 @@ void ExportTexture(TextureParams texture) {
   // cancelled.
   p.outputName = common::UpperCase(name);
 
+  // The name is remembered upper-cased and offered so next time: it must
+  // find the same file, as it did on the case-blind old file system.
+  name = ResolveNameCase(name);
   // The file is opened (and created when missing) before the texture name
   // is asked, so a name that cannot be written is reported at once.
   const common::FileResult opened = AppendTextFile(name, "");

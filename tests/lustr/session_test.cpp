@@ -288,6 +288,14 @@ TEST_F(SessionTest, ExportWritesThePovDeclarationAndAppendsTheNext) {
   EXPECT_EQ(ws_.ReadFile("OUT.DAT"), kMyTex + kMyTex + kMyTex);
 }
 
+TEST_F(SessionTest, OfferedUpperCaseNameAppendsToTheFileAsTyped) {
+  Run(Click(lustr_test::kExportButton) + "type out\nkey Enter\ntype my tex\nkey Enter\n" +
+      Click(lustr_test::kExportButton) + "key Enter\nkey Enter\n");
+  EXPECT_EQ(ws_.ReadFile("out.DAT"), kMyTex + kMyTex);
+  EXPECT_FALSE(ws_.Exists("OUT.DAT"));
+  EXPECT_EQ(ws_.Options().outputName, "OUT.DAT");
+}
+
 struct ExportCase {
   const char* name;
   int target;  // put into the options file before the run
