@@ -98,6 +98,14 @@ TEST_F(SessionTest, EditsWaitForTheRightButton) {
   EXPECT_EQ(lustr_test::ScreenPreview(), before);
 }
 
+// A key that no widget takes is thrown away after two passes, so it cannot
+// wait in the buffer for a later dialog.
+TEST_F(SessionTest, UnwantedKeyIsDiscarded) {
+  const lustr_test::InProcessResult r = Run("key z\nwait 10\n");
+  EXPECT_EQ(r.backend->KeysBuffered(), 0u);
+  EXPECT_EQ(r.backend->DroppedKeys(), 0u);
+}
+
 struct SliderCase {
   const char* name;
   lustr_test::SliderSpot spot;
@@ -193,6 +201,7 @@ TEST_P(LinkTest, CouplesThePartnerSlider) {
   const std::int16_t partnerId = c.partnerWord == 1 ? 2 : (c.partnerWord == 2 ? 3 : 1);
   EXPECT_FLOAT_EQ(MainSlider(partnerId)->GetValue(), static_cast<float>(c.partnerField / 255.0L));
   EXPECT_EQ(render::ByteField(c.partnerSlider), c.partnerField);
+  EXPECT_FLOAT_EQ(ws_.Options().linkTotal, c.totalK >= 0 ? 1.3f : 1.0f);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -203,8 +212,8 @@ INSTANTIATE_TEST_SUITE_P(
         LinkCase{"AmbientPhong", lustr_test::kLinkSwitch5, -1, lustr_test::kAmbient, 25, 2, 191, 0.75f},
         LinkCase{"DiffusePhong", lustr_test::kLinkSwitch3, -1, lustr_test::kDiffuse, 40, 2, 153, 0.6f},
         LinkCase{"PhongDiffuse", lustr_test::kLinkSwitch3, -1, lustr_test::kPhong, 40, 1, 153, 0.6f},
-        // Total 1.3 (k = 65 on the 0..2 slider): 1.3 - 0.5 = 0.8.
-        LinkCase{"OtherTotal", lustr_test::kLinkSwitch1, 65, lustr_test::kAmbient, 50, 1, 204, 0.8f},
+        // The link slider at 1.26 (k = 63 on 0..2) keeps a total of 1.3: 1.3 - 0.5 = 0.8.
+        LinkCase{"OtherTotal", lustr_test::kLinkSwitch1, 63, lustr_test::kAmbient, 50, 1, 204, 0.8f},
         // 1.3 - 0.1 = 1.2 is off the diffuse slider: diffuse stays.
         LinkCase{"OutOfRangeLeavesPartner", lustr_test::kLinkSwitch1, 65, lustr_test::kAmbient, 10, 1, 128,
                  128.0f / 255.0f}),
@@ -222,6 +231,43 @@ TEST_F(SessionTest, SecondSwitchMovesTheLinkAndTheLitOneTurnsItOff) {
       RightClick() + Drag(lustr_test::kAmbient, 25));
   EXPECT_EQ(render::Program().linkMode, 0);
   EXPECT_EQ(Sphere().diffuse, 128);
+}
+
+// White caption pixels inside a rectangle of a screenshot.
+int WhitePixels(const std::vector<std::uint8_t>& rgb, int width, lustr_test::Spot centre) {
+  int n = 0;
+  for (int y = centre.y - 9; y <= centre.y + 9; ++y) {
+    for (int x = centre.x - 9; x <= centre.x + 9; ++x) {
+      const std::size_t i = static_cast<std::size_t>((y * width + x) * 3);
+      n += rgb[i] == 255 && rgb[i + 1] == 255 && rgb[i + 2] == 255 ? 1 : 0;
+    }
+  }
+  return n;
+}
+
+TEST_F(SessionTest, LinkSwitchesShowTheModeWithAnX) {
+  const std::string shot = "move 5 195\nwait 20\nscreenshot ";
+  Run(Click(lustr_test::kLinkButton) + shot + ws_.Path("off.png") + "\n" + Click(lustr_test::kLinkSwitch1) + shot +
+      ws_.Path("one.png") + "\n" + Click(lustr_test::kLinkSwitch5) + shot + ws_.Path("five.png") + "\n" +
+      Click(lustr_test::kLinkSwitch5) + shot + ws_.Path("none.png") + "\n" + RightClick());
+  const lustr_test::Spot switches[3] = {lustr_test::kLinkSwitch1, lustr_test::kLinkSwitch3, lustr_test::kLinkSwitch5};
+  const struct {
+    const char* file;
+    bool marked[3];
+  } expected[] = {{"off.png", {false, false, false}},
+                  {"one.png", {true, false, false}},
+                  {"five.png", {false, false, true}},
+                  {"none.png", {false, false, false}}};
+  for (const auto& e : expected) {
+    std::vector<std::uint8_t> rgb;
+    int w = 0;
+    int h = 0;
+    ASSERT_TRUE(lustr_test::ReadPng(ws_.Path(e.file), w, h, rgb));
+    for (int k = 0; k < 3; ++k) {
+      EXPECT_EQ(WhitePixels(rgb, w, switches[k]) > 0, e.marked[k]) << e.file << " switch " << (2 * k + 1);
+    }
+  }
+  EXPECT_EQ(render::Program().linkMode, 0);
 }
 
 struct TransmitCase {
