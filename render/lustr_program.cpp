@@ -137,30 +137,32 @@ void ReadOptionsFile() {
   p.outputName = o.outputName;
 }
 
-// The partner of the selected slider under the link mode, and the field of
-// the active texture it stands for; null when the selected slider has none.
+// The coupled pairs: under a link mode, moving `selected` sets `partner`.
+struct LinkPair {
+  std::uint8_t mode;
+  std::int16_t selected;
+  std::int16_t partner;
+};
+constexpr LinkPair kLinkPairs[] = {
+    {1, ids::kAmbient, ids::kDiffuse}, {1, ids::kDiffuse, ids::kAmbient}, {2, ids::kAmbient, ids::kPhong},
+    {2, ids::kPhong, ids::kAmbient},   {3, ids::kDiffuse, ids::kPhong},   {3, ids::kPhong, ids::kDiffuse},
+};
+
+// The partner slider of the selected one under the link mode (null when it
+// has none or it is missing from the menu) and the field it stands for.
 gui::Slider* LinkPartner(std::int16_t id, std::int16_t*& field) {
   ProgramState& p = Program();
   TextureParams& a = Active();
-  field = nullptr;
-  gui::Slider* partner = nullptr;
-  switch (p.linkMode) {
-    case 1:
-      if (id == ids::kAmbient) partner = p.diffuseSlider, field = &a.diffuse;
-      if (id == ids::kDiffuse) partner = p.ambientSlider, field = &a.ambient;
-      break;
-    case 2:
-      if (id == ids::kAmbient) partner = p.phongSlider, field = &a.phong;
-      if (id == ids::kPhong) partner = p.ambientSlider, field = &a.ambient;
-      break;
-    case 3:
-      if (id == ids::kDiffuse) partner = p.phongSlider, field = &a.phong;
-      if (id == ids::kPhong) partner = p.diffuseSlider, field = &a.diffuse;
-      break;
-    default:
-      break;
+  for (const LinkPair& pair : kLinkPairs) {
+    if (pair.mode != p.linkMode || pair.selected != id) continue;
+    switch (pair.partner) {
+      case ids::kAmbient: field = &a.ambient; return p.ambientSlider;
+      case ids::kDiffuse: field = &a.diffuse; return p.diffuseSlider;
+      default: field = &a.phong; return p.phongSlider;
+    }
   }
-  return partner;
+  field = nullptr;
+  return nullptr;
 }
 
 void SelectTexture(std::int16_t texture) {
