@@ -1,0 +1,102 @@
+// What the main menu's widgets show for the active texture: slider values,
+// the HLS view, the swatch and the enable rules.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <vector>
+
+#include "gui/cursor.h"
+#include "gui/menu_loader.h"
+#include "gui/screen.h"
+#include "gui/widgets.h"
+#include "lustr_support.h"
+#include "platform/headless/headless_backend.h"
+#include "platform/platform.h"
+#include "render/lustr_program.h"
+#include "render/shading.h"
+#include "render/texture.h"
+
+namespace {
+
+struct SyncCase {
+  const char* name;
+  int active;
+  std::int16_t alpha;
+  std::int16_t refraction;
+  std::int16_t diffuse;
+  std::int16_t phong;
+  bool refracted;    // scene file version 2 and later
+  bool transmitted;  // version 3 and later
+  // Disabled after the sync: ambient, diffuse, phong size, alpha, brilliance, transmit, refraction.
+  bool disabled[7];
+};
+
+constexpr std::int16_t kWatched[7] = {1, 2, 4, 11, 14, 15, 16};
+
+class SyncWidgetsTest : public testing::TestWithParam<SyncCase> {
+ protected:
+  void SetUp() override {
+    lustr_test::ResetAllModules();
+    platform::InstallBackend(std::make_unique<platform::HeadlessBackend>());
+    gui::InitScreen(LUSTR_TEST_DATA_DIR "/lustr_test.cfg");
+    gui::InitCursor();
+    render::ProgramState& p = render::Program();
+    p.mainMenu = gui::LoadMenu(LUSTR_TEST_DATA_DIR "/lustr_test.cfg", "RENDER");
+    ASSERT_NE(p.mainMenu, nullptr);
+    p.mainMenu->Show();
+  }
+  void TearDown() override { lustr_test::ResetAllModules(); }
+};
+
+TEST_P(SyncWidgetsTest, EnablesWhatTheTextureAndSceneCanShow) {
+  const SyncCase& c = GetParam();
+  render::ProgramState& p = render::Program();
+  // As at start-up: the opaque sphere first, then the case.
+  render::SyncTextureWidgets(p.mainMenu);
+  p.activeTexture = static_cast<std::int16_t>(c.active);
+  render::TextureParams& t = render::Textures().textures[static_cast<std::size_t>(c.active)];
+  t.alpha = c.alpha;
+  t.refraction = c.refraction;
+  t.diffuse = c.diffuse;
+  t.phong = c.phong;
+  render::Shading().scene.flags.sceneHasRefracted = c.refracted;
+  render::Shading().scene.flags.sceneHasTransmitted = c.transmitted;
+  render::SyncTextureWidgets(p.mainMenu);
+  for (int k = 0; k < 7; ++k) {
+    EXPECT_EQ(p.mainMenu->FindById(kWatched[k])->disabled, c.disabled[k]) << "widget " << kWatched[k];
+  }
+  auto* diffuse = dynamic_cast<gui::Slider*>(p.mainMenu->FindById(2));
+  EXPECT_FLOAT_EQ(diffuse->GetValue(), static_cast<float>(c.diffuse / 255.0L));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Rules, SyncWidgetsTest,
+    testing::Values(
+        //                                   1      2      4      11     14     15     16
+        SyncCase{"OpaqueSphere", 2, 0, 0, 128, 64, true, true, {false, false, false, false, false, true, true}},
+        SyncCase{"Floor", 1, 0, 0, 128, 64, true, true, {false, false, false, true, false, true, true}},
+        SyncCase{"ClearSphere", 2, 255, 0, 128, 64, true, true, {true, true, false, false, false, true, false}},
+        SyncCase{"Refracting", 2, 128, 10, 128, 64, true, true, {false, false, false, false, false, false, false}},
+        SyncCase{"NoDiffuseNoPhong", 2, 0, 0, 0, 0, true, true, {false, false, true, false, true, true, true}},
+        SyncCase{"VersionOne", 2, 128, 10, 128, 64, false, false, {false, false, false, false, false, true, true}},
+        // Version 2 has refracted rays, but only a file with transmitted
+        // ones enables the refraction slider once alpha rises above 0.
+        SyncCase{"VersionTwo", 2, 128, 10, 128, 64, true, false, {false, false, false, false, false, true, true}}),
+    [](const testing::TestParamInfo<SyncCase>& info) { return std::string(info.param.name); });
+
+TEST_F(SyncWidgetsTest, ShowsTheHlsViewAndTheSwatchOfTheActiveTexture) {
+  render::ProgramState& p = render::Program();
+  p.activeTexture = render::kFloorTexture;
+  render::SyncTextureWidgets(p.mainMenu);
+  const render::TextureParams& floor = render::Textures().textures[render::kFloorTexture];
+  // The start-up HLS numbers are placeholders; the colour (100, 200, 255) decides.
+  EXPECT_NE(floor.lightness, 200);
+  EXPECT_EQ(dynamic_cast<gui::Slider*>(p.mainMenu->FindById(8))->GetValue(), static_cast<float>(floor.hue));
+  std::uint8_t r = 0;
+  std::uint8_t g = 0;
+  std::uint8_t b = 0;
+  lustr_test::SurfacePalette(230, r, g, b);
+  EXPECT_EQ((std::vector<int>{r, g, b}), (std::vector<int>{100 >> 2, 200 >> 2, 255 >> 2}));
+}
+
+}  // namespace
