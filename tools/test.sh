@@ -1,8 +1,121 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds, and runs every test.
-set -euo pipefail
+# Installs what is missing, builds, and runs every test:
+#   1. the normal build (build/) and its tests;
+#   2. the sanitizer build (build-asan/, ASan + UBSan) and the same tests,
+#      where any sanitizer report or leak fails the test that caused it;
+#   3. the fuzz targets of fuzz/ for LUSTR_FUZZ_SECONDS each (default 60);
+#   4. GLAZBAKE and a short headless LUSTR session under valgrind memcheck.
+# Every stage runs; the script fails when any of them failed.
+set -uo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
-bash "$root/tools/setup.sh"
-bash "$root/tools/build.sh" "$root/build"
-cd "$root/build"
-ctest --output-on-failure -j"$(nproc)"
+jobs="$(nproc)"
+bash "$root/tools/setup.sh" || exit 1
+
+failed=()
+stage() {
+  local name="$1"
+  shift
+  echo "=== $name"
+  local start=$SECONDS
+  if "$@"; then
+    echo "=== $name: passed ($((SECONDS - start)) s)"
+  else
+    echo "=== $name: FAILED ($((SECONDS - start)) s)"
+    failed+=("$name")
+  fi
+}
+
+normal_tests() {
+  bash "$root/tools/build.sh" "$root/build" || return 1
+  (cd "$root/build" && ctest --output-on-failure -j"$jobs")
+}
+
+sanitizer_tests() {
+  bash "$root/tools/build.sh" "$root/build-asan" -DLUSTR_SANITIZE=ON || return 1
+  # Reports end the program with a failure, leaks included; the display
+  # libraries' own leaks are not ours (tools/lsan.supp).
+  export ASAN_OPTIONS="halt_on_error=1:detect_leaks=1:abort_on_error=0:strict_string_checks=1:detect_stack_use_after_return=1"
+  export UBSAN_OPTIONS="halt_on_error=1:print_stacktrace=1"
+  export LSAN_OPTIONS="suppressions=$root/tools/lsan.supp:print_suppressions=0"
+  (cd "$root/build-asan" && ctest --output-on-failure -j"$jobs" --timeout 1200)
+}
+
+fuzz_targets() {
+  bash "$root/tools/fuzz.sh"
+}
+
+# memcheck: no invalid access and no definite leak in either program.
+valgrind_runs() (
+  bin="${1:-$root/build}"
+  vg=(valgrind -q --error-exitcode=1 --leak-check=full --errors-for-leak-kinds=definite)
+  dir="$(mktemp -d)"
+  trap 'rm -rf "$dir"' EXIT
+  cp "$root/data/LUSTR.CFG" "$dir/"
+  code=0
+  (cd "$dir" && echo 1.5 | "${vg[@]}" "$bin/precalc/glazbake" >glazbake.log 2>&1) || code=$?
+  if [ "$code" -ne 0 ]; then
+    echo "GLAZBAKE under valgrind: exit $code"
+    tail -40 "$dir/glazbake.log"
+    exit 1
+  fi
+  # Open and close each pop-up, export once, render, then quit by the hotkey.
+  cat >"$dir/session.txt" <<'SCRIPT'
+wait 300
+key O
+wait 300
+click right
+wait 300
+key L
+wait 300
+click right
+wait 300
+key F1
+wait 300
+click right
+wait 300
+key D
+wait 300
+click right
+wait 300
+key E
+wait 300
+type VG.INC
+key Enter
+wait 300
+type Glass
+key Enter
+wait 300
+move 300 300
+press left
+move 320 310
+release left
+click right
+wait 300
+key q
+SCRIPT
+  code=0
+  (cd "$dir" && LUSTR_BACKEND=headless LUSTR_SCRIPT="$dir/session.txt" "${vg[@]}" "$bin/render/lustr" \
+    >lustr.log 2>&1) || code=$?
+  if [ "$code" -ne 99 ] || [ ! -s "$dir/VG.INC" ]; then
+    echo "LUSTR under valgrind: exit $code (99 expected), export file $(test -s "$dir/VG.INC" && echo written || echo missing)"
+    tail -40 "$dir/lustr.log"
+    exit 1
+  fi
+  echo "GLAZBAKE and LUSTR ran clean under memcheck"
+)
+
+stage "normal build and tests" normal_tests
+stage "sanitizer build and tests" sanitizer_tests
+stage "fuzzing" fuzz_targets
+if [ -x "$root/build/render/lustr" ] && [ -x "$root/build/precalc/glazbake" ]; then
+  stage "valgrind" valgrind_runs
+else
+  echo "=== valgrind: FAILED (programs not built)"
+  failed+=("valgrind")
+fi
+
+if ((${#failed[@]})); then
+  echo "FAILED stages: ${failed[*]}"
+  exit 1
+fi
+echo "All stages passed."

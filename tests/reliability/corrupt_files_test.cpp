@@ -27,8 +27,8 @@ struct SceneTarget {
   precalc::SceneFlags flags{7.0f, true, false};
 
   bool Untouched() const {
-    for (std::uint8_t b : memory)
-      if (b != kUntouched) return false;
+    static const std::vector<std::uint8_t> untouched(4 * precalc::kParBlockSize, kUntouched);
+    if (std::memcmp(memory.data(), untouched.data(), memory.size()) != 0) return false;
     return flags.sceneIor == 7.0f && flags.sceneHasRefracted && !flags.sceneHasTransmitted;
   }
   void Reset() {
