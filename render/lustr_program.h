@@ -126,7 +126,7 @@ void SyncTextureWidgets(gui::Menu* menu);
 
 // The main menu's response to the widget that reported (the dispatch table
 // and the link coupling, transmit flag and colour syncing that follow it).
-// Sets *lastPass when the event loop is to end after this pass.
+// Sets lastPass when the event loop is to end after this pass.
 void DispatchWidget(gui::Widget* selected, bool& lastPass);
 
 // A slider's value v (a 4-byte real) as a byte field: v x 255 in extended
