@@ -81,13 +81,16 @@ const char* const kKeys[] = {"a", "b", "c", "d", "e", "h", "l", "o", "s", "t", "
                              "Home", "End", "Up", "Down", "PgUp", "PgDn", "Ins", "Tab", "F1", "F2", "F5", "F10",
                              "Shift+F1", "0x0000", "0xFFFF"};
 
-std::string RandomScript(std::uint32_t seed, int events, const Layout& l, int& lines) {
+// The script; shot is where its last line but the quit takes a screenshot,
+// so a session that ended early shows by its absence.
+std::string RandomScript(std::uint32_t seed, int events, const Layout& l, const std::string& shot, int& lines) {
   std::mt19937 rng(seed);
   auto below = [&rng](int n) { return static_cast<int>(rng() % static_cast<std::uint32_t>(n)); };
   std::ostringstream s;
   s << "# random session, seed " << seed << "\n";
   int x = l.width / 2;
   int y = l.height / 2;
+  bool known = true;  // whether x, y is where the pointer is
   lines = 0;
   while (lines < events) {
     const int roll = below(100);
@@ -96,19 +99,23 @@ std::string RandomScript(std::uint32_t seed, int events, const Layout& l, int& l
       x = below(l.width + 20) - 10;
       y = below(l.height + 20) - 10;
       s << "move " << x << " " << y << "\n";
-      if (x < 0 || y < 0 || x >= l.width || y >= l.height) {
-        x = std::clamp(x, 1, l.width - 2);
-        y = std::clamp(y, 1, l.height - 2);
-      }
+      x = std::clamp(x, 0, l.width - 1);
+      y = std::clamp(y, 0, l.height - 1);
+      // Off the screen the pointer stops short of the edge, near the quit
+      // button when that lies at an edge.
+      known = x > 1 && y > 1 && x < l.width - 2 && y < l.height - 2;
     } else if (roll < 48) {
       // Small steps, as a drag along a slider makes them.
       s << "motion " << (below(41) - 20) << " " << (below(21) - 10) << "\n";
+      known = false;
     } else if (roll < 80) {
-      if (Inside(l.quit, x, y)) continue;
+      // Never a button over the quit button, which would end the session.
+      if (!known || Inside(l.quit, x, y)) continue;
       static const char* const kButtonOps[] = {"press left", "release left", "click left", "press middle",
                                                "release middle"};
       s << kButtonOps[below(5)] << "\n";
     } else if (roll < 83) {
+      if (!known || Inside(l.quit, x, y)) continue;
       s << (below(2) == 0 ? "click right" : (below(2) == 0 ? "press right" : "release right")) << "\n";
     } else if (roll < 97) {
       s << "key " << kKeys[below(static_cast<int>(std::size(kKeys)))] << "\n";
@@ -118,10 +125,10 @@ std::string RandomScript(std::uint32_t seed, int events, const Layout& l, int& l
     ++lines;
   }
   // Close whatever is open, acknowledge a message, then quit by the button.
-  s << "release left\nrelease right\nkey Esc\nkey Esc\nclick right\nkey Esc\nclick right\n";
-  s << "move 2 " << (l.height - 3) << "\nclick left\nkey Esc\nclick right\n";
+  s << "move 2 " << (l.height - 3) << "\nrelease left\nrelease right\nkey Esc\nkey Esc\nclick right\n";
+  s << "key Esc\nclick right\nclick left\nkey Esc\nclick right\nwait 500\nscreenshot " << shot << "\n";
   s << "move " << (l.quit.x1 + l.quit.x2) / 2 << " " << (l.quit.y1 + l.quit.y2) / 2 << "\nclick left\nquit\n";
-  lines += 15;
+  lines += 17;
   return s.str();
 }
 
@@ -144,15 +151,15 @@ TEST(RandomSession, EndsNormallyAndLeavesALoadableOptionsFile) {
   ASSERT_GT(layout.width, 0);
   ASSERT_NE(layout.quit, common::Rect{}) << "no quit button in the shipped main menu";
 
+  reliability::ScratchDir dir("session");
   const std::uint32_t seed = SessionSeed();
   int lines = 0;
-  const std::string script = RandomScript(seed, SessionEvents(), layout, lines);
+  const std::string script = RandomScript(seed, SessionEvents(), layout, dir.File("end.png"), lines);
   std::cout << "random session: seed " << seed << " (LUSTR_SESSION_SEED), " << lines << " script lines, "
             << lustr << std::endl;
   RecordProperty("seed", std::to_string(seed));
 
   // LUSTR's default file names, in a directory of the session's own.
-  reliability::ScratchDir dir("session");
   std::filesystem::copy_file(reliability::ShippedConfig(), dir.File("LUSTR.CFG"));
   std::filesystem::copy_file(scene, dir.File("TRACE.PRE"));
   reliability::WriteFile(dir.File("session.txt"), script);
@@ -161,6 +168,7 @@ TEST(RandomSession, EndsNormallyAndLeavesALoadableOptionsFile) {
       RunProgram(lustr, {}, dir.path(), "", reliability::HeadlessEnv(dir.File("session.txt")), 1200);
   EXPECT_FALSE(reliability::HasSanitizerReport(r)) << "seed " << seed << "\n" << reliability::Describe(r);
   ASSERT_EQ(r.exitCode, 99) << "seed " << seed << "\n" << reliability::Describe(r);
+  EXPECT_TRUE(std::filesystem::exists(dir.File("end.png"))) << "seed " << seed << ": the session ended early";
 
   render::PersistentOptions options;
   options.textureName = "not from the file";
