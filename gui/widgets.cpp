@@ -23,6 +23,8 @@ std::uint8_t UpCaseAscii(std::uint8_t c) {
 
 // The largest image one memory block held on the old machine.
 constexpr std::int32_t kMaxSavedImage = 64000;
+
+std::uint32_t popUpsWithoutBackground = 0;
 // Room the pop-up leaves on the heap for whatever comes next.
 constexpr std::int64_t kPopUpHeapReserve = 2048;
 // The drop shadow's depth in pixels.
@@ -267,6 +269,7 @@ void PopMenu::Show() {
     platform::GetImage(originX, originY, right, bottom, saveBuffer);
   } else {
     saveSize = 0;
+    ++popUpsWithoutBackground;
   }
   DrawPopFrame();
   Menu::Show();
@@ -284,5 +287,7 @@ void PopMenu::Hide() {
   saveSize = 0;
   ShowCursor();
 }
+
+std::uint32_t PopUpsShownWithoutBackground() { return popUpsWithoutBackground; }
 
 }  // namespace gui

@@ -242,4 +242,10 @@ class PopMenu : public Menu {
   void DrawPopFrame();
 };
 
+// How many pop-ups were shown without saving the screen under them (too
+// large an area, or a short heap). Their pixels stay when they close, so an
+// owner that compares the count before and after a dialog knows it must draw
+// its screen again.
+std::uint32_t PopUpsShownWithoutBackground();
+
 }  // namespace gui

@@ -1,5 +1,6 @@
 #include "render/lustr_program.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -9,9 +10,12 @@
 #include "common/numeric.h"
 #include "common/text.h"
 #include "gui/cursor.h"
+#include "gui/font.h"
 #include "gui/menu_loader.h"
 #include "gui/rect_ops.h"
 #include "gui/screen.h"
+#include "gui/widgets.h"
+#include "platform/graphics.h"
 #include "platform/heap.h"
 #include "platform/platform.h"
 #include "render/command_line.h"
@@ -352,8 +356,15 @@ int RunRenderer(const std::vector<std::string>& args) {
   gui::GetScreenSize(maxX, maxY);
   const std::int16_t cx = static_cast<std::int16_t>(maxX / 2);
   const std::int16_t cy = static_cast<std::int16_t>(maxY / 2);
-  p.dialogRect = common::Rect{common::Wrap16(cx - 80), common::Wrap16(cy - 18), common::Wrap16(cx + 80),
-                              common::Wrap16(cy + 18)};
+  // 36 pixels high, or taller when the mode's font needs it: the dialog's
+  // layout is counted in half lines of text, and with the large fonts a
+  // 36-pixel box would put the edit line below the box.
+  const std::int16_t h2 = static_cast<std::int16_t>(gui::FontTextHeight() / 2);
+  const std::int16_t textHeight = static_cast<std::int16_t>(gui::FontTextHeight() - 1);
+  const std::int16_t needed = static_cast<std::int16_t>(2 + 5 * h2 + h2 / 2 + textHeight);
+  const std::int16_t half = std::max<std::int16_t>(18, static_cast<std::int16_t>((needed + 1) / 2));
+  p.dialogRect = common::Rect{common::Wrap16(cx - 80), common::Wrap16(cy - half), common::Wrap16(cx + 80),
+                              common::Wrap16(cy + half)};
   ReadRendererSettings(p.configFile);
 
   p.mainMenu = gui::LoadMenu(p.configFile, "RENDER");
@@ -463,6 +474,52 @@ void SyncTextureWidgets(gui::Menu* menu) {
   if (!flags.sceneHasRefracted) enable(ids::kRefraction, false);
 }
 
+namespace {
+
+// A dialog whose pop-up could not save the screen under it (too large an
+// area, or a short heap) leaves its pixels behind when it closes. The main
+// screen is then drawn again, with the preview as it was before the dialog:
+// it changes only when the user asks for a render.
+template <typename Dialog>
+void KeepMainScreen(Dialog&& dialog) {
+  constexpr int kX1 = 9, kY1 = 9, kX2 = 109, kY2 = 75;
+  const std::uint32_t lostBefore = gui::PopUpsShownWithoutBackground();
+  void* preview = platform::HeapAlloc(static_cast<std::size_t>(platform::ImageSize(kX1, kY1, kX2, kY2)));
+  if (preview != nullptr) {
+    gui::HideCursor();
+    platform::GetImage(kX1, kY1, kX2, kY2, preview);
+    gui::ShowCursor();
+  }
+  dialog();
+  if (gui::PopUpsShownWithoutBackground() != lostBefore) {
+    // The desktop leaves the last column and row alone; they hold colour 0
+    // since the screen opened, and a pop-up may have drawn over them.
+    std::int16_t maxX = 0;
+    std::int16_t maxY = 0;
+    gui::GetScreenSize(maxX, maxY);
+    gui::HideCursor();
+    gui::SetDrawColour(0);
+    gui::FillRect(common::Rect{0, 0, maxX, maxY});
+    gui::ShowCursor();
+    DrawDesktop();
+    if (preview != nullptr) {
+      gui::HideCursor();
+      platform::PutImage(kX1, kY1, preview);
+      gui::ShowCursor();
+    } else {
+      RenderPreview();
+    }
+    gui::Menu* menu = Program().mainMenu;
+    if (menu != nullptr) {
+      menu->Hide();
+      menu->Show();
+    }
+  }
+  platform::HeapFree(preview);
+}
+
+}  // namespace
+
 void DispatchWidget(gui::Widget* selected, bool& lastPass) {
   ProgramState& p = Program();
   if (selected == nullptr) return;
@@ -489,17 +546,19 @@ void DispatchWidget(gui::Widget* selected, bool& lastPass) {
     case ids::kBrilliance: if (valued) a.brilliance = WordField(v); break;
     case ids::kTransmit: if (valued) a.transmit = ByteField(v); break;
     case ids::kRefraction: if (valued) a.refraction = ByteField(v); break;
-    case ids::kHelp: HelpBrowser(); break;
-    case ids::kExport: ExportTexture(Textures().textures[kSphereTexture]); break;
+    case ids::kHelp: KeepMainScreen([] { HelpBrowser(); }); break;
+    case ids::kExport: KeepMainScreen([] { ExportTexture(Textures().textures[kSphereTexture]); }); break;
     case ids::kOptions:
       // After a reset the swatch of the texture that is not active would
       // otherwise keep the old colour until it is selected.
-      if (OptionsDialog()) {
-        ShowSwatch(kFloorTexture);
-        ShowSwatch(kSphereTexture);
-      }
+      KeepMainScreen([] {
+        if (OptionsDialog()) {
+          ShowSwatch(kFloorTexture);
+          ShowSwatch(kSphereTexture);
+        }
+      });
       break;
-    case ids::kLink: LinkDialog(); break;
+    case ids::kLink: KeepMainScreen([] { LinkDialog(); }); break;
     case ids::kDither: {
       RenderPassState& r = RenderPass();
       r.ditherMode = !r.ditherMode;

@@ -497,6 +497,50 @@ TEST_F(SessionTest, HelpPagesFollowTheirButtonsAndAMissingPageEndsTheHelp) {
   EXPECT_EQ(render::Program().ditherButton->caption, "Optimal Map");
 }
 
+// A help page too large to save the screen under it: when it closes, the
+// main screen is drawn again with the preview it showed before, not left
+// covered by the page's pixels.
+TEST_F(SessionTest, ClosingAPopUpThatSavedNothingDrawsTheMainScreenAgain) {
+  ws_.EditConfig("POPMENU 189 202 627 604\nLABEL   -1 (50,84,950,250)        CM 1 'Help index'",
+                 "POPMENU 0 0 1000 1000\nLABEL   -1 (50,84,950,250)        CM 1 'Help index'");
+  const std::string rest = "move 5 195\nwait 20\nscreenshot ";
+  Run(rest + ws_.Path("before.png") + "\n" + Click(lustr_test::kHelpButton) + rest + ws_.Path("open.png") + "\n" +
+      Click(lustr_test::Spot{160, 130}) + rest + ws_.Path("after.png") + "\n" + Click(lustr_test::kQuitButton));
+  std::vector<std::uint8_t> before;
+  std::vector<std::uint8_t> open;
+  std::vector<std::uint8_t> after;
+  int w = 0;
+  int h = 0;
+  ASSERT_TRUE(lustr_test::ReadPng(ws_.Path("before.png"), w, h, before));
+  ASSERT_TRUE(lustr_test::ReadPng(ws_.Path("open.png"), w, h, open));
+  ASSERT_TRUE(lustr_test::ReadPng(ws_.Path("after.png"), w, h, after));
+  EXPECT_NE(open, before);
+  EXPECT_EQ(after, before);
+}
+
+// Without a STRDIALOG setting the input dialog gets a box tall enough for
+// the mode's font, so cancelling it leaves the screen as it was (a 36-pixel
+// box would have the large fonts draw its edit line below the saved area).
+TEST_F(SessionTest, DefaultInputDialogFitsTheLargeFont) {
+  ws_.EditConfig("[LIGHT]", "[SCREEN]\nMODE 640X480\n\n[LIGHT]");
+  const std::string shot = "move 5 470\nwait 20\nscreenshot ";
+  Run(shot + ws_.Path("before.png") + "\nkey e\nwait 50\n" + shot + ws_.Path("open.png") +
+      "\nkey Esc\nwait 50\n" + shot + ws_.Path("after.png") + "\nquit\n");
+  std::vector<std::uint8_t> before;
+  std::vector<std::uint8_t> open;
+  std::vector<std::uint8_t> after;
+  int w = 0;
+  int h = 0;
+  ASSERT_TRUE(lustr_test::ReadPng(ws_.Path("before.png"), w, h, before));
+  ASSERT_TRUE(lustr_test::ReadPng(ws_.Path("open.png"), w, h, open));
+  ASSERT_TRUE(lustr_test::ReadPng(ws_.Path("after.png"), w, h, after));
+  EXPECT_EQ(w, 640);
+  EXPECT_NE(open, before);
+  EXPECT_EQ(after, before);
+  const common::Rect r = render::Program().dialogRect;
+  EXPECT_GE(r.y2 - r.y1, 60);
+}
+
 struct VersionCase {
   int version;
   std::int16_t refraction;
