@@ -169,6 +169,10 @@ void ListBox::Draw() {
     std::int16_t h = FontTextHeight();
     if (h < 1) h = 1;
     visibleRows = static_cast<std::int16_t>((std::int32_t{bounds.y2} - bounds.y1) / h);
+    // A rectangle given upside down in the menu file holds no rows; a
+    // negative count would pass for fewer rows than items and divide by an
+    // empty list's zero in the scroll bar.
+    if (visibleRows < 0) visibleRows = 0;
     if (topRow == 0) topRow = 1;
     const std::int32_t w = (std::int32_t{bounds.x2} - bounds.x1) * barPercent / 100;
     listRect = bounds;
