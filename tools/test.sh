@@ -32,12 +32,20 @@ normal_tests() {
 
 sanitizer_tests() {
   bash "$root/tools/build.sh" "$root/build-asan" -DLUSTR_SANITIZE=ON || return 1
-  # Reports end the program with a failure, leaks included; the display
-  # libraries' own leaks are not ours (tools/lsan.supp).
-  export ASAN_OPTIONS="halt_on_error=1:detect_leaks=1:abort_on_error=0:strict_string_checks=1:detect_stack_use_after_return=1"
+  # Reports end the program with a failure, leaks included.
+  local asan="halt_on_error=1:abort_on_error=0:strict_string_checks=1:detect_stack_use_after_return=1"
   export UBSAN_OPTIONS="halt_on_error=1:print_stacktrace=1"
   export LSAN_OPTIONS="suppressions=$root/tools/lsan.supp:print_suppressions=0"
-  (cd "$root/build-asan" && ctest --output-on-failure -j"$jobs" --timeout 1200)
+  # The tests that open a real SDL window load the host's display libraries,
+  # whose leaks at exit come without frames to tell them from ours: they run
+  # with every check but the leak check.
+  local display='^(SdlWindowTest|WindowSession)[.]'
+  local code=0
+  (cd "$root/build-asan" && ASAN_OPTIONS="$asan:detect_leaks=1" \
+    ctest --output-on-failure -j"$jobs" --timeout 1200 -E "$display") || code=1
+  (cd "$root/build-asan" && ASAN_OPTIONS="$asan:detect_leaks=0" \
+    ctest --output-on-failure -j"$jobs" --timeout 1200 -R "$display") || code=1
+  return $code
 }
 
 fuzz_targets() {
