@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <cstring>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -179,5 +180,64 @@ TEST_F(CorruptOptions, EveryFlippedByteIsTakenWholeOrRefused) {
     }
   }
 }
+
+// ---- Through LUSTR --------------------------------------------------------------
+
+struct DamagedRun {
+  const char* name;
+  std::size_t sceneCut;    // TRACE.PRE cut to this many bytes (0: whole)
+  std::size_t optionsCut;  // LUSTR.OPT cut to this many bytes (0: whole)
+  int exitCode;
+  const char* says;        // a line LUSTR must write, or null
+};
+void PrintTo(const DamagedRun& c, std::ostream* os) { *os << c.name; }
+
+class DamagedFilesThroughLustr : public ::testing::TestWithParam<DamagedRun> {};
+
+// A broken scene ends LUSTR with its message before anything is written; a
+// broken options file is ignored, and the one written at quit loads again.
+TEST_P(DamagedFilesThroughLustr, EndsAsDesignedAndLeavesNoBrokenFile) {
+  const DamagedRun& c = GetParam();
+  if (reliability::LustrExe().empty()) GTEST_SKIP() << "no LUSTR built";
+  ASSERT_FALSE(reliability::BakedScene().empty());
+  reliability::ScratchDir dir("damaged");
+  std::filesystem::copy_file(reliability::ShippedConfig(), dir.File("LUSTR.CFG"));
+  std::string scene = reliability::ReadFile(reliability::BakedScene());
+  if (c.sceneCut != 0) scene.resize(c.sceneCut);
+  reliability::WriteFile(dir.File("TRACE.PRE"), scene);
+  render::PersistentOptions saved;
+  saved.textureName = "Glass";
+  std::string options = render::EncodeOptions(saved);
+  if (c.optionsCut != 0) options.resize(c.optionsCut);
+  reliability::WriteFile(dir.File("LUSTR.OPT"), options);
+  reliability::WriteFile(dir.File("script.txt"), "wait 300\n");
+
+  const reliability::RunResult r = reliability::RunProgram(reliability::LustrExe(), {}, dir.path(), "",
+                                                           reliability::HeadlessEnv(dir.File("script.txt")), 300);
+  EXPECT_FALSE(reliability::HasSanitizerReport(r)) << reliability::Describe(r);
+  ASSERT_FALSE(r.timedOut);
+  EXPECT_EQ(r.exitCode, c.exitCode) << reliability::Describe(r);
+  if (c.says != nullptr) {
+    EXPECT_NE(r.out.find(c.says), std::string::npos) << reliability::Describe(r);
+  }
+  if (c.exitCode == 99) {
+    render::PersistentOptions back;
+    ASSERT_TRUE(render::LoadOptions(dir.File("LUSTR.OPT"), back));
+    EXPECT_EQ(back.textureName, c.optionsCut == 0 ? "Glass" : "");
+  } else {
+    EXPECT_EQ(reliability::ReadFile(dir.File("LUSTR.OPT")), options) << "the options file was touched";
+  }
+}
+
+const DamagedRun kDamagedRuns[] = {
+    {"sound_files", 0, 0, 99, nullptr},
+    {"scene_cut_in_the_header", 7, 0, 8, "Cannot load scene TRACE.PRE!"},
+    {"scene_cut_in_the_last_block", 135000, 0, 8, "Cannot load scene TRACE.PRE!"},
+    {"scene_without_its_last_marker", 135359, 0, 8, "Cannot load scene TRACE.PRE!"},
+    {"options_cut_in_a_texture", 0, 50, 99, nullptr},
+    {"options_cut_in_a_name", 0, 123, 99, nullptr},
+};
+INSTANTIATE_TEST_SUITE_P(Damaged, DamagedFilesThroughLustr, ::testing::ValuesIn(kDamagedRuns),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
