@@ -129,7 +129,7 @@ PersistentOptions CurrentOptions() {
 void ReadOptionsFile() {
   ProgramState& p = Program();
   PersistentOptions o = CurrentOptions();
-  if (!LoadOptions(p.optionsName, o)) return;
+  if (!LoadOptions(ResolveNameCase(p.optionsName), o)) return;
   TextureTable& t = Textures().textures;
   t[kFloorTexture] = o.textures[kFloorTexture];
   t[kSphereTexture] = o.textures[kSphereTexture];
@@ -195,7 +195,8 @@ void DiscardStaleKey() {
 int SaveAndQuit() {
   ProgramState& p = Program();
   gui::SetCursorShape(kBusyCursor);
-  const common::FileResult saved = SaveOptions(p.optionsName, CurrentOptions());
+  // The file read at start-up, whatever the case of its name, is the one replaced.
+  const common::FileResult saved = SaveOptions(ResolveNameCase(p.optionsName), CurrentOptions());
   if (!saved.ok) {
     // The textures must not vanish silently: say so once the screen is
     // closed, and end with the I/O error number rather than a normal end.

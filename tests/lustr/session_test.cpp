@@ -471,6 +471,25 @@ TEST_F(SessionTest, OptionsCarryOverButTheLinkStartsOff) {
   EXPECT_FLOAT_EQ(ws_.Options().linkTotal, 1.0f);
 }
 
+// Like the scene and the configuration, the options file is found whatever
+// the case of its name, and the save replaces that file instead of leaving
+// a second one beside it.
+TEST_F(SessionTest, OptionsFileNamedInLowerCaseIsReadAndReplaced) {
+  render::PersistentOptions start;
+  start.exportTarget = 0;
+  start.textureName = "kept";
+  start.textures[render::kSphereTexture].red = 77;
+  ASSERT_TRUE(render::SaveOptions(ws_.Path("lustr.opt"), start).ok);
+  Run(Drag(lustr_test::kDiffuse, 25));
+  EXPECT_FALSE(ws_.Exists("LUSTR.OPT"));
+  render::PersistentOptions o;
+  ASSERT_TRUE(render::LoadOptions(ws_.Path("lustr.opt"), o));
+  EXPECT_EQ(o.exportTarget, 0);
+  EXPECT_EQ(o.textureName, "kept");
+  EXPECT_EQ(o.textures[render::kSphereTexture].red, 77);
+  EXPECT_EQ(o.textures[render::kSphereTexture].diffuse, 64);
+}
+
 TEST_F(SessionTest, HelpPagesFollowTheirButtonsAndAMissingPageEndsTheHelp) {
   const std::string rest = "move 5 195\nwait 20\nscreenshot ";
   Run(rest + ws_.Path("before.png") + "\n" + Click(lustr_test::kHelpButton) + rest + ws_.Path("h0.png") + "\n" +
