@@ -128,6 +128,26 @@ TEST_F(EventLoop, EmptyMenuStillEndsOnTheRightButton) {
   EXPECT_FALSE(platform::QuitRequested());
 }
 
+TEST_F(EventLoop, PassThatSawTheRightReleaseStillPollsTheWidgetsAfterIt) {
+  Menu menu(0, 0);
+  menu.Insert(Make<TextButton>(int16_t{1}, Rect{100, 100, 200, 140}, "Apple"));
+  TextButton* later = Make<TextButton>(int16_t{2}, Rect{300, 100, 400, 140}, "Banana");
+  later->SetHotkey("YES");
+  menu.Insert(later);
+  menu.Show();
+  // The right button went down in an earlier pass and is up now: the first
+  // widget's turn ends the loop, but only after the second one has had its
+  // say, and it takes the key.
+  Script("key b");
+  Menu::RunState state;
+  state.rightSeen = true;
+  Widget* selected = nullptr;
+  EXPECT_EQ(menu.PollOnce(state, selected), Menu::PassResult::kSelected);
+  EXPECT_EQ(selected, later);
+  EXPECT_FALSE(platform::KeyWaiting());
+  menu.Done();
+}
+
 // A slider over (100,300)-(400,340) from 0 to 100; with F = 2 the track runs
 // from x 106 to 394.
 class SliderLoop : public WidgetFixture {
@@ -182,6 +202,23 @@ TEST_F(SliderLoop, LeavingTheTrackReleasesWithoutAReport) {
   // While held over the track the knob went to the pointer, and stayed
   // there when the pointer left.
   EXPECT_NEAR(slider_->GetValue(), static_cast<float>((200.0L - 106.0L) * 100.0L / 288.0L), 1e-3f);
+}
+
+TEST_F(SliderLoop, ThePressingPassLeavesTheValueAndTheNextOneMovesIt) {
+  slider_->SetValue(50.0f);
+  Script("move 200 320\nwait 10\npress left\nwait 10\nrelease left");
+  bool wasPressed = false;
+  std::size_t pressPass = 0;
+  std::vector<float> values;
+  PassUntilQuit(menu_, [&](Menu::PassResult, Widget*) {
+    if (slider_->pressed && !wasPressed) pressPass = values.size();
+    wasPressed = slider_->pressed;
+    values.push_back(slider_->GetValue());
+  });
+  ASSERT_GT(pressPass, 0u);
+  ASSERT_LT(pressPass + 1, values.size());
+  EXPECT_EQ(values[pressPass], 50.0f);
+  EXPECT_NEAR(values[pressPass + 1], static_cast<float>((200.0L - 106.0L) * 100.0L / 288.0L), 1e-3f);
 }
 
 struct SliderKeyCase {
@@ -276,6 +313,24 @@ TEST_F(ListLoop, ClickOnARowReportsIt) {
   EXPECT_EQ(list_->ItemAtRow(list_->selectedRow)->text, "item 4");
   // The row carries a raised frame.
   EXPECT_EQ(Pixel(150, list_->listRect.y1 + 4 + h_), 253);
+}
+
+TEST_F(ListLoop, DraggedOffAndBackTheListStillReportsTheRowReleasedOn) {
+  Build(10);
+  Script("move " + RowPoint(1) + "\npress left\nwait 10\nmove 50 300\nwait 10\nmove " + RowPoint(3) +
+         "\nwait 10\nrelease left");
+  bool clearedWhileOff = false;
+  int reports = 0;
+  PassUntilQuit(menu_, [&](Menu::PassResult r, Widget*) {
+    if (list_->pressed && list_->selectedRow == 0) clearedWhileOff = true;
+    if (r != Menu::PassResult::kSelected) return;
+    ++reports;
+    EXPECT_EQ(list_->selectedRow, 3);
+  });
+  // Off the list the selection goes but the press stays, so the release
+  // back over a row is a click.
+  EXPECT_TRUE(clearedWhileOff);
+  EXPECT_EQ(reports, 1);
 }
 
 TEST_F(ListLoop, RowBelowTheLastItemSelectsNothing) {
