@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "common/text.h"
+
 namespace {
 
 struct Case {
@@ -82,14 +84,21 @@ TEST_P(ResolveNameCaseTest, FindsTheFileWhateverItsCase) {
   EXPECT_EQ(render::ResolveNameCase(base + GetParam().name), base + GetParam().resolved);
 }
 
+// A whole absolute path upper-cased, as the command line gives it.
+TEST_F(ResolveNameCaseTest, FindsTheDirectoriesOfAnUpperCasedPath) {
+  const std::string upper = common::UpperCase(dir_.string());
+  EXPECT_EQ(render::ResolveNameCase(upper + "/SUB/INNER.PRE"), dir_.string() + "/sub/inner.pre");
+}
+
 INSTANTIATE_TEST_SUITE_P(
     Names, ResolveNameCaseTest,
     testing::Values(CaseName{"TRACE.PRE", "trace.pre"}, CaseName{"MIXED.CFG", "Mixed.Cfg"},
                     // An exact match wins; among several the first in order.
                     CaseName{"BOTH.PRE", "BOTH.PRE"}, CaseName{"Both.pre", "BOTH.PRE"},
                     CaseName{"TWIN.A", "twin.A"},
-                    // Only the last part of a path is looked up.
-                    CaseName{"sub/INNER.PRE", "sub/inner.pre"}, CaseName{"SUB/INNER.PRE", "SUB/INNER.PRE"},
+                    // Every part of a path is looked up.
+                    CaseName{"sub/INNER.PRE", "sub/inner.pre"}, CaseName{"SUB/INNER.PRE", "sub/inner.pre"},
+                    CaseName{"SUB/MISSING.PRE", "SUB/MISSING.PRE"},
                     CaseName{"MISSING.PRE", "MISSING.PRE"}));
 
 }  // namespace
