@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "common/file_case.h"
 #include "common/io_error.h"
 #include "platform/heap.h"
 #include "precalc/precalc_settings.h"
@@ -76,7 +77,8 @@ int RunGlazbake(const std::vector<std::string>& params, std::istream& in, std::o
   }
 
   PrecalcSettings settings;
-  ReadPrecalcSettings(cl.configFileName, settings);
+  // The name comes upper-cased; find the file whatever the case of its name.
+  ReadPrecalcSettings(common::ResolveNameCase(cl.configFileName), settings);
   const std::string cameraProblem = CameraProblem(settings);
   if (!cameraProblem.empty()) {
     out << cameraProblem << '\n';

@@ -1,8 +1,5 @@
 #include "render/command_line.h"
 
-#include <filesystem>
-#include <system_error>
-
 #include "common/text.h"
 
 namespace render {
@@ -39,33 +36,6 @@ std::int16_t ParseCommandLine(const std::vector<std::string>& args, std::string&
     }
   }
   return kCommandLineOk;
-}
-
-std::string ResolveNameCase(const std::string& name) {
-  namespace fs = std::filesystem;
-  std::error_code ec;
-  if (name.empty() || fs::exists(name, ec)) return name;
-  // Names reach us upper-cased, as the old file system took them; here
-  // every part of the path is looked up without regard to case, so that
-  // -T/home/me/scenes/glass.pre still finds its directories and file.
-  fs::path resolved;
-  for (const fs::path& part : fs::path(name)) {
-    const fs::path next = resolved / part;
-    if (part == part.root_directory() || part == "." || part == ".." || fs::exists(next, ec)) {
-      resolved = next;
-      continue;
-    }
-    const std::string wanted = common::UpperCase(part.string());
-    std::string best;
-    fs::directory_iterator it(resolved.empty() ? fs::path(".") : resolved, ec);
-    for (; !ec && it != fs::directory_iterator(); it.increment(ec)) {
-      const std::string entry = it->path().filename().string();
-      if (common::UpperCase(entry) == wanted && (best.empty() || entry < best)) best = entry;
-    }
-    if (best.empty()) return name;
-    resolved /= best;
-  }
-  return resolved.string();
 }
 
 }  // namespace render

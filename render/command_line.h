@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "common/file_case.h"
+
 namespace render {
 
 constexpr std::size_t kMaxFileName = 100;
@@ -23,12 +25,6 @@ constexpr std::int16_t kCommandLineBadSwitch = 2;
 std::int16_t ParseCommandLine(const std::vector<std::string>& args, std::string& sceneName,
                               std::string& configName);
 
-// The file a name stands for on a host whose file names have case: the
-// name itself when it exists, else the path whose every part is the entry
-// of its directory that upper-cases to the same (the first in sorted order
-// when there are several), else the name unchanged. The old file system
-// ignored case, so the upper-cased names of the command line must still
-// find "/home/me/trace.pre".
-std::string ResolveNameCase(const std::string& name);
+using common::ResolveNameCase;
 
 }  // namespace render

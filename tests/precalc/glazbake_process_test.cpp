@@ -184,7 +184,8 @@ TEST(GlazbakeProcessTest, CommandLineChoosesConfigurationAndSceneFile) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.writes);
     TempDir dir;
-    WriteFile(dir.File("MY.CFG"), "[PRECALC]\r\nAPERTURE 20\r\n");
+    // The switch names MY.CFG; the file is found whatever the case of its name.
+    WriteFile(dir.File("my.cfg"), "[PRECALC]\r\nAPERTURE 20\r\n");
     WriteFile(dir.File("LUSTR.CFG"), "[PRECALC]\r\nAPERTURE 25\r\n");
     const Result r = RunGlazbake(dir.path(), c.params, "1.5\n");
     EXPECT_EQ(r.exitCode, 0) << r.out;
