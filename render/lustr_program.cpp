@@ -1,6 +1,7 @@
 #include "render/lustr_program.h"
 
 #include <algorithm>
+#include <array>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -481,16 +482,20 @@ namespace {
 // area, or a short heap) leaves its pixels behind when it closes. The main
 // screen is then drawn again, with the preview as it was before the dialog:
 // it changes only when the user asks for a render.
+constexpr int kPreviewX1 = 9;
+constexpr int kPreviewY1 = 9;
+constexpr int kPreviewX2 = 109;
+constexpr int kPreviewY2 = 75;
+// Kept outside the program's heap so that a short heap leaves all of it to
+// the dialog itself.
+std::array<std::uint8_t, 101 * 67 + 4> previewCopy;
+
 template <typename Dialog>
 void KeepMainScreen(Dialog&& dialog) {
-  constexpr int kX1 = 9, kY1 = 9, kX2 = 109, kY2 = 75;
   const std::uint32_t lostBefore = gui::PopUpsShownWithoutBackground();
-  void* preview = platform::HeapAlloc(static_cast<std::size_t>(platform::ImageSize(kX1, kY1, kX2, kY2)));
-  if (preview != nullptr) {
-    gui::HideCursor();
-    platform::GetImage(kX1, kY1, kX2, kY2, preview);
-    gui::ShowCursor();
-  }
+  gui::HideCursor();
+  platform::GetImage(kPreviewX1, kPreviewY1, kPreviewX2, kPreviewY2, previewCopy.data());
+  gui::ShowCursor();
   dialog();
   if (gui::PopUpsShownWithoutBackground() != lostBefore) {
     // The desktop leaves the last column and row alone; they hold colour 0
@@ -503,20 +508,15 @@ void KeepMainScreen(Dialog&& dialog) {
     gui::FillRect(common::Rect{0, 0, maxX, maxY});
     gui::ShowCursor();
     DrawDesktop();
-    if (preview != nullptr) {
-      gui::HideCursor();
-      platform::PutImage(kX1, kY1, preview);
-      gui::ShowCursor();
-    } else {
-      RenderPreview();
-    }
+    gui::HideCursor();
+    platform::PutImage(kPreviewX1, kPreviewY1, previewCopy.data());
+    gui::ShowCursor();
     gui::Menu* menu = Program().mainMenu;
     if (menu != nullptr) {
       menu->Hide();
       menu->Show();
     }
   }
-  platform::HeapFree(preview);
 }
 
 }  // namespace
