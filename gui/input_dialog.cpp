@@ -22,10 +22,20 @@ constexpr std::int32_t kSaveSlack = 256;
 
 struct EditLine {
   Rect field;
+  // The dialog's right edge: only the screen up to it is saved, so a line
+  // wider than the field may run on to it but not beyond.
+  std::int16_t rightEdge = 0;
   std::int16_t h2 = 0;
   std::string edit;
   std::int16_t caretPos = 1;  // before character caretPos, from 1
 };
+
+// The longest start of s that, drawn from x, ends at or before limit.
+std::string_view FittingStart(std::string_view s, std::int32_t x, std::int32_t limit) {
+  std::size_t n = 0;
+  while (n < s.size() && x + FontTextWidth(s.substr(0, n + 1)) - 1 <= limit) ++n;
+  return s.substr(0, n);
+}
 
 void DrawEditLine(const EditLine& e) {
   HideCursor();
@@ -33,12 +43,16 @@ void DrawEditLine(const EditLine& e) {
   FillRect(e.field);
   SetFontJustify(0, 0);
   SetDrawColour(255);
-  platform::MoveTo(e.field.x1 + 12, e.field.y1 + e.h2 / 2);
-  FontOutText(e.edit);
+  const std::int32_t textX = std::int32_t{e.field.x1} + 12;
+  platform::MoveTo(textX, e.field.y1 + e.h2 / 2);
+  FontOutText(FittingStart(e.edit, textX, e.rightEdge));
   const std::size_t before = static_cast<std::size_t>(e.caretPos - 1);
   const std::int16_t w = FontTextWidth(std::string_view(e.edit).substr(0, before < e.edit.size() ? before : e.edit.size()));
-  platform::MoveTo(e.field.x1 + 11 + w, e.field.y1 + e.h2 / 2 - 1);
-  DrawLineBy(0, static_cast<std::int16_t>(e.field.y2 - e.field.y1 - e.h2));
+  const std::int32_t caretX = std::int32_t{e.field.x1} + 11 + w;
+  if (caretX <= e.rightEdge) {
+    platform::MoveTo(caretX, e.field.y1 + e.h2 / 2 - 1);
+    DrawLineBy(0, static_cast<std::int16_t>(e.field.y2 - e.field.y1 - e.h2));
+  }
   ShowCursor();
 }
 
@@ -142,6 +156,7 @@ bool InputDialog(common::Rect r, std::string_view title, std::string& text) {
   e.field.x1 = static_cast<std::int16_t>(e.field.x1 + 4);
   e.field.x2 = static_cast<std::int16_t>(e.field.x2 - 4);
   e.field.y2 = static_cast<std::int16_t>(e.field.y2 - (e.h2 - 1));
+  e.rightEdge = outer.x2;
   e.edit = common::CutString(text);
   DrawEditLine(e);
   ShowCursor();

@@ -17,6 +17,12 @@ namespace {
 
 const Rect kDialog{240, 222, 399, 257};  // 160 x 36, as the export asks
 
+// 160 pixels wide and tall enough for the font: eight half-lines inside.
+Rect FittingDialog() {
+  const int h2 = FontTextHeight() / 2;
+  return Rect{240, 200, 399, static_cast<std::int16_t>(201 + 8 * h2)};
+}
+
 struct EditCase {
   const char* name;
   std::string initial;
@@ -32,11 +38,12 @@ TEST_P(InputEditing, KeysAndClicks) {
   FillScreen(7);
   Script(c.script);
   std::string text = c.initial;
-  EXPECT_EQ(InputDialog(kDialog, "File name", text), c.expected);
+  EXPECT_EQ(InputDialog(FittingDialog(), "File name", text), c.expected);
   EXPECT_EQ(text, c.expectedText);
-  // The screen under the dialog is back.
-  for (int y = kDialog.y1; y <= kDialog.y2; ++y) {
-    for (int x = kDialog.x1; x <= kDialog.x2; ++x) ASSERT_EQ(Pixel(x, y), 7) << x << "," << y;
+  // The screen is as it was, also right of the dialog where a long line
+  // would run on.
+  for (int y = 0; y < 480; ++y) {
+    for (int x = 0; x < 640; ++x) ASSERT_EQ(Pixel(x, y), 7) << x << "," << y;
   }
 }
 
@@ -54,6 +61,9 @@ INSTANTIATE_TEST_SUITE_P(
         EditCase{"RightAtTheEndStays", "ab", "key End\nkey Right\ntype X\nkey Enter", true, "abX"},
         EditCase{"LeftAndRight", "abc", "key Right\nkey Right\nkey Left\ntype X\nkey Enter", true, "aXbc"},
         EditCase{"IgnoredCharacters", "ab", "key 0x00E9\nkey Tab\nkey 0x0001\nkey Up\nkey Enter", true, "ab"},
+        // Wider than the field: it runs on, but not off the dialog.
+        EditCase{"LongLineTypedAtItsEnd", std::string(40, 'w'), "key End\ntype W\nkey Enter", true,
+                 std::string(40, 'w') + "W"},
         EditCase{"FullLineDropsItsLastCharacter", k255, "type XY\nkey Enter", true, "XY" + k255.substr(0, 253)},
         EditCase{"FullLineAtTheEndKeepsTheCaret", k255, "key End\ntype X\nkey Left\ntype Y\nkey Enter", true,
                  k255.substr(0, 254) + "Y"},
@@ -81,7 +91,7 @@ TEST_F(InputDialogTest, PanelTitleSeparatorFieldAndCaret) {
   InstallSetCursorPos(TakeShot);
   // Tall enough for the 640 x 480 font: eight half-lines inside.
   const int h2 = FontTextHeight() / 2;
-  const Rect dialog{240, 200, 399, static_cast<std::int16_t>(201 + 8 * h2)};
+  const Rect dialog = FittingDialog();
   const Rect inner{241, 201, 398, static_cast<std::int16_t>(200 + 8 * h2)};
   const int fieldY1 = inner.y1 + 4 * h2;
   const int caretY = fieldY1 + h2 / 2;  // one pixel below the caret's top
@@ -111,6 +121,26 @@ TEST_F(InputDialogTest, PanelTitleSeparatorFieldAndCaret) {
     EXPECT_EQ(ShotPixel(caretX, caretY), 255) << atEnd;
     EXPECT_EQ(ShotPixel(caretX, caretY + 1), 255) << atEnd;
   }
+}
+
+TEST_F(InputDialogTest, LongLineRunsPastTheFieldUpToTheDialogEdge) {
+  InstallSetCursorPos(TakeShot);
+  FillScreen(7);
+  const Rect dialog = FittingDialog();
+  const int fieldX2 = dialog.x2 - 1 - 4;
+  Script("wait 5\nkey Enter");
+  // Narrow letters, so that some reach past the field's edge.
+  std::string text(80, 'i');
+  EXPECT_TRUE(InputDialog(dialog, "Title", text));
+  ASSERT_FALSE(Shot().empty());
+  int pastField = 0;
+  int offDialog = 0;
+  for (int y = dialog.y1; y <= dialog.y2; ++y) {
+    for (int x = fieldX2 + 1; x <= dialog.x2; ++x) pastField += ShotPixel(x, y) == 255 ? 1 : 0;
+    for (int x = dialog.x2 + 1; x < 640; ++x) offDialog += ShotPixel(x, y) == 7 ? 0 : 1;
+  }
+  EXPECT_GT(pastField, 0);
+  EXPECT_EQ(offDialog, 0);
 }
 
 TEST_F(InputDialogTest, RefusesWhenTheScreenCannotBeSaved) {
