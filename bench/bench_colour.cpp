@@ -53,9 +53,9 @@ std::vector<PreviewPixel> SyntheticPreview() {
         const double nz = std::sqrt(1.0 - d2);
         const double diffuse = std::fmax(0.0, dx * lx + dy * ly + nz * lz);
         const double rz = 2.0 * nz * nz - 1.0;  // reflected view ray's z against the light
-        const double spec = std::pow(std::fmax(0.0, rz * lz + 2.0 * nz * (dx * lx + dy * ly)), 20.0);
-        p.colour = {Channel(30 + 200 * diffuse + 255 * spec), Channel(8 + 50 * diffuse + 255 * spec),
-                    Channel(6 + 35 * diffuse + 255 * spec)};
+        const double highlight = std::pow(std::fmax(0.0, rz * lz + 2.0 * nz * (dx * lx + dy * ly)), 20.0);
+        p.colour = {Channel(30 + 200 * diffuse + 255 * highlight), Channel(8 + 50 * diffuse + 255 * highlight),
+                    Channel(6 + 35 * diffuse + 255 * highlight)};
         p.hit = true;
       } else if (y >= 36) {
         // Floor: perspective chequer, darker with distance and in the

@@ -104,7 +104,7 @@ NARROW_320 = {
 NARROW_PUNCTUATION = "!.,:;'`|"
 
 
-class FontSpec:
+class FontLayout:
     def __init__(self, name, source, first, last, cell_width, height, crop_top, gap,
                  extras, arrows, narrow_min, overrides, cap_top):
         self.name = name
@@ -122,11 +122,11 @@ class FontSpec:
         self.cap_top = cap_top  # cell row of the top of the capitals
 
 
-SPECS = [
-    FontSpec("font320x200", "5x7", 33, 248, 6, 7, 0, 1, SMALL_EXTRA, False, 0, NARROW_320, 0),
-    FontSpec("font320x400", "6x9", 1, 248, 6, 8, 1, 1, SMALL_EXTRA + [155, 171, 172], True, 0, {}, 0),
-    FontSpec("font640x480", "9x15", 33, 126, 11, 15, 0, 1, [], False, 6, WIDE_640, 2),
-    FontSpec("font800x600", "9x15", 1, 126, 9, 13, 2, 2, [], True, 0, {}, 0),
+LAYOUTS = [
+    FontLayout("font320x200", "5x7", 33, 248, 6, 7, 0, 1, SMALL_EXTRA, False, 0, NARROW_320, 0),
+    FontLayout("font320x400", "6x9", 1, 248, 6, 8, 1, 1, SMALL_EXTRA + [155, 171, 172], True, 0, {}, 0),
+    FontLayout("font640x480", "9x15", 33, 126, 11, 15, 0, 1, [], False, 6, WIDE_640, 2),
+    FontLayout("font800x600", "9x15", 1, 126, 9, 13, 2, 2, [], True, 0, {}, 0),
 ]
 
 
@@ -139,12 +139,12 @@ def parse_picture(lines):
     return [[1 if c == "#" else 0 for c in line] for line in lines]
 
 
-def fit_rows(rows, spec):
-    """Source cell rows -> exactly spec.height rows: drop crop_top rows
+def fit_rows(rows, layout):
+    """Source cell rows -> exactly layout.height rows: drop crop_top rows
     above, moving a glyph down (or cutting its top) when its ink would be
     lost."""
-    top = spec.crop_top
-    window_end = top + spec.height
+    top = layout.crop_top
+    window_end = top + layout.height
     ink = [i for i, r in enumerate(rows) if any(r)]
     if ink:
         first, last = ink[0], ink[-1]
@@ -152,49 +152,49 @@ def fit_rows(rows, spec):
             shift = min(top - first, max(0, window_end - 1 - last))
             rows = [[0] * len(rows[0])] * shift + rows[:len(rows) - shift]
     out = rows[top:window_end]
-    while len(out) < spec.height:
+    while len(out) < layout.height:
         out.append([0] * len(rows[0]))
     return out
 
 
-def make_glyph(spec, font, code):
+def make_glyph(layout, font, code):
     """(rows top to bottom, each cell_width wide; advance)."""
-    width = spec.cell_width
-    blank = [[0] * width for _ in range(spec.height)]
+    width = layout.cell_width
+    blank = [[0] * width for _ in range(layout.height)]
 
-    if spec.arrows and 1 <= code <= 8:
+    if layout.arrows and 1 <= code <= 8:
         _, advance, picture = ARROWS[code - 1]
         bitmap = parse_picture(picture)
         out = [row[:] for row in blank]
         # Arrows stand on the baseline, the shorter ones centred on the
         # box of the tall ones.
-        baseline = font.ascent - spec.crop_top  # first row below the baseline
+        baseline = font.ascent - layout.crop_top  # first row below the baseline
         top = baseline - 6 + (6 - len(bitmap)) // 2
         for i, row in enumerate(bitmap):
             for j, p in enumerate(row):
                 out[top + i][j] = p
         return out, advance
-    if spec.arrows and 9 <= code <= 32:
+    if layout.arrows and 9 <= code <= 32:
         return blank, 6
-    if code > 126 and code not in spec.extras:
+    if code > 126 and code not in layout.extras:
         return blank, 0
-    if spec.name == "font320x200" and code == ord("@"):
+    if layout.name == "font320x200" and code == ord("@"):
         return blank, 0
 
     ch = chr(code) if code < 127 else None
-    if ch is not None and ch in spec.overrides:
-        bitmap = parse_picture(spec.overrides[ch])
+    if ch is not None and ch in layout.overrides:
+        bitmap = parse_picture(layout.overrides[ch])
         out = [row[:] for row in blank]
         for i, row in enumerate(bitmap):
             for j, p in enumerate(row):
-                out[spec.cap_top + i][j] = p
-        return out, len(bitmap[0]) + spec.gap
+                out[layout.cap_top + i][j] = p
+        return out, len(bitmap[0]) + layout.gap
 
     unicode = code if code < 127 else CP437_EXTRA[code]
     glyph = font.glyph(unicode)
     if glyph is None:
-        raise SystemExit(f"{spec.source} has no glyph for U+{unicode:04X}")
-    rows = fit_rows(cell(font, glyph), spec)
+        raise SystemExit(f"{layout.source} has no glyph for U+{unicode:04X}")
+    rows = fit_rows(cell(font, glyph), layout)
 
     if ch in ("i", "l"):
         # A bare stem: keep only the column with the most ink.
@@ -204,21 +204,21 @@ def make_glyph(spec, font, code):
 
     span = ink_columns(rows)
     if span is None:
-        return blank, spec.gap
+        return blank, layout.gap
     left, right = span
     ink = right - left + 1
-    advance = ink + spec.gap
+    advance = ink + layout.gap
     bearing = 0
     if ch is not None and ch.isdigit():
         # Digits share the widest digit's advance and sit centred in it.
-        widest = digit_width(spec, font)
+        widest = digit_width(layout, font)
         bearing = (widest - ink) // 2
-        advance = widest + spec.gap
-    elif ch is not None and ch in NARROW_PUNCTUATION and advance < spec.narrow_min:
-        bearing = (spec.narrow_min - ink) // 2
-        advance = spec.narrow_min
+        advance = widest + layout.gap
+    elif ch is not None and ch in NARROW_PUNCTUATION and advance < layout.narrow_min:
+        bearing = (layout.narrow_min - ink) // 2
+        advance = layout.narrow_min
     if bearing + ink > width:
-        raise SystemExit(f"{spec.name}: glyph {code} is {ink} pixels wide")
+        raise SystemExit(f"{layout.name}: glyph {code} is {ink} pixels wide")
     out = [row[:] for row in blank]
     for i, r in enumerate(rows):
         for j in range(left, right + 1):
@@ -229,26 +229,26 @@ def make_glyph(spec, font, code):
 _digit_widths = {}
 
 
-def digit_width(spec, font):
-    key = spec.name
+def digit_width(layout, font):
+    key = layout.name
     if key not in _digit_widths:
         widest = 0
         for d in "0123456789":
-            rows = fit_rows(cell(font, font.glyph(ord(d))), spec)
+            rows = fit_rows(cell(font, font.glyph(ord(d))), layout)
             left, right = ink_columns(rows)
             widest = max(widest, right - left + 1)
         _digit_widths[key] = widest
     return _digit_widths[key]
 
 
-def build_font(spec, fonts_dir):
-    font = read_pcf(os.path.join(fonts_dir, spec.source + ".pcf.gz"))
-    row_bytes = (spec.cell_width + 7) // 8
-    glyph_size = spec.height * row_bytes + 2
-    data = bytearray(struct.pack("<HHHHH", spec.last, spec.first, spec.cell_width, spec.height, glyph_size))
+def build_font(layout, fonts_dir):
+    font = read_pcf(os.path.join(fonts_dir, layout.source + ".pcf.gz"))
+    row_bytes = (layout.cell_width + 7) // 8
+    glyph_size = layout.height * row_bytes + 2
+    data = bytearray(struct.pack("<HHHHH", layout.last, layout.first, layout.cell_width, layout.height, glyph_size))
     glyphs = {}
-    for code in range(spec.first, spec.last + 1):
-        rows, advance = make_glyph(spec, font, code)
+    for code in range(layout.first, layout.last + 1):
+        rows, advance = make_glyph(layout, font, code)
         glyphs[code] = (rows, advance)
         record = bytearray()
         for row in reversed(rows):  # the bottom row is stored first
@@ -322,30 +322,30 @@ def specimen(path, built):
     palette = [(118, 118, 118), (255, 255, 255), (48, 48, 48)]
     width = 720
     lines = []
-    for spec, data, glyphs in built:
+    for layout, data, glyphs in built:
         sample = "The quick brown fox jumps over the lazy dog! 0123456789 MWi"
-        codes = [c for c in range(spec.first, spec.last + 1) if glyphs[c][1] != 0 and not 9 <= c <= 32]
-        lines.append((spec, glyphs, caption, [ord(c) for c in f"{spec.name}:"]))
-        lines.append((spec, glyphs, ink, [ord(c) for c in sample]))
+        codes = [c for c in range(layout.first, layout.last + 1) if glyphs[c][1] != 0 and not 9 <= c <= 32]
+        lines.append((layout, glyphs, caption, [ord(c) for c in f"{layout.name}:"]))
+        lines.append((layout, glyphs, ink, [ord(c) for c in sample]))
         row = []
         for c in codes:
             row.append(c)
             if len(row) == 48:
-                lines.append((spec, glyphs, ink, row))
+                lines.append((layout, glyphs, ink, row))
                 row = []
         if row:
-            lines.append((spec, glyphs, ink, row))
-    height = sum(spec.height + 3 for spec, _, _, _ in lines) + 8 * len(built) + 8
+            lines.append((layout, glyphs, ink, row))
+    height = sum(layout.height + 3 for layout, _, _, _ in lines) + 8 * len(built) + 8
     pixels = bytearray([background]) * (width * height)
     y = 4
     previous = None
-    for spec, glyphs, colour, codes in lines:
-        if previous is not None and previous is not spec:
+    for layout, glyphs, colour, codes in lines:
+        if previous is not None and previous is not layout:
             y += 8
-        previous = spec
+        previous = layout
         x = 4
         for c in codes:
-            if spec.first <= c <= spec.last:
+            if layout.first <= c <= layout.last:
                 rows, advance = glyphs[c]
                 for i, r in enumerate(rows):
                     for j, p in enumerate(r):
@@ -353,8 +353,8 @@ def specimen(path, built):
                             pixels[(y + 1 + i) * width + x + j] = colour
                 x += advance
             else:
-                x += spec.cell_width
-        y += spec.height + 3
+                x += layout.cell_width
+        y += layout.height + 3
     write_png(path, width, height, pixels, palette)
 
 
@@ -367,15 +367,15 @@ def main():
         raise SystemExit(f"{args.fonts}: no such directory (install xfonts-base)")
     built = []
     blocks = []
-    for spec in SPECS:
-        data, glyphs = build_font(spec, args.fonts)
-        built.append((spec, data, glyphs))
-        blocks.append((spec.name, data))
+    for layout in LAYOUTS:
+        data, glyphs = build_font(layout, args.fonts)
+        built.append((layout, data, glyphs))
+        blocks.append((layout.name, data))
     write_cpp(os.path.join(args.out, "gui", "font_data.cpp"), blocks)
     os.makedirs(os.path.join(args.out, "docs"), exist_ok=True)
     specimen(os.path.join(args.out, "docs", "fonts.png"), built)
-    for spec, data, glyphs in built:
-        print(f"{spec.name}: {len(data)} bytes; A {glyphs[65][1]}, i {glyphs[105][1]}, 0 {glyphs[48][1]}")
+    for layout, data, glyphs in built:
+        print(f"{layout.name}: {len(data)} bytes; A {glyphs[65][1]}, i {glyphs[105][1]}, 0 {glyphs[48][1]}")
 
 
 if __name__ == "__main__":
