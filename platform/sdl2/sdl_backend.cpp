@@ -66,8 +66,38 @@ void FillSquare(void* userdata, Uint8* stream, int len) {
   }
 }
 
+// The keypad without NumLock is a second cursor block; with NumLock it
+// types its digits and point as text.
+SDL_Keycode KeypadAsCursorKey(SDL_Keycode key) {
+  switch (key) {
+    case SDLK_KP_0:
+      return SDLK_INSERT;
+    case SDLK_KP_1:
+      return SDLK_END;
+    case SDLK_KP_2:
+      return SDLK_DOWN;
+    case SDLK_KP_3:
+      return SDLK_PAGEDOWN;
+    case SDLK_KP_4:
+      return SDLK_LEFT;
+    case SDLK_KP_6:
+      return SDLK_RIGHT;
+    case SDLK_KP_7:
+      return SDLK_HOME;
+    case SDLK_KP_8:
+      return SDLK_UP;
+    case SDLK_KP_9:
+      return SDLK_PAGEUP;
+    case SDLK_KP_PERIOD:
+      return SDLK_DELETE;
+    default:
+      return key;
+  }
+}
+
 // BIOS codes of the keys that give no text: function and cursor keys.
-std::uint16_t ExtendedCode(SDL_Keycode key, bool shift) {
+std::uint16_t ExtendedCode(SDL_Keycode key, bool shift, bool numLock) {
+  if (!numLock) key = KeypadAsCursorKey(key);
   if (key >= SDLK_F1 && key <= SDLK_F10) {
     const int n = static_cast<int>(key - SDLK_F1);
     return static_cast<std::uint16_t>(((shift ? 0x54 : 0x3B) + n) << 8);
@@ -390,14 +420,19 @@ class SdlBackend : public WindowedBackend {
           if (e.key.repeat == 0) Screenshot();
           break;
         }
-        if ((e.key.keysym.mod & (KMOD_CTRL | KMOD_ALT | KMOD_GUI)) != 0) break;
-        const std::uint16_t code = ExtendedCode(e.key.keysym.sym, (e.key.keysym.mod & KMOD_SHIFT) != 0);
+        // Ctrl, Alt or the logo key with a key types nothing, neither its
+        // code nor the text that follows it (AltGr still types).
+        const Uint16 mod = e.key.keysym.mod;
+        textAllowed_ = (mod & (KMOD_CTRL | KMOD_ALT | KMOD_GUI)) == 0 || (mod & (KMOD_RALT | KMOD_MODE)) != 0;
+        if ((mod & (KMOD_CTRL | KMOD_ALT | KMOD_GUI)) != 0) break;
+        const std::uint16_t code = ExtendedCode(e.key.keysym.sym, (mod & KMOD_SHIFT) != 0, (mod & KMOD_NUM) != 0);
         if (code != 0) PushKey(code);
         break;
       }
       case SDL_TEXTINPUT:
         // Printable characters arrive here, already shifted; only those
         // the BIOS keyboard can type are kept.
+        if (!textAllowed_) break;
         for (const char* p = e.text.text; *p != '\0'; ++p) {
           const unsigned char c = static_cast<unsigned char>(*p);
           if (c >= 32 && c <= 126) PushKey(BiosCodeForChar(static_cast<char>(c)));
@@ -511,6 +546,7 @@ class SdlBackend : public WindowedBackend {
   int holdLeft_ = 0;
   Clock::time_point holdEnd_{};
   std::deque<std::uint16_t> keys_;
+  bool textAllowed_ = true;  // the last key went down without Ctrl, Alt or the logo key
 
   ToneState tone_;
   SDL_AudioDeviceID audio_ = 0;

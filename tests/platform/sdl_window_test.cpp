@@ -115,6 +115,21 @@ class SdlWindowTest : public ::testing::Test {
     Line(0, 0, 319, 199);
   }
 
+  // Sends the keys to the window under the pointer with xdotool and
+  // returns the keystrokes that arrive.
+  static std::vector<std::uint16_t> Typed(const std::string& keys) {
+    std::vector<std::uint16_t> got;
+    if (!Xdo("key --delay 20 " + keys)) {
+      ADD_FAILURE() << "xdotool key " << keys;
+      return got;
+    }
+    for (int i = 0; i < 100; ++i) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+      while (KeyWaiting()) got.push_back(ReadKeyCode());
+    }
+    return got;
+  }
+
   static inline pid_t xvfb_ = -1;
 };
 
@@ -223,17 +238,35 @@ TEST_F(SdlWindowTest, HostKeysArriveAsBiosCodesAndF12TakesAScreenshot) {
                                              0x4B00, 0x4D00, 0x4700, 0x4F00, 0x4900, 0x5100, 0x5300, 0x3920};
   std::vector<std::uint16_t> got;
   for (const char* burst : bursts) {
-    ASSERT_TRUE(Xdo(std::string("key --delay 20 ") + burst));
-    for (int i = 0; i < 100; ++i) {
-      std::this_thread::sleep_for(std::chrono::milliseconds(5));
-      while (KeyWaiting()) got.push_back(ReadKeyCode());
-    }
+    const std::vector<std::uint16_t> part = Typed(burst);
+    got.insert(got.end(), part.begin(), part.end());
   }
   EXPECT_EQ(got, expect);
   EXPECT_TRUE(fs::exists(dir / "LUSTR000.PNG"));
   ResetPlatformState();
   fs::current_path(before);
   fs::remove_all(dir);
+}
+
+TEST_F(SdlWindowTest, ModifiedAndKeypadKeysGiveTheirBiosCodesAndNoStrayCharacters) {
+  WindowedBackend* window = OpenWindow(320, 200);
+  ASSERT_NE(window, nullptr);
+  ASSERT_TRUE(Xdo("mousemove --window " + std::to_string(window->NativeWindowId()) + " 10 10"));
+  struct Case {
+    const char* keys;
+    std::vector<std::uint16_t> expect;
+  };
+  const Case cases[] = {
+      // Ctrl, Alt and the logo key with a printable key type nothing.
+      {"ctrl+1 ctrl+a alt+a alt+1 super+b ctrl+shift+x b", {0x3062}},
+      // The keypad without NumLock is the cursor block.
+      {"KP_Left KP_Right KP_Up KP_Down KP_Home KP_End KP_Prior KP_Next KP_Delete KP_Insert KP_Enter",
+       {0x4B00, 0x4D00, 0x4800, 0x5000, 0x4700, 0x4F00, 0x4900, 0x5100, 0x5300, 0x5200, 0x1C0D}},
+      // With NumLock it types digits and the point, and nothing else.
+      {"Num_Lock KP_Left KP_Home KP_Delete Num_Lock", {0x0534, 0x0837, 0x342E}},
+      {"shift+1 shift+slash Tab shift+Tab", {0x0221, 0x353F, 0x0F09, 0x0F00}},
+  };
+  for (const Case& c : cases) EXPECT_EQ(Typed(c.keys), c.expect) << c.keys;
 }
 
 TEST_F(SdlWindowTest, DelayPresentsAndWaitsAndTheToneStartsAndStops) {
