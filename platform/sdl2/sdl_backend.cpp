@@ -171,6 +171,7 @@ class SdlBackend : public WindowedBackend {
     SDL_ShowCursor(SDL_DISABLE);
     SDL_StartTextInput();
     surface_ = &surface;
+    Layout();
     pointer_.Reset(surface.width - 1, surface.height - 1);
     hostX_ = pointer_.X();
     hostY_ = pointer_.Y();
@@ -270,6 +271,7 @@ class SdlBackend : public WindowedBackend {
       if (now >= end) break;
       std::this_thread::sleep_for(std::min<Clock::duration>(end - now, std::chrono::milliseconds(5)));
       Pump();
+      PresentIfChanged(false);  // a window uncovered meanwhile is painted again
     }
   }
 
@@ -291,6 +293,13 @@ class SdlBackend : public WindowedBackend {
 
   int Scale() override { return scale_; }
 
+  void Origin(int& x, int& y) override {
+    x = originX_;
+    y = originY_;
+  }
+
+  std::uint64_t Presents() override { return presents_; }
+
   bool ReadWindow(std::vector<std::uint8_t>& rgb, int& width, int& height) override {
     if (window_ == nullptr || surface_ == nullptr) return false;
     int ww = 0;
@@ -305,8 +314,8 @@ class SdlBackend : public WindowedBackend {
     rgb.assign(static_cast<std::size_t>(width) * height * 3, 0);
     for (int y = 0; y < height; ++y) {
       for (int x = 0; x < width; ++x) {
-        const int sx = std::min(x * scale_, ww - 1);
-        const int sy = std::min(y * scale_, wh - 1);
+        const int sx = std::min(originX_ + x * scale_, ww - 1);
+        const int sy = std::min(originY_ + y * scale_, wh - 1);
         const Uint32 p = window[static_cast<std::size_t>(sy) * ww + sx];
         std::uint8_t* out = &rgb[(static_cast<std::size_t>(y) * width + x) * 3];
         out[0] = static_cast<std::uint8_t>(p >> 16);
@@ -398,6 +407,10 @@ class SdlBackend : public WindowedBackend {
       case SDL_WINDOWEVENT:
         if (e.window.event == SDL_WINDOWEVENT_CLOSE) quit_ = true;
         if (e.window.event == SDL_WINDOWEVENT_EXPOSED) presented_ = 0;
+        if (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) {
+          Layout();
+          presented_ = 0;
+        }
         break;
       case SDL_MOUSEMOTION:
         SetHost(e.motion.x, e.motion.y);
@@ -443,10 +456,29 @@ class SdlBackend : public WindowedBackend {
     }
   }
 
+  // A window given another size (by the window manager or the user)
+  // shows the screen at the largest whole scale that fits, centred.
+  void Layout() {
+    int ww = 0;
+    int wh = 0;
+    SDL_GetWindowSize(window_, &ww, &wh);
+    scale_ = std::max(1, std::min(ww / surface_->width, wh / surface_->height));
+    originX_ = std::max(0, (ww - surface_->width * scale_) / 2);
+    originY_ = std::max(0, (wh - surface_->height * scale_) / 2);
+  }
+
+  // Window coordinates to screen pixels; the window may report positions
+  // outside itself while a button is held.
+  static int ToScreen(int w, int origin, int scale, int size) {
+    const int d = w - origin;
+    const int pixel = d >= 0 ? d / scale : -((-d + scale - 1) / scale);
+    return std::clamp(pixel, 0, size - 1);
+  }
+
   void SetHost(int wx, int wy) {
     if (surface_ == nullptr || scale_ == 0) return;
-    hostX_ = std::clamp(wx / scale_, 0, surface_->width - 1);
-    hostY_ = std::clamp(wy / scale_, 0, surface_->height - 1);
+    hostX_ = ToScreen(wx, originX_, scale_, surface_->width);
+    hostY_ = ToScreen(wy, originY_, scale_, surface_->height);
   }
 
   void PushKey(std::uint16_t code) {
@@ -488,8 +520,10 @@ class SdlBackend : public WindowedBackend {
       }
       SDL_UnlockTexture(texture_);
     }
+    SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
     SDL_RenderClear(renderer_);
-    SDL_RenderCopy(renderer_, texture_, nullptr, nullptr);
+    const SDL_Rect dst{originX_, originY_, surface_->width * scale_, surface_->height * scale_};
+    SDL_RenderCopy(renderer_, texture_, nullptr, &dst);
   }
 
   void Present() {
@@ -499,6 +533,7 @@ class SdlBackend : public WindowedBackend {
     lastActivity_ = lastPresent_;
     Draw();
     SDL_RenderPresent(renderer_);
+    ++presents_;
   }
 
   bool OpenAudio() {
@@ -531,6 +566,9 @@ class SdlBackend : public WindowedBackend {
   SDL_Texture* texture_ = nullptr;
   const Surface* surface_ = nullptr;
   int scale_ = 0;
+  int originX_ = 0;  // where the scaled screen starts in the window
+  int originY_ = 0;
+  std::uint64_t presents_ = 0;
   std::uint64_t presented_ = 0;
   Clock::time_point start_ = Clock::now();
   Clock::time_point lastPump_{};

@@ -248,6 +248,76 @@ TEST_F(SdlWindowTest, HostKeysArriveAsBiosCodesAndF12TakesAScreenshot) {
   fs::remove_all(dir);
 }
 
+TEST_F(SdlWindowTest, AResizedWindowIsRepaintedAtAWholeScaleAndThePointerFollowsIt) {
+  WindowedBackend* window = OpenWindow(320, 200);
+  ASSERT_NE(window, nullptr);
+  DrawPicture();
+  Delay(1);
+  std::vector<std::uint8_t> expect;
+  const Surface& s = GetSurface();
+  for (int i = 0; i < 320 * 200; ++i) {
+    for (int c = 0; c < 3; ++c) expect.push_back(Expand6(s.palette[s.pixels[i] * 3 + c]));
+  }
+  const std::string id = std::to_string(window->NativeWindowId());
+  struct Case {
+    int ww, wh;          // new window size
+    int scale, ox, oy;   // the largest whole scale that fits, centred
+  };
+  const Case cases[] = {{1000, 700, 3, 20, 50}, {700, 1000, 2, 30, 300}, {330, 210, 1, 5, 5}, {1280, 800, 4, 0, 0}};
+  for (const Case& c : cases) {
+    const std::uint64_t presents = window->Presents();
+    ASSERT_TRUE(Xdo("windowsize " + id + " " + std::to_string(c.ww) + " " + std::to_string(c.wh)));
+    // Polls only: nothing on the screen changes, yet it is shown again.
+    for (int i = 0; i < 400 && (window->Scale() != c.scale || window->Presents() == presents); ++i) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+      KeyWaiting();
+    }
+    EXPECT_EQ(window->Scale(), c.scale) << c.ww << "x" << c.wh;
+    EXPECT_GT(window->Presents(), presents) << c.ww << "x" << c.wh;
+    int ox = -1, oy = -1;
+    window->Origin(ox, oy);
+    EXPECT_EQ(ox, c.ox);
+    EXPECT_EQ(oy, c.oy);
+    std::vector<std::uint8_t> shown;
+    int w = 0, h = 0;
+    ASSERT_TRUE(window->ReadWindow(shown, w, h));
+    EXPECT_EQ(shown, expect) << c.ww << "x" << c.wh;
+    const int spots[][2] = {{0, 0}, {319, 199}, {101, 67}};
+    for (const auto& spot : spots) {
+      ASSERT_TRUE(Xdo("mousemove --window " + id + " " + std::to_string(c.ox + spot[0] * c.scale + c.scale / 2) + " " +
+                      std::to_string(c.oy + spot[1] * c.scale + c.scale / 2)));
+      int hx = -1, hy = -1;
+      for (int i = 0; i < 400 && (hx != spot[0] || hy != spot[1]); ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        window->PumpEvents();
+        window->HostPointer(hx, hy);
+      }
+      EXPECT_EQ(hx, spot[0]) << c.ww << "x" << c.wh;
+      EXPECT_EQ(hy, spot[1]) << c.ww << "x" << c.wh;
+    }
+  }
+}
+
+TEST_F(SdlWindowTest, AWindowUncoveredDuringADelayIsRepaintedBeforeTheDelayEnds) {
+  WindowedBackend* window = OpenWindow(320, 200);
+  ASSERT_NE(window, nullptr);
+  DrawPicture();
+  // Polls until the window has settled, its first exposure painted.
+  for (int i = 0; i < 40; ++i) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    KeyWaiting();
+  }
+  const std::uint64_t presents = window->Presents();
+  // The window is resized (and so uncovered) while the program waits.
+  ASSERT_EQ(std::system(("(xdotool sleep 0.1 windowsize " + std::to_string(window->NativeWindowId()) +
+                         " 1000 700 >/dev/null 2>&1 &)")
+                            .c_str()),
+            0);
+  Delay(800);
+  EXPECT_EQ(window->Scale(), 3);
+  EXPECT_GT(window->Presents(), presents);
+}
+
 TEST_F(SdlWindowTest, ModifiedAndKeypadKeysGiveTheirBiosCodesAndNoStrayCharacters) {
   WindowedBackend* window = OpenWindow(320, 200);
   ASSERT_NE(window, nullptr);
