@@ -20,6 +20,7 @@
 #include "platform/platform.h"
 #include "platform/screenshot.h"
 #include "platform/sdl2/windowed_backend.h"
+#include "tests/platform/program_pointer.h"
 
 namespace platform {
 namespace {
@@ -130,6 +131,37 @@ class SdlWindowTest : public ::testing::Test {
     return got;
   }
 
+  // Puts the host pointer on the window pixel (wx, wy), or on the root
+  // window's (wx, wy) when root, and waits until the backend reports it on
+  // screen pixel (x, y).
+  static void HostTo(WindowedBackend* window, int wx, int wy, int x, int y, bool root = false) {
+    const std::string where = root ? "" : "--window " + std::to_string(window->NativeWindowId()) + " ";
+    ASSERT_TRUE(Xdo("mousemove " + where + std::to_string(wx) + " " + std::to_string(wy)));
+    int hx = -1, hy = -1;
+    for (int i = 0; i < 400 && (hx != x || hy != y); ++i) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(2));
+      window->PumpEvents();
+      window->HostPointer(hx, hy);
+    }
+    ASSERT_EQ(hx, x) << "window " << wx << "," << wy;
+    ASSERT_EQ(hy, y) << "window " << wx << "," << wy;
+  }
+
+  // Reads the motion counters a few times, as the program's polls do.
+  static void Follow(ProgramPointer& program) {
+    for (int read = 0; read < 3; ++read) {
+      std::int16_t dx = 0, dy = 0;
+      MouseMotion(dx, dy);
+      program.Read(dx, dy);
+    }
+  }
+
+  struct Mode {
+    int w, h;
+  };
+  static constexpr Mode kModes[] = {{320, 200}, {640, 480}, {800, 600}, {320, 400},
+                                    {320, 480}, {360, 480}, {320, 240}};
+
   static inline pid_t xvfb_ = -1;
 };
 
@@ -172,52 +204,45 @@ TEST_F(SdlWindowTest, TheWindowShowsWhatTheHeadlessScreenshotHolds) {
   EXPECT_EQ(differing, 0);
 }
 
+// Jumps, many small steps, and leaving the window and coming back.
 TEST_F(SdlWindowTest, TheProgramPointerFollowsTheHostPointerInEveryMode) {
-  struct Mode {
-    int w, h;
-  };
-  const Mode modes[] = {{320, 200}, {640, 480}, {800, 600}, {320, 400}, {320, 480}, {360, 480}, {320, 240}};
-  for (const Mode& m : modes) {
+  for (const Mode& m : kModes) {
     WindowedBackend* window = OpenWindow(m.w, m.h);
     ASSERT_NE(window, nullptr);
     MouseReset();
-    // The pointer module, written out: 16.16 fixed point from the middle,
-    // speed shift from the limits (1, 1, maxX - 1, maxY - 1), clamped.
-    const int maxX = m.w - 1;
-    const int maxY = m.h - 1;
-    const int width = maxX - 2;
-    const int shift = width >= 768 ? 16 : width >= 512 ? 15 : width >= 384 ? 14 : width >= 256 ? 13 : 12;
-    std::int64_t fx = maxX * 32768;
-    std::int64_t fy = maxY * 32768;
-    const unsigned long id = window->NativeWindowId();
-    ASSERT_NE(id, 0u);
+    ProgramPointer program(m.w, m.h);
     const int scale = window->Scale();
     const int spots[][2] = {{5, 7}, {m.w / 2 + 3, m.h / 3}, {m.w - 1, m.h - 1}, {0, 0}, {m.w / 4, m.h - 10}};
     for (const auto& spot : spots) {
       // Aim at the middle of the screen pixel's block of window pixels.
-      ASSERT_TRUE(Xdo("mousemove --window " + std::to_string(id) + " " + std::to_string(spot[0] * scale + scale / 2) +
-                      " " + std::to_string(spot[1] * scale + scale / 2)));
-      int hx = -1, hy = -1;
-      for (int i = 0; i < 400 && (hx != spot[0] || hy != spot[1]); ++i) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
-        window->PumpEvents();
-        window->HostPointer(hx, hy);
-      }
-      ASSERT_EQ(hx, spot[0]);
-      ASSERT_EQ(hy, spot[1]);
-      for (int read = 0; read < 3; ++read) {
-        std::int16_t dx = 0, dy = 0;
-        MouseMotion(dx, dy);
-        fx += static_cast<std::int64_t>(dx) * (1 << shift);
-        fy += static_cast<std::int64_t>(dy) * (1 << shift);
-        if ((fx >> 16) < 1) fx = 65536;
-        if ((fx >> 16) > maxX - 1) fx = static_cast<std::int64_t>(maxX - 1) * 65536;
-        if ((fy >> 16) < 1) fy = 65536;
-        if ((fy >> 16) > maxY - 1) fy = static_cast<std::int64_t>(maxY - 1) * 65536;
-      }
-      EXPECT_EQ(fx >> 16, std::clamp(spot[0], 1, maxX - 1)) << m.w << "x" << m.h;
-      EXPECT_EQ(fy >> 16, std::clamp(spot[1], 1, maxY - 1)) << m.w << "x" << m.h;
+      HostTo(window, spot[0] * scale + scale / 2, spot[1] * scale + scale / 2, spot[0], spot[1]);
+      Follow(program);
+      EXPECT_EQ(program.X(), std::clamp(spot[0], 1, m.w - 2)) << m.w << "x" << m.h;
+      EXPECT_EQ(program.Y(), std::clamp(spot[1], 1, m.h - 2)) << m.w << "x" << m.h;
     }
+    // One window pixel at a time, each a fraction of a screen pixel when
+    // the window is scaled, to the right and down, then back diagonally.
+    const int x0 = m.w / 2 * scale;
+    const int y0 = m.h / 2 * scale;
+    for (int step = 0; step <= 60; ++step) {
+      const int wx = step <= 30 ? x0 + step : x0 + 60 - step;
+      const int wy = step <= 30 ? y0 + step / 2 : y0 + 15 - (step - 30);
+      HostTo(window, wx, wy, wx / scale, wy / scale);
+      Follow(program);
+      ASSERT_EQ(program.X(), wx / scale) << m.w << "x" << m.h << " step " << step;
+      ASSERT_EQ(program.Y(), wy / scale) << m.w << "x" << m.h << " step " << step;
+    }
+    // Out of the window over its top-left corner (the window is centred on
+    // the larger root window), then back in somewhere else.
+    ASSERT_TRUE(Xdo("mousemove 2 2"));
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    window->PumpEvents();
+    Follow(program);
+    const int back[2] = {m.w / 5, m.h / 6};
+    HostTo(window, back[0] * scale, back[1] * scale, back[0], back[1]);
+    Follow(program);
+    EXPECT_EQ(program.X(), back[0]) << m.w << "x" << m.h;
+    EXPECT_EQ(program.Y(), back[1]) << m.w << "x" << m.h;
   }
 }
 
@@ -284,16 +309,7 @@ TEST_F(SdlWindowTest, AResizedWindowIsRepaintedAtAWholeScaleAndThePointerFollows
     EXPECT_EQ(shown, expect) << c.ww << "x" << c.wh;
     const int spots[][2] = {{0, 0}, {319, 199}, {101, 67}};
     for (const auto& spot : spots) {
-      ASSERT_TRUE(Xdo("mousemove --window " + id + " " + std::to_string(c.ox + spot[0] * c.scale + c.scale / 2) + " " +
-                      std::to_string(c.oy + spot[1] * c.scale + c.scale / 2)));
-      int hx = -1, hy = -1;
-      for (int i = 0; i < 400 && (hx != spot[0] || hy != spot[1]); ++i) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
-        window->PumpEvents();
-        window->HostPointer(hx, hy);
-      }
-      EXPECT_EQ(hx, spot[0]) << c.ww << "x" << c.wh;
-      EXPECT_EQ(hy, spot[1]) << c.ww << "x" << c.wh;
+      HostTo(window, c.ox + spot[0] * c.scale + c.scale / 2, c.oy + spot[1] * c.scale + c.scale / 2, spot[0], spot[1]);
     }
   }
 }
