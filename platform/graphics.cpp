@@ -183,8 +183,9 @@ int GetPixel(int x, int y) {
 }
 
 std::int32_t ImageSize(int x1, int y1, int x2, int y2) {
-  const std::int64_t w = std::llabs(std::int64_t{x2} - x1) + 1;
-  const std::int64_t h = std::llabs(std::int64_t{y2} - y1) + 1;
+  // A side may reach 2^32; capped below 2^31 so that the product stays in 64 bits.
+  const std::int64_t w = std::min<std::int64_t>(std::llabs(std::int64_t{x2} - x1) + 1, INT32_MAX);
+  const std::int64_t h = std::min<std::int64_t>(std::llabs(std::int64_t{y2} - y1) + 1, INT32_MAX);
   const std::int64_t size = w * h + 4;
   return static_cast<std::int32_t>(std::min<std::int64_t>(size, INT32_MAX));
 }

@@ -144,10 +144,23 @@ TEST_F(GraphicsTest, PixelsOffTheScreenAreIgnoredAndReadAsZero) {
 }
 
 TEST_F(GraphicsTest, ImageSizeDoesNotWrap) {
-  EXPECT_EQ(ImageSize(0, 0, 799, 599), 800 * 600 + 4);
-  EXPECT_EQ(ImageSize(0, 0, 17, 17), 18 * 18 + 4);
-  EXPECT_EQ(ImageSize(5, 5, 5, 5), 5);
-  EXPECT_EQ(ImageSize(10, 10, 0, 0), 11 * 11 + 4);
+  struct Case {
+    int x1, y1, x2, y2;
+    std::int32_t size;
+  };
+  const Case cases[] = {
+      {0, 0, 799, 599, 800 * 600 + 4},
+      {0, 0, 17, 17, 18 * 18 + 4},
+      {5, 5, 5, 5, 5},
+      {10, 10, 0, 0, 11 * 11 + 4},
+      {-32768, -32768, 32767, 32767, INT32_MAX},
+      {0, 0, 65535, 32767, INT32_MAX},
+      {INT32_MIN, 0, INT32_MAX, 0, INT32_MAX},
+      {INT32_MIN, INT32_MIN, INT32_MAX, INT32_MAX, INT32_MAX},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(ImageSize(c.x1, c.y1, c.x2, c.y2), c.size) << c.x1 << "," << c.y1 << " to " << c.x2 << "," << c.y2;
+  }
 }
 
 TEST_F(GraphicsTest, ImageRoundTripRestoresExactlyTheBlock) {

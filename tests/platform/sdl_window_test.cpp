@@ -356,22 +356,35 @@ TEST_F(SdlWindowTest, ModifiedAndKeypadKeysGiveTheirBiosCodesAndNoStrayCharacter
 }
 
 TEST_F(SdlWindowTest, DelayPresentsAndWaitsAndTheToneStartsAndStops) {
-  setenv("SDL_AUDIODRIVER", "dummy", 1);
-  WindowedBackend* window = OpenWindow(320, 200);
-  ASSERT_NE(window, nullptr);
-  const std::uint8_t white[3] = {63, 63, 63};
-  SetPaletteBlock(7, 1, white);
-  PutPixel(3, 3, 7);
-  const std::uint32_t t0 = Ticks();
-  ToneOn(2000);
-  Delay(60);
-  ToneOff();
-  EXPECT_GE(Ticks() - t0, 60u);
-  EXPECT_LT(Ticks() - t0, 1000u);
-  std::vector<std::uint8_t> shown;
-  int w = 0, h = 0;
-  ASSERT_TRUE(window->ReadWindow(shown, w, h));
-  EXPECT_EQ(shown[(3 * 320 + 3) * 3], 255);
+  // A working sound device, one that does not exist and the host's default
+  // (none here): the beep never stops or breaks the program.
+  const char* drivers[] = {"dummy", "no-such-driver", nullptr};
+  for (const char* driver : drivers) {
+    if (driver != nullptr) {
+      setenv("SDL_AUDIODRIVER", driver, 1);
+    } else {
+      unsetenv("SDL_AUDIODRIVER");
+    }
+    const std::string name = driver != nullptr ? driver : "default";
+    WindowedBackend* window = OpenWindow(320, 200);
+    ASSERT_NE(window, nullptr);
+    const std::uint8_t white[3] = {63, 63, 63};
+    SetPaletteBlock(7, 1, white);
+    PutPixel(3, 3, 7);
+    const std::uint32_t t0 = Ticks();
+    for (int beep = 0; beep < 2; ++beep) {
+      ToneOn(2000);
+      Delay(60);
+      ToneOff();
+    }
+    EXPECT_GE(Ticks() - t0, 120u) << name;
+    EXPECT_LT(Ticks() - t0, 2000u) << name;
+    std::vector<std::uint8_t> shown;
+    int w = 0, h = 0;
+    ASSERT_TRUE(window->ReadWindow(shown, w, h));
+    EXPECT_EQ(shown[(3 * 320 + 3) * 3], 255) << name;
+    ResetPlatformState();
+  }
   unsetenv("SDL_AUDIODRIVER");
 }
 
