@@ -66,8 +66,8 @@ void FillSquare(void* userdata, Uint8* stream, int len) {
   }
 }
 
-// The keypad without NumLock is a second cursor block; with NumLock it
-// types its digits and point as text.
+// The keypad without NumLock, or with Shift, is a second cursor block; with
+// NumLock alone it types its digits and point as text.
 SDL_Keycode KeypadAsCursorKey(SDL_Keycode key) {
   switch (key) {
     case SDLK_KP_0:
@@ -97,7 +97,7 @@ SDL_Keycode KeypadAsCursorKey(SDL_Keycode key) {
 
 // BIOS codes of the keys that give no text: function and cursor keys.
 std::uint16_t ExtendedCode(SDL_Keycode key, bool shift, bool numLock) {
-  if (!numLock) key = KeypadAsCursorKey(key);
+  if (!numLock || shift) key = KeypadAsCursorKey(key);
   if (key >= SDLK_F1 && key <= SDLK_F10) {
     const int n = static_cast<int>(key - SDLK_F1);
     return static_cast<std::uint16_t>(((shift ? 0x54 : 0x3B) + n) << 8);

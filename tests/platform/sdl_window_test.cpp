@@ -350,6 +350,8 @@ TEST_F(SdlWindowTest, ModifiedAndKeypadKeysGiveTheirBiosCodesAndNoStrayCharacter
        {0x4B00, 0x4D00, 0x4800, 0x5000, 0x4700, 0x4F00, 0x4900, 0x5100, 0x5300, 0x5200, 0x1C0D}},
       // With NumLock it types digits and the point, and nothing else.
       {"Num_Lock KP_Left KP_Home KP_Delete Num_Lock", {0x0534, 0x0837, 0x342E}},
+      // With Shift the keypad is the cursor block even under NumLock.
+      {"shift+KP_Left Num_Lock shift+KP_Left shift+KP_Delete Num_Lock", {0x4B00, 0x4B00, 0x5300}},
       {"shift+1 shift+slash Tab shift+Tab", {0x0221, 0x353F, 0x0F09, 0x0F00}},
   };
   for (const Case& c : cases) EXPECT_EQ(Typed(c.keys), c.expect) << c.keys;
