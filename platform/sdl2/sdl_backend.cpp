@@ -148,9 +148,15 @@ class SdlBackend : public WindowedBackend {
   bool OpenScreen(const Surface& surface, const std::string& title, std::string& error) override {
     CloseScreen();
     if (!InitVideo(error)) return false;
-    scale_ = ChooseScale(surface.width, surface.height);
-    window_ = SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, surface.width * scale_,
-                               surface.height * scale_, SDL_WINDOW_SHOWN);
+    const SDL_Rect desktop = Desktop();
+    scale_ = ChooseScale(surface.width, surface.height, desktop);
+    const int ww = surface.width * scale_;
+    const int wh = surface.height * scale_;
+    // Centred where it fits; a window larger than the desktop starts at its
+    // top-left corner, so that the screen's top-left part can be reached.
+    const int wx = ww <= desktop.w ? desktop.x + (desktop.w - ww) / 2 : desktop.x;
+    const int wy = wh <= desktop.h ? desktop.y + (desktop.h - wh) / 2 : desktop.y;
+    window_ = SDL_CreateWindow(title.c_str(), wx, wy, ww, wh, SDL_WINDOW_SHOWN);
     if (window_ == nullptr) {
       error = std::string("no display (cannot open a window: ") + SDL_GetError() + ")";
       SDL_QuitSubSystem(SDL_INIT_VIDEO);
@@ -356,21 +362,23 @@ class SdlBackend : public WindowedBackend {
     return false;
   }
 
-  static int ChooseScale(int w, int h) {
+  // The usable part of the first display (an empty rectangle when unknown).
+  static SDL_Rect Desktop() {
+    SDL_Rect bounds{0, 0, 0, 0};
+    if (SDL_GetDisplayUsableBounds(0, &bounds) == 0) return bounds;
+    SDL_DisplayMode mode;
+    if (SDL_GetDesktopDisplayMode(0, &mode) != 0) return SDL_Rect{0, 0, 0, 0};
+    return SDL_Rect{0, 0, mode.w, mode.h};
+  }
+
+  static int ChooseScale(int w, int h, const SDL_Rect& desktop) {
     if (const char* env = std::getenv("LUSTR_SCALE")) {
       char* end = nullptr;
       const long v = std::strtol(env, &end, 10);
       if (end != env && *end == '\0' && v >= 1 && v <= 16) return static_cast<int>(v);
       std::fprintf(stderr, "LUSTR_SCALE must be a whole number from 1 to 16; \"%s\" ignored\n", env);
     }
-    SDL_Rect bounds;
-    if (SDL_GetDisplayUsableBounds(0, &bounds) != 0) {
-      SDL_DisplayMode mode;
-      if (SDL_GetDesktopDisplayMode(0, &mode) != 0) return 1;
-      bounds.w = mode.w;
-      bounds.h = mode.h;
-    }
-    return std::clamp(std::min(bounds.w / w, bounds.h / h), 1, 16);
+    return std::clamp(std::min(desktop.w / w, desktop.h / h), 1, 16);
   }
 
   // One poll: pump when due, present when due, wait for input when idle.

@@ -314,6 +314,16 @@ TEST_F(SdlWindowTest, AResizedWindowIsRepaintedAtAWholeScaleAndThePointerFollows
   }
 }
 
+TEST_F(SdlWindowTest, AWindowLargerThanTheDesktopShowsItsTopLeftCorner) {
+  // 800 x 600 twice over is larger than the 1280 x 1024 desktop.
+  setenv("LUSTR_SCALE", "2", 1);
+  WindowedBackend* window = OpenWindow(800, 600);
+  unsetenv("LUSTR_SCALE");
+  ASSERT_NE(window, nullptr);
+  EXPECT_EQ(window->Scale(), 2);
+  HostTo(window, 1, 1, 0, 0, true);
+}
+
 TEST_F(SdlWindowTest, AWindowUncoveredDuringADelayIsRepaintedBeforeTheDelayEnds) {
   WindowedBackend* window = OpenWindow(320, 200);
   ASSERT_NE(window, nullptr);
