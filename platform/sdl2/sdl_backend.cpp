@@ -477,8 +477,8 @@ class SdlBackend : public WindowedBackend {
 
   // Window coordinates to screen pixels; the window may report positions
   // outside itself while a button is held.
-  static int ToScreen(int w, int origin, int scale, int size) {
-    const int d = w - origin;
+  static int ToScreen(int windowPos, int origin, int scale, int size) {
+    const int d = windowPos - origin;
     const int pixel = d >= 0 ? d / scale : -((-d + scale - 1) / scale);
     return std::clamp(pixel, 0, size - 1);
   }
