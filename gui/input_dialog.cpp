@@ -17,7 +17,6 @@
 namespace gui {
 namespace {
 
-constexpr std::int32_t kMaxSavedImage = 64000;
 constexpr std::int32_t kSaveSlack = 256;
 
 struct EditLine {

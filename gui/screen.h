@@ -40,5 +40,7 @@ void PlotPixel(std::int16_t x, std::int16_t y, std::int16_t colour);
 void PlotPixelRow(const std::uint8_t* pixels, std::int16_t x, std::int16_t y, std::int16_t n);
 void DrawLineBy(std::int16_t dx, std::int16_t dy);
 std::int32_t SavedImageSize(std::int16_t x1, std::int16_t y1, std::int16_t x2, std::int16_t y2);
+// The largest saved image one memory block held on the old machine.
+constexpr std::int32_t kMaxSavedImage = 64000;
 
 }  // namespace gui

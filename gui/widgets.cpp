@@ -21,9 +21,6 @@ std::uint8_t UpCaseAscii(std::uint8_t c) {
   return c;
 }
 
-// The largest image one memory block held on the old machine.
-constexpr std::int32_t kMaxSavedImage = 64000;
-
 std::uint32_t popUpsWithoutBackground = 0;
 // Room the pop-up leaves on the heap for whatever comes next.
 constexpr std::int64_t kPopUpHeapReserve = 2048;
