@@ -15,15 +15,9 @@
 #include <string>
 #include <vector>
 
-#include "colour/palette.h"
-#include "colour/quantiser.h"
-#include "common/config.h"
 #include "gui/cursor.h"
-#include "gui/font.h"
 #include "gui/screen.h"
-#include "platform/graphics.h"
 #include "platform/headless/headless_backend.h"
-#include "platform/heap.h"
 #include "platform/platform.h"
 #include "precalc/scene_file.h"
 #include "render/lustr_program.h"
@@ -34,21 +28,6 @@
 namespace {
 
 namespace fs = std::filesystem;
-
-void ResetAll() {
-  render::ResetProgramState();
-  gui::ResetPointerState();
-  platform::ResetPlatformState();
-  platform::ResetGraphicsState();
-  common::ResetConfigState();
-  gui::ResetScreenState();
-  gui::ResetFontState();
-  colour::ResetPaletteState();
-  colour::ResetQuantState();
-  render::ResetTextureState();
-  render::ResetShadingState();
-  platform::SetHeapLimit(-1);
-}
 
 // A directory with TRACE.PRE from GLAZBAKE and a configuration; empty on failure.
 fs::path Workspace() {
@@ -75,7 +54,7 @@ struct PreviewSetup {
 
 // A 320 x 200 headless screen with the desktop and the scene loaded.
 void SetUpPreview(PreviewSetup& s, const fs::path& dir) {
-  ResetAll();
+  render::ResetAllModules();
   platform::InstallBackend(std::make_unique<platform::HeadlessBackend>());
   gui::InitScreen((dir / "none.cfg").string());
   gui::InitCursor();
@@ -105,7 +84,7 @@ void RenderBench(benchmark::State& state, bool dither) {
     render::RenderPreview();
     benchmark::DoNotOptimize(platform::GetSurface().pixels[20 * 320 + 20]);
   }
-  ResetAll();
+  render::ResetAllModules();
 }
 
 void BM_RenderPreviewOptimalMap(benchmark::State& state) { RenderBench(state, false); }
@@ -146,13 +125,13 @@ void BM_StartupToFirstFrame(benchmark::State& state) {
   fs::current_path(dir);
   int code = 0;
   for (auto _ : state) {
-    ResetAll();
+    render::ResetAllModules();
     platform::InstallBackend(std::make_unique<platform::HeadlessBackend>());
     QuietStdout quiet;
     code = render::RunRenderer({});
   }
   fs::current_path(old);
-  ResetAll();
+  render::ResetAllModules();
   if (code != 99) state.SkipWithError("the program did not end normally");
 }
 BENCHMARK(BM_StartupToFirstFrame)->Unit(benchmark::kMillisecond);

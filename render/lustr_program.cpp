@@ -8,6 +8,8 @@
 
 #include "colour/hls.h"
 #include "colour/palette.h"
+#include "colour/quantiser.h"
+#include "common/config.h"
 #include "common/numeric.h"
 #include "common/text.h"
 #include "gui/cursor.h"
@@ -250,6 +252,21 @@ void ResetProgramState() {
   platform::HeapFree(p.blocks.transmitted);
   p = ProgramState{};
   ResetRenderPassState();
+}
+
+void ResetAllModules() {
+  ResetProgramState();
+  gui::ResetPointerState();
+  platform::ResetPlatformState();
+  platform::ResetGraphicsState();
+  common::ResetConfigState();
+  gui::ResetScreenState();
+  gui::ResetFontState();
+  colour::ResetPaletteState();
+  colour::ResetQuantState();
+  ResetTextureState();
+  ResetShadingState();
+  platform::SetHeapLimit(-1);
 }
 
 std::vector<std::string> ExitLines(std::int16_t code) {

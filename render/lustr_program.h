@@ -101,6 +101,10 @@ ProgramState& Program();
 // Frees the buffers and the main menu and puts the defaults back (tests run
 // the program more than once in one process).
 void ResetProgramState();
+// Every module of the program back to its program-start state, this one
+// included, and the heap without a limit: for the tests and benchmarks
+// that run the program, or parts of it, more than once in one process.
+void ResetAllModules();
 
 // The lines ExitProgram writes for a code (the closing banner not included).
 std::vector<std::string> ExitLines(std::int16_t code);

@@ -14,12 +14,6 @@
 
 #include "colour/palette.h"
 #include "colour/quantiser.h"
-#include "common/config.h"
-#include "gui/cursor.h"
-#include "gui/font.h"
-#include "gui/screen.h"
-#include "platform/graphics.h"
-#include "platform/heap.h"
 #include "platform/platform.h"
 #include "precalc/scene_file.h"
 #include "render/lustr_program.h"
@@ -157,24 +151,9 @@ ProcessResult RunLustr(const Workspace& ws, const std::vector<std::string>& args
   return Capture(command);
 }
 
-void ResetAllModules() {
-  render::ResetProgramState();
-  gui::ResetPointerState();
-  platform::ResetPlatformState();
-  platform::ResetGraphicsState();
-  common::ResetConfigState();
-  gui::ResetScreenState();
-  gui::ResetFontState();
-  colour::ResetPaletteState();
-  colour::ResetQuantState();
-  render::ResetTextureState();
-  render::ResetShadingState();
-  platform::SetHeapLimit(-1);
-}
-
 InProcessResult RunInProcess(const Workspace& ws, const std::vector<std::string>& args, const std::string& script) {
   InProcessResult r;
-  ResetAllModules();
+  render::ResetAllModules();
   auto backend = std::make_unique<platform::HeadlessBackend>();
   std::string error;
   EXPECT_TRUE(backend->LoadScript(script, error)) << error;

@@ -106,9 +106,6 @@ struct InProcessResult {
 };
 InProcessResult RunInProcess(const Workspace& ws, const std::vector<std::string>& args, const std::string& script);
 
-// Every module of the program back to its program-start state.
-void ResetAllModules();
-
 // The preview as the screen shows it: the palette index of each of the
 // 101 x 67 pixels, row after row.
 std::vector<std::uint8_t> ScreenPreview();

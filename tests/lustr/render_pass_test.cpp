@@ -27,7 +27,7 @@ class RenderPassTest : public testing::Test {
  protected:
   void SetUp() override {
     ASSERT_TRUE(ws_.ready) << "GLAZBAKE did not make a scene";
-    lustr_test::ResetAllModules();
+    render::ResetAllModules();
     auto backend = std::make_unique<platform::HeadlessBackend>();
     backend_ = backend.get();
     platform::InstallBackend(std::move(backend));
@@ -45,7 +45,7 @@ class RenderPassTest : public testing::Test {
     ASSERT_TRUE(precalc::LoadScene(ws_.Path("TRACE.PRE"), scene.blocks, scene.flags));
     render::RenderPass().colourStore = store_.data();
   }
-  void TearDown() override { lustr_test::ResetAllModules(); }
+  void TearDown() override { render::ResetAllModules(); }
 
   // Bytes the program holds from the heap right now.
   static std::int64_t Outstanding() {

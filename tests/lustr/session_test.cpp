@@ -25,7 +25,7 @@ using lustr_test::Workspace;
 class SessionTest : public testing::Test {
  protected:
   void SetUp() override { ASSERT_TRUE(ws_.ready) << "GLAZBAKE did not make a scene"; }
-  void TearDown() override { lustr_test::ResetAllModules(); }
+  void TearDown() override { render::ResetAllModules(); }
 
   lustr_test::InProcessResult Run(const std::string& script, const std::vector<std::string>& args = {}) {
     lustr_test::InProcessResult r = RunInProcess(ws_, args, script);

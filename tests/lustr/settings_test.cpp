@@ -33,7 +33,7 @@ struct Case {
 class SettingsTest : public testing::TestWithParam<Case> {
  protected:
   void SetUp() override {
-    lustr_test::ResetAllModules();
+    render::ResetAllModules();
     platform::InstallBackend(std::make_unique<platform::HeadlessBackend>());
     file_ = fs::temp_directory_path() / ("lustr_settings_" + std::to_string(::getpid()) + ".cfg");
     Write("[SCREEN]\nMODE 640X480\n");
@@ -47,7 +47,7 @@ class SettingsTest : public testing::TestWithParam<Case> {
   void TearDown() override {
     std::error_code ec;
     fs::remove(file_, ec);
-    lustr_test::ResetAllModules();
+    render::ResetAllModules();
   }
   void Write(const std::string& text) {
     std::ofstream out(file_, std::ios::trunc);
@@ -96,7 +96,7 @@ INSTANTIATE_TEST_SUITE_P(
     [](const testing::TestParamInfo<Case>& info) { return std::string(info.param.name); });
 
 TEST(SettingsFile, MissingFileChangesNothing) {
-  lustr_test::ResetAllModules();
+  render::ResetAllModules();
   render::Program().precision = 9;
   render::ReadRendererSettings("/nonexistent/LUSTR.CFG");
   EXPECT_EQ(render::Program().precision, 9);

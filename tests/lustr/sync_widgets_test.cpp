@@ -36,7 +36,7 @@ constexpr std::int16_t kWatched[7] = {1, 2, 4, 11, 14, 15, 16};
 class SyncWidgetsTest : public testing::TestWithParam<SyncCase> {
  protected:
   void SetUp() override {
-    lustr_test::ResetAllModules();
+    render::ResetAllModules();
     platform::InstallBackend(std::make_unique<platform::HeadlessBackend>());
     gui::InitScreen(LUSTR_TEST_DATA_DIR "/lustr_test.cfg");
     gui::InitCursor();
@@ -45,7 +45,7 @@ class SyncWidgetsTest : public testing::TestWithParam<SyncCase> {
     ASSERT_NE(p.mainMenu, nullptr);
     p.mainMenu->Show();
   }
-  void TearDown() override { lustr_test::ResetAllModules(); }
+  void TearDown() override { render::ResetAllModules(); }
 };
 
 TEST_P(SyncWidgetsTest, EnablesWhatTheTextureAndSceneCanShow) {
