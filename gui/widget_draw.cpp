@@ -234,12 +234,12 @@ void PopMenu::DrawPopFrame() {
   SetFrameWidth(static_cast<std::int16_t>(2 * global));
   DrawBevel(r, false);
   SetFrameWidth(global);
-  // A 3-pixel shadow along the right and bottom edges.
+  // The shadow along the right and bottom edges.
   SetDrawColour(kShadow);
-  for (std::int32_t i = 1; i <= 3; ++i) {
-    platform::MoveTo(x2 + i, originY + 3);
+  for (std::int32_t i = 1; i <= kShadowDepth; ++i) {
+    platform::MoveTo(x2 + i, originY + kShadowDepth);
     platform::LineTo(x2 + i, y2 + i);
-    platform::LineTo(originX + 3, y2 + i);
+    platform::LineTo(originX + kShadowDepth, y2 + i);
   }
 }
 

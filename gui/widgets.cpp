@@ -24,8 +24,6 @@ std::uint8_t UpCaseAscii(std::uint8_t c) {
 std::uint32_t popUpsWithoutBackground = 0;
 // Room the pop-up leaves on the heap for whatever comes next.
 constexpr std::int64_t kPopUpHeapReserve = 2048;
-// The drop shadow's depth in pixels.
-constexpr std::int16_t kShadowDepth = 3;
 
 }  // namespace
 

@@ -233,6 +233,9 @@ class PopMenu : public Menu {
   // Puts the saved screen back, when one is held.
   void Hide() override;
 
+  // The drop shadow's depth in pixels, beyond the right and bottom edges.
+  static constexpr std::int16_t kShadowDepth = 3;
+
   std::int16_t x2 = 0;
   std::int16_t y2 = 0;
   void* saveBuffer = nullptr;
