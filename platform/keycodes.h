@@ -1,10 +1,15 @@
 #pragma once
 // BIOS keystroke codes (character in the low byte, scan code in the high
 // byte) of a US keyboard, shared by the backends and the headless script.
+#include <cstddef>
 #include <cstdint>
 #include <string>
 
 namespace platform {
+
+/// Keystrokes the BIOS keyboard buffer holds; one typed into a full buffer
+/// is lost.
+constexpr std::size_t kKeyBufferSize = 15;
 
 /// The BIOS code the keyboard gives for a printable character, Enter, Tab,
 /// Backspace or Esc, with the scan code of the key that types it (capitals

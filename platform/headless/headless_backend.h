@@ -55,7 +55,6 @@ class HeadlessBackend : public Backend {
   static constexpr int kDefaultHoldReads = 256;
   static constexpr std::uint32_t kHoldFallbackMs = 1000;
   static constexpr std::uint32_t kQuitTimeoutMs = 60000;
-  static constexpr std::size_t kKeyBufferSize = 15;  // the BIOS buffer's room
 
   bool OpenScreen(const Surface& surface, const std::string& title, std::string& error) override;
   void CloseScreen() override;

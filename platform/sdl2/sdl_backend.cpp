@@ -42,7 +42,6 @@ constexpr int kIdleWaitMs = 5;
 // still seen as a press by every widget of a menu pass.
 constexpr int kButtonHoldReads = 256;
 constexpr auto kButtonHoldTime = std::chrono::milliseconds(40);
-constexpr std::size_t kKeyBufferSize = 15;
 
 struct ToneState {
   std::atomic<int> hz{0};  // 0: silent
