@@ -1,7 +1,10 @@
 #include "colour/hls.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
+
+#include "common/numeric.h"
 
 namespace colour {
 namespace {
@@ -21,15 +24,10 @@ constexpr Ext kNoSpread = 0.00001L;
 constexpr Ext kHalf = 0.5L;
 
 std::int16_t RoundToInt16(Ext v) {
-  if (v > 32767.0L) return 32767;
-  if (v < -32768.0L) return -32768;
-  return static_cast<std::int16_t>(std::lrint(v));
+  return static_cast<std::int16_t>(std::clamp(common::RoundHalfEven(v), -32768L, 32767L));
 }
 
-std::uint8_t RoundToByte(Ext v) {
-  const long n = (v != v) ? 0 : (v > 255.0L ? 255 : (v < 0.0L ? 0 : std::lrint(v)));
-  return static_cast<std::uint8_t>(n);
-}
+std::uint8_t RoundToByte(Ext v) { return static_cast<std::uint8_t>(std::clamp(common::RoundHalfEven(v), 0L, 255L)); }
 
 float Value(float p, float q, float x) {
   if (x > kCircle) x = static_cast<float>(static_cast<Ext>(x) - kCircle);
