@@ -40,12 +40,6 @@ constexpr std::uint8_t kScanOfChar[95] = {
     0x2D, 0x15, 0x2C, 0x1A, 0x2B, 0x1B, 0x29,        // xyz{|}~
 };
 
-std::string Lower(const std::string& s) {
-  std::string out = s;
-  for (char& c : out) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  return out;
-}
-
 bool ParseHex(const std::string& digits, std::uint16_t& code) {
   if (digits.empty() || digits.size() > 4) return false;
   for (char c : digits) {
@@ -56,6 +50,11 @@ bool ParseHex(const std::string& digits, std::uint16_t& code) {
 }
 
 }  // namespace
+
+std::string LowerAscii(std::string s) {
+  for (char& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return s;
+}
 
 std::uint16_t BiosCodeForChar(char c) {
   const unsigned char u = static_cast<unsigned char>(c);
@@ -81,7 +80,7 @@ bool ParseKeyName(const std::string& name, std::uint16_t& code) {
     code = BiosCodeForChar(name[0]);
     return code != 0;
   }
-  const std::string lower = Lower(name);
+  const std::string lower = LowerAscii(name);
   for (const NamedKey& k : kNamedKeys) {
     if (lower == k.name) {
       code = k.code;

@@ -17,6 +17,10 @@ constexpr std::size_t kKeyBufferSize = 15;
 /// the keyboard types c (non-ASCII, most control characters).
 std::uint16_t BiosCodeForChar(char c);
 
+/// s with A..Z made lower case: key names and script commands are matched
+/// without regard to case.
+std::string LowerAscii(std::string s);
+
 /// Parses a key name as the headless script writes it: "Enter", "Esc",
 /// "Backspace", "Tab", "Space", "F1".."F10", "Shift+F1".."Shift+F10",
 /// "Left", "Right", "Up", "Down", "Home", "End", "PgUp", "PgDn", "Ins",

@@ -1,6 +1,5 @@
 #include "platform/headless/script.h"
 
-#include <cctype>
 #include <charconv>
 #include <cstdio>
 
@@ -8,11 +7,6 @@
 
 namespace platform {
 namespace {
-
-std::string Lower(std::string s) {
-  for (char& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  return s;
-}
 
 bool IsBlank(char c) { return c == ' ' || c == '\t'; }
 
@@ -39,7 +33,7 @@ bool ParseInt(const std::string& word, int lo, int hi, int& out) {
 }
 
 bool ParseButton(const std::string& word, std::uint16_t& bits) {
-  const std::string w = Lower(word);
+  const std::string w = LowerAscii(word);
   if (w == "left") bits = kLeftButton;
   else if (w == "right") bits = kRightButton;
   else if (w == "middle") bits = kMiddleButton;
@@ -58,7 +52,7 @@ std::string Trim(const std::string& s) {
 // Parses one non-empty, non-comment line; false with the reason.
 bool ParseLine(const std::string& line, int number, std::vector<ScriptEvent>& out, std::string& why) {
   const std::vector<std::string> words = Words(line);
-  const std::string command = Lower(words[0]);
+  const std::string command = LowerAscii(words[0]);
   const std::size_t args = words.size() - 1;
   ScriptEvent e;
   e.line = number;
