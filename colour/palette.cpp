@@ -50,15 +50,18 @@ void ApplyPalette(std::int16_t first, std::int16_t last) {
   if (first < 0) first = 0;
   if (last > 255) last = 255;
   if (last < first) return;
-  // The DAC takes 6 bits per component: the top six of each byte.
+  // The DAC takes 6 bits per component: the top six of each byte. Only the
+  // entries sent are converted.
   std::uint8_t dac[256 * 3];
   const PaletteTable& shadow = State().shadowPalette;
-  for (std::size_t i = 0; i < 256; ++i) {
-    dac[i * 3 + 0] = static_cast<std::uint8_t>(shadow[i].red >> 2);
-    dac[i * 3 + 1] = static_cast<std::uint8_t>(shadow[i].green >> 2);
-    dac[i * 3 + 2] = static_cast<std::uint8_t>(shadow[i].blue >> 2);
+  const std::size_t count = static_cast<std::size_t>(last - first + 1);
+  for (std::size_t i = 0; i < count; ++i) {
+    const Rgb& c = shadow[static_cast<std::size_t>(first) + i];
+    dac[i * 3 + 0] = static_cast<std::uint8_t>(c.red >> 2);
+    dac[i * 3 + 1] = static_cast<std::uint8_t>(c.green >> 2);
+    dac[i * 3 + 2] = static_cast<std::uint8_t>(c.blue >> 2);
   }
-  platform::SetPaletteBlock(first, last - first + 1, dac + static_cast<std::size_t>(first) * 3);
+  platform::SetPaletteBlock(first, last - first + 1, dac);
 }
 
 void SetColourCubePalette() {
