@@ -29,11 +29,10 @@ void ObjectList::Done() {
 void ObjectList::Append(ListNode* node) {
   if (node == nullptr) return;
   node->next = nullptr;
-  if (head == nullptr) {
+  ListNode* last = Last();
+  if (last == nullptr) {
     head = node;
   } else {
-    ListNode* last = head;
-    while (last->next != nullptr) last = last->next;
     last->next = node;
   }
   count = static_cast<std::uint16_t>(count + 1);
