@@ -6,8 +6,6 @@
 #include <fcntl.h>
 #include <unistd.h>
 
-#include <array>
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -19,11 +17,11 @@
 #include "gui/screen.h"
 #include "platform/headless/headless_backend.h"
 #include "platform/platform.h"
-#include "precalc/scene_file.h"
 #include "render/lustr_program.h"
 #include "render/render_pass.h"
 #include "render/shading.h"
 #include "render/texture.h"
+#include "tests/lustr/baked_scene.h"
 
 namespace {
 
@@ -36,8 +34,7 @@ fs::path Workspace() {
     fs::path d = fs::temp_directory_path(ec) / ("bench_lustr_" + std::to_string(::getpid()));
     fs::remove_all(d, ec);
     fs::create_directories(d, ec);
-    const std::string command = "cd '" + d.string() + "' && echo 1.5 | '" GLAZBAKE_EXE "' >/dev/null 2>&1";
-    if (std::system(command.c_str()) != 0 || !fs::exists(d / "TRACE.PRE")) return fs::path();
+    if (!lustr_test::BakeScene(d)) return fs::path();
     fs::path cfg = fs::path(LUSTR_SOURCE_DIR) / "data" / "LUSTR.CFG";
     if (!fs::exists(cfg)) cfg = fs::path(LUSTR_SOURCE_DIR) / "tests" / "data" / "lustr_test.cfg";
     fs::copy_file(cfg, d / "LUSTR.CFG", fs::copy_options::overwrite_existing, ec);
@@ -47,7 +44,7 @@ fs::path Workspace() {
 }
 
 struct PreviewSetup {
-  std::array<std::vector<std::uint8_t>, 4> blocks;
+  lustr_test::LoadedScene scene;
   std::vector<std::uint8_t> store = std::vector<std::uint8_t>(27068);
   bool ok = false;
 };
@@ -60,10 +57,8 @@ void SetUpPreview(PreviewSetup& s, const fs::path& dir) {
   gui::InitCursor();
   gui::ShowCursor();
   render::DrawDesktop();
-  for (auto& b : s.blocks) b.assign(precalc::kParBlockSize, 0);
-  render::ShadingScene& scene = render::Shading().scene;
-  scene.blocks = precalc::SceneBlocks{s.blocks[0].data(), s.blocks[1].data(), s.blocks[2].data(), s.blocks[3].data()};
-  s.ok = precalc::LoadScene((dir / "TRACE.PRE").string(), scene.blocks, scene.flags);
+  s.ok = s.scene.Load((dir / "TRACE.PRE").string());
+  render::Shading().scene = s.scene.scene;
   render::RenderPass().colourStore = s.store.data();
 }
 

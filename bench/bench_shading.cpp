@@ -4,27 +4,28 @@
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
-#include <cstdlib>
 #include <filesystem>
 #include <string>
-#include <vector>
 
 #include <unistd.h>
 
 #include "precalc/scene_file.h"
 #include "render/shading.h"
+#include "tests/lustr/baked_scene.h"
 
 namespace {
 
-struct LoadedScene {
-  std::vector<std::uint8_t> blocks[4];
-  render::ShadingScene scene;
+struct BenchScene {
+  lustr_test::LoadedScene loaded;
   std::string error;
 };
 
 // Runs GLAZBAKE in a fresh directory and loads what it wrote.
-LoadedScene MakeScene() {
-  LoadedScene s;
+BenchScene& Scene() {
+  static BenchScene s;
+  static bool made = false;
+  if (made) return s;
+  made = true;
   std::error_code ec;
   const std::filesystem::path dir =
       std::filesystem::temp_directory_path(ec) / ("bench_shading_" + std::to_string(::getpid()));
@@ -34,46 +35,34 @@ LoadedScene MakeScene() {
     return s;
   }
   const std::string exe = GLAZBAKE_EXE;
+  const std::string file = (dir / "TRACE.PRE").string();
   if (!std::filesystem::exists(exe)) {
     s.error = "GLAZBAKE is not built: " + exe;
-    return s;
-  }
-  const std::string command = "cd '" + dir.string() + "' && echo 1.5 | '" + exe + "' >/dev/null 2>&1";
-  const int rc = std::system(command.c_str());
-  const std::string file = (dir / "TRACE.PRE").string();
-  if (rc != 0 || !std::filesystem::exists(file)) {
+  } else if (!lustr_test::BakeScene(dir)) {
     s.error = "GLAZBAKE did not write " + file;
-    std::filesystem::remove_all(dir, ec);
-    return s;
+  } else if (!s.loaded.Load(file)) {
+    s.error = "cannot load " + file;
   }
-  for (std::vector<std::uint8_t>& b : s.blocks) b.assign(precalc::kParBlockSize, 0);
-  precalc::SceneBlocks blocks{s.blocks[0].data(), s.blocks[1].data(), s.blocks[2].data(), s.blocks[3].data()};
-  if (!precalc::LoadScene(file, blocks, s.scene.flags)) s.error = "cannot load " + file;
-  s.scene.blocks = blocks;
   std::filesystem::remove_all(dir, ec);
   return s;
 }
 
-LoadedScene& Scene() {
-  static LoadedScene scene = MakeScene();
-  return scene;
-}
-
 void ShadingPass(benchmark::State& state, const render::TextureTable& start) {
-  LoadedScene& s = Scene();
+  BenchScene& s = Scene();
   if (!s.error.empty()) {
     state.SkipWithError(s.error.c_str());
     return;
   }
+  const render::ShadingScene& scene = s.loaded.scene;
   render::TextureTable textures = start;
-  const std::uint8_t* primary = s.scene.blocks.primary;
+  const std::uint8_t* primary = scene.blocks.primary;
   for (auto _ : state) {
     std::uint32_t sum = 0;
     for (int x = 0; x < precalc::kColumns; ++x) {
       for (int y = 0; y < precalc::kRows; ++y) {
         const std::uint8_t code = primary[x * precalc::kColumnSize + y * precalc::kRayParSize + 4];
         render::Rgb colour{};
-        if (render::ShadePixel(s.scene, textures, x, y, code, colour)) {
+        if (render::ShadePixel(scene, textures, x, y, code, colour)) {
           sum += static_cast<std::uint32_t>(colour.red + colour.green + colour.blue);
         }
       }

@@ -7,7 +7,6 @@
 
 #include <array>
 #include <cstdio>
-#include <cstdlib>
 #include <fstream>
 #include <memory>
 #include <sstream>
@@ -18,6 +17,7 @@
 #include "precalc/scene_file.h"
 #include "render/lustr_program.h"
 #include "render/texture.h"
+#include "tests/lustr/baked_scene.h"
 
 namespace lustr_test {
 
@@ -38,9 +38,7 @@ const std::string& SceneBytes() {
     std::error_code ec;
     const fs::path dir = fs::temp_directory_path(ec) / ("lustr_scene_" + std::to_string(::getpid()));
     fs::create_directories(dir, ec);
-    const std::string command = "cd '" + dir.string() + "' && echo 1.5 | '" GLAZBAKE_EXE "' >/dev/null 2>&1";
-    const int rc = std::system(command.c_str());
-    std::string b = rc == 0 ? Slurp(dir / "TRACE.PRE") : std::string();
+    std::string b = BakeScene(dir) ? Slurp(dir / "TRACE.PRE") : std::string();
     fs::remove_all(dir, ec);
     return b;
   }();
@@ -70,19 +68,6 @@ std::string Quote(const std::string& s) {
     }
   }
   return q + "'";
-}
-
-struct LoadedScene {
-  std::vector<std::uint8_t> blocks[4];
-  render::ShadingScene scene;
-};
-
-LoadedScene Load(const std::string& sceneFile) {
-  LoadedScene s;
-  for (auto& b : s.blocks) b.assign(precalc::kParBlockSize, 0);
-  s.scene.blocks = precalc::SceneBlocks{s.blocks[0].data(), s.blocks[1].data(), s.blocks[2].data(), s.blocks[3].data()};
-  EXPECT_TRUE(precalc::LoadScene(sceneFile, s.scene.blocks, s.scene.flags)) << sceneFile;
-  return s;
 }
 
 }  // namespace
@@ -185,7 +170,8 @@ void SurfacePalette(int index, std::uint8_t& r, std::uint8_t& g, std::uint8_t& b
 }
 
 ExpectedPreview ExpectOptimal(const std::string& sceneFile, const render::TextureTable& textures) {
-  LoadedScene s = Load(sceneFile);
+  LoadedScene s;
+  EXPECT_TRUE(s.Load(sceneFile)) << sceneFile;
   render::TextureTable t = textures;
   std::vector<render::Rgb> shaded(101 * 67);
   std::vector<std::uint8_t> surface(101 * 67);
@@ -220,7 +206,8 @@ ExpectedPreview ExpectOptimal(const std::string& sceneFile, const render::Textur
 }
 
 ExpectedPreview ExpectDithered(const std::string& sceneFile, const render::TextureTable& textures) {
-  LoadedScene s = Load(sceneFile);
+  LoadedScene s;
+  EXPECT_TRUE(s.Load(sceneFile)) << sceneFile;
   render::TextureTable t = textures;
   ExpectedPreview e;
   e.indices.assign(101 * 67, 0);

@@ -20,6 +20,7 @@
 #include "render/lustr_program.h"
 #include "render/shading.h"
 #include "render/texture.h"
+#include "tests/lustr/baked_scene.h"
 
 namespace {
 
@@ -39,10 +40,8 @@ class RenderPassTest : public testing::Test {
     for (std::int16_t i = 229; i <= 255; ++i) colour::SetPaletteEntry(i, static_cast<std::uint8_t>(i), 7, 9);
     colour::ApplyPalette(0, 255);
     render::DrawDesktop();
-    for (auto& b : blocks_) b.assign(precalc::kParBlockSize, 0);
-    render::ShadingScene& scene = render::Shading().scene;
-    scene.blocks = precalc::SceneBlocks{blocks_[0].data(), blocks_[1].data(), blocks_[2].data(), blocks_[3].data()};
-    ASSERT_TRUE(precalc::LoadScene(ws_.Path("TRACE.PRE"), scene.blocks, scene.flags));
+    ASSERT_TRUE(scene_.Load(ws_.Path("TRACE.PRE")));
+    render::Shading().scene = scene_.scene;
     render::RenderPass().colourStore = store_.data();
   }
   void TearDown() override { render::ResetAllModules(); }
@@ -65,7 +64,7 @@ class RenderPassTest : public testing::Test {
 
   lustr_test::Workspace ws_;
   platform::HeadlessBackend* backend_ = nullptr;
-  std::array<std::vector<std::uint8_t>, 4> blocks_;
+  lustr_test::LoadedScene scene_;
   std::array<std::uint8_t, 27068> store_{};
 };
 
@@ -127,7 +126,7 @@ TEST_F(RenderPassTest, QuantiserOutOfMemoryBeepsAndDithersThisRenderOnly) {
 }
 
 TEST_F(RenderPassTest, NothingHitGivesIndexZeroEverywhere) {
-  std::fill(blocks_[0].begin(), blocks_[0].end(), 0);
+  std::fill(scene_.blocks[0].begin(), scene_.blocks[0].end(), 0);
   render::RenderPreview();
   EXPECT_FALSE(render::RenderPass().overflow);
   for (std::uint8_t index : lustr_test::ScreenPreview()) ASSERT_EQ(index, 0);

@@ -13,6 +13,8 @@
 
 #include <gtest/gtest.h>
 
+#include "tests/lustr/baked_scene.h"
+
 namespace {
 
 using precalc::RayPar;
@@ -467,14 +469,11 @@ TEST(ShadePixelOnGlazbakeScene, MatchesTheIndependentModel) {
       std::filesystem::path(::testing::TempDir()) / ("shade_scene_" + std::to_string(::getpid()));
   std::filesystem::remove_all(dir);
   std::filesystem::create_directories(dir);
-  const std::string command = "cd '" + dir.string() + "' && echo 1.5 | '" GLAZBAKE_EXE "' >/dev/null 2>&1";
-  ASSERT_EQ(std::system(command.c_str()), 0) << command;
-  std::vector<std::uint8_t> blocks[4];
-  for (std::vector<std::uint8_t>& b : blocks) b.assign(precalc::kParBlockSize, 0);
-  ShadingScene scene;
-  scene.blocks = {blocks[0].data(), blocks[1].data(), blocks[2].data(), blocks[3].data()};
-  ASSERT_TRUE(precalc::LoadScene((dir / "TRACE.PRE").string(), scene.blocks, scene.flags));
+  ASSERT_TRUE(lustr_test::BakeScene(dir)) << "GLAZBAKE did not write a scene in " << dir;
+  lustr_test::LoadedScene loaded;
+  ASSERT_TRUE(loaded.Load((dir / "TRACE.PRE").string()));
   std::filesystem::remove_all(dir);
+  const ShadingScene& scene = loaded.scene;
   ASSERT_TRUE(scene.flags.sceneHasRefracted && scene.flags.sceneHasTransmitted);
 
   TextureTable glass = render::StartupTextures();
@@ -489,7 +488,7 @@ TEST(ShadePixelOnGlazbakeScene, MatchesTheIndependentModel) {
     for (int x = 0; x < precalc::kColumns; ++x) {
       for (int y = 0; y < precalc::kRows; ++y) {
         RefPixelInput in;
-        for (int b = 0; b < 4; ++b) in.rays[b] = precalc::GetRayPar(blocks[b].data(), x, y);
+        for (int b = 0; b < 4; ++b) in.rays[b] = precalc::GetRayPar(loaded.blocks[static_cast<std::size_t>(b)].data(), x, y);
         Rgb colour{};
         const bool hit = ShadePixel(scene, textures, x, y, in.rays[kPrimary].surface, colour);
         ASSERT_EQ(hit, in.rays[kPrimary].surface != 0) << x << "," << y;

@@ -1,0 +1,40 @@
+#pragma once
+// The scene the LUSTR tests and benchmarks shade: the file GLAZBAKE writes
+// when the index of refraction 1.5 is typed, loaded into memory of its own.
+// Header only, so that the benchmarks can use it without GoogleTest.
+#include <array>
+#include <cstdint>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "precalc/scene_file.h"
+#include "render/shading.h"
+
+namespace lustr_test {
+
+// Runs GLAZBAKE in dir; true when it ended normally and wrote TRACE.PRE there.
+inline bool BakeScene(const std::filesystem::path& dir) {
+  const std::string command = "cd '" + dir.string() + "' && echo 1.5 | '" GLAZBAKE_EXE "' >/dev/null 2>&1";
+  return std::system(command.c_str()) == 0 && std::filesystem::exists(dir / "TRACE.PRE");
+}
+
+// A scene file in four blocks of its own. scene.blocks points into blocks,
+// so the record is neither copied nor moved.
+struct LoadedScene {
+  std::array<std::vector<std::uint8_t>, 4> blocks;
+  render::ShadingScene scene;
+
+  LoadedScene() {
+    for (std::vector<std::uint8_t>& b : blocks) b.assign(precalc::kParBlockSize, 0);
+    scene.blocks = precalc::SceneBlocks{blocks[0].data(), blocks[1].data(), blocks[2].data(), blocks[3].data()};
+  }
+  LoadedScene(const LoadedScene&) = delete;
+  LoadedScene& operator=(const LoadedScene&) = delete;
+
+  // False when the file cannot be loaded.
+  bool Load(const std::string& file) { return precalc::LoadScene(file, scene.blocks, scene.flags); }
+};
+
+}  // namespace lustr_test
