@@ -31,8 +31,15 @@ struct EditLine {
 
 // The longest start of s that, drawn from x, ends at or before limit.
 std::string_view FittingStart(std::string_view s, std::int32_t x, std::int32_t limit) {
+  // The pen's advance is the sum of the characters' advances, so the width
+  // grows one character at a time instead of measuring every start again.
   std::size_t n = 0;
-  while (n < s.size() && x + FontTextWidth(s.substr(0, n + 1)) - 1 <= limit) ++n;
+  std::int32_t width = 0;
+  while (n < s.size()) {
+    width += FontTextWidth(s.substr(n, 1));
+    if (x + width - 1 > limit) break;
+    ++n;
+  }
   return s.substr(0, n);
 }
 
