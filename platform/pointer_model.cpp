@@ -10,7 +10,7 @@ std::int32_t ApplyAxis(std::int32_t fixed, std::int16_t mickeys, int shift, int 
   // The original adds in a 32-bit register; keep its wrap-around defined.
   const std::int64_t sum = static_cast<std::int64_t>(fixed) + (static_cast<std::int64_t>(mickeys) << shift);
   std::int32_t next = static_cast<std::int32_t>(static_cast<std::uint32_t>(static_cast<std::uint64_t>(sum)));
-  const int whole = static_cast<std::int16_t>(static_cast<std::uint32_t>(next) >> 16);
+  const int whole = WholePart(next);
   if (whole < lo) next = lo * 65536;
   if (whole > hi) next = hi * 65536;
   return next;
@@ -18,7 +18,7 @@ std::int32_t ApplyAxis(std::int32_t fixed, std::int16_t mickeys, int shift, int 
 
 std::int16_t MickeysAxis(std::int32_t fixed, int target, int shift, int lo, int hi) {
   target = std::clamp(target, lo, std::max(lo, hi));
-  const int whole = static_cast<std::int16_t>(static_cast<std::uint32_t>(fixed) >> 16);
+  const int whole = WholePart(fixed);
   if (whole == target) return 0;
   // Smallest m with fixed + m * 2^shift >= target * 65536; as a step is at
   // most one pixel, that sum is still below (target + 1) * 65536.

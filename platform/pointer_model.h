@@ -18,6 +18,11 @@ int SpeedShiftForWidth(int width);
 /// with the shift of the limits (1, maxX - 1).
 int MickeysPerPixel(int screenWidth);
 
+/// The integer part of a 16.16 position: its high word, signed.
+constexpr int WholePart(std::int32_t fixed) {
+  return static_cast<std::int16_t>(static_cast<std::uint32_t>(fixed) >> 16);
+}
+
 struct PointerModel {
   int maxX = 0;  // largest screen coordinates
   int maxY = 0;
@@ -27,8 +32,8 @@ struct PointerModel {
   /// The driver reset: the pointer module then centres its position at
   /// (maxX * 32768, maxY * 32768).
   void Reset(int screenMaxX, int screenMaxY);
-  int X() const { return static_cast<std::int16_t>(static_cast<std::uint32_t>(fixedX) >> 16); }
-  int Y() const { return static_cast<std::int16_t>(static_cast<std::uint32_t>(fixedY) >> 16); }
+  int X() const { return WholePart(fixedX); }
+  int Y() const { return WholePart(fixedY); }
   int SpeedShift() const { return SpeedShiftForWidth(maxX - 2); }
   /// What the pointer module does with one read of the motion counters.
   void Apply(std::int16_t dx, std::int16_t dy);
