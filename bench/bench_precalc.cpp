@@ -14,6 +14,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include "precalc/precalc_settings.h"
 #include "precalc/scene_file.h"
 #include "precalc/tracer.h"
 
@@ -26,12 +27,14 @@ class NullBuffer : public std::streambuf {
   std::streamsize xsputn(const char*, std::streamsize n) override { return n; }
 };
 
+// The preview scene of GLAZBAKE's default settings, glass of index 1.5.
 precalc::TraceSetup DefaultSetup() {
+  precalc::PrecalcSettings settings;
+  precalc::VecNormalize(settings.camera.dir);
   precalc::TraceSetup setup;
-  setup.camera = precalc::Ray{{0.0f, -6.0f, 1.3f}, {-0.07f, 1.0f, -0.2f}};
-  precalc::VecNormalize(setup.camera.dir);
-  precalc::BuildScreenAxes(setup.camera, 15.0f, 1.33333f, setup.axes);
-  setup.lightPos = {5.0f, -5.0f, 6.0f};
+  setup.camera = settings.camera;
+  precalc::BuildScreenAxes(settings.camera, settings.aperture, settings.aspect, setup.axes);
+  setup.lightPos = settings.lightPos;
   setup.refractionIndex = 1.5f;
   return setup;
 }
