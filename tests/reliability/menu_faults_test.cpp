@@ -2,17 +2,13 @@
 // polled on a headless screen: nothing may crash whatever the rectangles.
 #include <gtest/gtest.h>
 
-#include <memory>
 #include <string>
 
-#include "common/config.h"
 #include "gui/cursor.h"
 #include "gui/menu_loader.h"
 #include "gui/object_list.h"
 #include "gui/screen.h"
 #include "gui/widgets.h"
-#include "platform/headless/headless_backend.h"
-#include "platform/platform.h"
 #include "tests/reliability/reliability_support.h"
 
 namespace {
@@ -26,20 +22,10 @@ void PrintTo(const MenuCase& c, std::ostream* os) { *os << c.name; }
 class MenuFault : public ::testing::TestWithParam<MenuCase> {
  protected:
   void SetUp() override {
-    common::ResetConfigState();
-    platform::ResetPlatformState();
-    auto backend = std::make_unique<platform::HeadlessBackend>();
-    backend->SetQuitTimeout(0);
-    platform::InstallBackend(std::move(backend));
-    gui::ResetScreenState();
-    gui::InitScreen(dir_.File("none.cfg"));  // the default 320 x 200 mode
+    reliability::OpenHeadlessScreen(dir_.File("none.cfg"));  // the default 320 x 200 mode
     gui::InitCursor();
   }
-  void TearDown() override {
-    gui::CloseScreen();
-    platform::ResetPlatformState();
-    common::ResetConfigState();
-  }
+  void TearDown() override { reliability::CloseHeadlessScreen(); }
   reliability::ScratchDir dir_{"menu"};
 };
 

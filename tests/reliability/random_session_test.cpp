@@ -20,7 +20,6 @@
 #include <sstream>
 #include <string>
 
-#include "common/config.h"
 #include "gui/cursor.h"
 #include "gui/font.h"
 #include "gui/menu_loader.h"
@@ -28,7 +27,6 @@
 #include "gui/screen.h"
 #include "gui/widgets.h"
 #include "platform/graphics.h"
-#include "platform/headless/headless_backend.h"
 #include "platform/heap.h"
 #include "platform/platform.h"
 #include "render/options_file.h"
@@ -49,13 +47,7 @@ struct Layout {
 // configuration through the real loader.
 Layout ShippedLayout() {
   Layout l;
-  common::ResetConfigState();
-  platform::ResetPlatformState();
-  auto backend = std::make_unique<platform::HeadlessBackend>();
-  backend->SetQuitTimeout(0);
-  platform::InstallBackend(std::move(backend));
-  gui::ResetScreenState();
-  gui::InitScreen(reliability::ShippedConfig());
+  reliability::OpenHeadlessScreen(reliability::ShippedConfig());
   std::int16_t maxX = 0;
   std::int16_t maxY = 0;
   gui::GetScreenSize(maxX, maxY);
@@ -66,9 +58,7 @@ Layout ShippedLayout() {
     if (gui::Widget* quit = menu->FindById(29)) l.quit = quit->bounds;
     gui::Dispose(menu);
   }
-  gui::CloseScreen();
-  platform::ResetPlatformState();
-  common::ResetConfigState();
+  reliability::CloseHeadlessScreen();
   return l;
 }
 

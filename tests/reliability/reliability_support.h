@@ -11,6 +11,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <memory>
 #include <string>
 #include <thread>
 #include <vector>
@@ -18,6 +19,11 @@
 #include <fcntl.h>
 #include <sys/wait.h>
 #include <unistd.h>
+
+#include "common/config.h"
+#include "gui/screen.h"
+#include "platform/headless/headless_backend.h"
+#include "platform/platform.h"
 
 namespace reliability {
 
@@ -129,6 +135,25 @@ class ScratchDir {
 };
 
 inline std::string ShippedConfig() { return std::string(LUSTR_SOURCE_DIR) + "/data/LUSTR.CFG"; }
+
+// A headless screen in the mode of configFile (the default 320 x 200 one
+// when the file has none), on fresh configuration, platform and screen
+// modules; a quit request never waits. CloseHeadlessScreen ends it.
+inline void OpenHeadlessScreen(const std::string& configFile) {
+  common::ResetConfigState();
+  platform::ResetPlatformState();
+  auto backend = std::make_unique<platform::HeadlessBackend>();
+  backend->SetQuitTimeout(0);
+  platform::InstallBackend(std::move(backend));
+  gui::ResetScreenState();
+  gui::InitScreen(configFile);
+}
+
+inline void CloseHeadlessScreen() {
+  gui::CloseScreen();
+  platform::ResetPlatformState();
+  common::ResetConfigState();
+}
 
 // A scene file written by GLAZBAKE with the shipped settings, made once per
 // test program and kept in a directory of its own.
