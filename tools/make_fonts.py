@@ -139,6 +139,15 @@ def parse_picture(lines):
     return [[1 if c == "#" else 0 for c in line] for line in lines]
 
 
+def placed(blank, bitmap, top):
+    """A copy of blank with bitmap drawn from row top, column 0."""
+    out = [row[:] for row in blank]
+    for i, row in enumerate(bitmap):
+        for j, p in enumerate(row):
+            out[top + i][j] = p
+    return out
+
+
 def fit_rows(rows, layout):
     """Source cell rows -> exactly layout.height rows: drop crop_top rows
     above, moving a glyph down (or cutting its top) when its ink would be
@@ -165,15 +174,11 @@ def make_glyph(layout, font, code):
     if layout.arrows and 1 <= code <= 8:
         _, advance, picture = ARROWS[code - 1]
         bitmap = parse_picture(picture)
-        out = [row[:] for row in blank]
         # Arrows stand on the baseline, the shorter ones centred on the
         # box of the tall ones.
         baseline = font.ascent - layout.crop_top  # first row below the baseline
         top = baseline - 6 + (6 - len(bitmap)) // 2
-        for i, row in enumerate(bitmap):
-            for j, p in enumerate(row):
-                out[top + i][j] = p
-        return out, advance
+        return placed(blank, bitmap, top), advance
     if layout.arrows and 9 <= code <= 32:
         return blank, 6
     if code > 126 and code not in layout.extras:
@@ -184,11 +189,7 @@ def make_glyph(layout, font, code):
     ch = chr(code) if code < 127 else None
     if ch is not None and ch in layout.overrides:
         bitmap = parse_picture(layout.overrides[ch])
-        out = [row[:] for row in blank]
-        for i, row in enumerate(bitmap):
-            for j, p in enumerate(row):
-                out[layout.cap_top + i][j] = p
-        return out, len(bitmap[0]) + layout.gap
+        return placed(blank, bitmap, layout.cap_top), len(bitmap[0]) + layout.gap
 
     unicode = code if code < 127 else CP437_EXTRA[code]
     glyph = font.glyph(unicode)
