@@ -250,27 +250,27 @@ void ListBox::ScrollTo(std::int32_t t) {
 
 Menu::PassResult Menu::PollOnce(RunState& state, Widget*& selected) {
   bool cancel = false;
-  Point p;
-  std::uint16_t buttons = 0;
-  // A menu without widgets still has to see the right button, or its loop
-  // could never end.
-  if (head == nullptr) {
-    ReadPointer(p, buttons);
-    if (buttons == kNoButton && state.rightSeen) cancel = true;
-    else if (buttons == kRight) state.rightSeen = true;
-  }
-  for (ListNode* node = head; node != nullptr; node = node->next) {
-    Widget* widget = static_cast<Widget*>(node);
-    if (widget->Poll()) {
-      selected = widget;
-      return PassResult::kSelected;
-    }
+  // A release of the right button after a press cancels the menu.
+  const auto watchRightButton = [&state, &cancel] {
+    Point p;
+    std::uint16_t buttons = 0;
     ReadPointer(p, buttons);
     if (buttons == kNoButton && state.rightSeen) {
       cancel = true;
     } else if (buttons == kRight) {
       state.rightSeen = true;
     }
+  };
+  // A menu without widgets still has to see the right button, or its loop
+  // could never end.
+  if (head == nullptr) watchRightButton();
+  for (ListNode* node = head; node != nullptr; node = node->next) {
+    Widget* widget = static_cast<Widget*>(node);
+    if (widget->Poll()) {
+      selected = widget;
+      return PassResult::kSelected;
+    }
+    watchRightButton();
   }
   if (cancel) {
     selected = nullptr;
