@@ -5,7 +5,9 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
+#include <csignal>
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
@@ -63,8 +65,12 @@ Result RunGlazbake(const std::string& cwd, const std::vector<std::string>& param
   }
   close(inPipe[0]);
   close(outPipe[1]);
-  // The answers are small enough for the pipe's buffer.
-  if (!input.empty() && write(inPipe[1], input.data(), input.size()) != static_cast<ssize_t>(input.size())) {
+  // The answers are small enough for the pipe's buffer. A program that stops
+  // before it reads (a refused camera, a short heap) may already have closed
+  // its end: that is a broken pipe for us, not a signal that ends the tests.
+  std::signal(SIGPIPE, SIG_IGN);
+  if (!input.empty() && write(inPipe[1], input.data(), input.size()) != static_cast<ssize_t>(input.size()) &&
+      errno != EPIPE) {
     ADD_FAILURE() << "write to child";
   }
   close(inPipe[1]);
