@@ -11,6 +11,7 @@
 #include <cstdint>
 
 #include "colour/rgb.h"
+#include "gui/screen.h"
 
 namespace colour {
 
@@ -19,13 +20,14 @@ constexpr std::int16_t kCubeFirst = 1;
 constexpr std::int16_t kCubeLast = 216;
 constexpr std::int16_t kQuantFirst = 1;
 constexpr std::int16_t kQuantLast = 228;
-constexpr std::int16_t kDarkIndex = 249;
-constexpr std::int16_t kPressedFaceIndex = 250;
-constexpr std::int16_t kFaceIndex = 251;
-constexpr std::int16_t kScreenBackgroundIndex = 252;
-constexpr std::int16_t kLightEdgeIndex = 253;
-constexpr std::int16_t kShadowEdgeIndex = 254;
-constexpr std::int16_t kWhiteIndex = 255;
+// The user interface's entries, as the widgets draw with them.
+constexpr std::int16_t kDarkIndex = gui::kDarkColour;
+constexpr std::int16_t kPressedFaceIndex = gui::kPressedFaceColour;
+constexpr std::int16_t kFaceIndex = gui::kFaceColour;
+constexpr std::int16_t kScreenBackgroundIndex = gui::kBackgroundColour;
+constexpr std::int16_t kLightEdgeIndex = gui::kLightEdgeColour;
+constexpr std::int16_t kShadowEdgeIndex = gui::kDarkEdgeColour;
+constexpr std::int16_t kWhiteIndex = gui::kWhiteColour;
 
 // The 16 x 16 Bayer index matrix (values 0..255), row by row; a pixel at
 // (x, y) uses entry (y and 15) * 16 + (x and 15).

@@ -28,9 +28,6 @@ CursorExtras& Extras() {
   return extras;
 }
 
-constexpr std::uint8_t kShadow = 254;
-constexpr std::uint8_t kWhite = 255;
-
 struct Offset {
   std::int16_t x;
   std::int16_t y;
@@ -89,12 +86,12 @@ void DrawShape(const Block& b) {
     // Only the line colour changes, so a fill set by the caller survives.
     int l = b.left;
     int t = b.top;
-    platform::SetColor(kShadow);
+    platform::SetColor(kDarkEdgeColour);
     platform::Line(l, t + 3, l + 8, t + 3);
     platform::Line(l, t + 5, l + 8, t + 5);
     platform::Line(l + 3, t, l + 3, t + 8);
     platform::Line(l + 5, t, l + 5, t + 8);
-    platform::SetColor(kWhite);
+    platform::SetColor(kWhiteColour);
     platform::Line(l, t + 4, l + 8, t + 4);
     platform::Line(l + 4, t, l + 4, t + 8);
   } else {
@@ -102,8 +99,8 @@ void DrawShape(const Block& b) {
     for (int i = 0; i < 16; ++i) {
       for (int j = 0; j < 16; ++j) {
         char c = rows[i][j];
-        if (c == 'x') platform::PutPixel(b.left + 1 + j, b.top + 1 + i, kShadow);
-        if (c == 'o') platform::PutPixel(b.left + 1 + j, b.top + 1 + i, kWhite);
+        if (c == 'x') platform::PutPixel(b.left + 1 + j, b.top + 1 + i, kDarkEdgeColour);
+        if (c == 'o') platform::PutPixel(b.left + 1 + j, b.top + 1 + i, kWhiteColour);
       }
     }
   }

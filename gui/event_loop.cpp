@@ -220,7 +220,7 @@ void ListBox::Select(std::int16_t row) {
   if (selectedRow != 0) {
     r.y1 = static_cast<std::int16_t>(listRect.y1 + 4 + (selectedRow - 1) * h);
     r.y2 = static_cast<std::int16_t>(r.y1 + h);
-    DrawFrame(r, 250, 250);
+    DrawFrame(r, kPressedFaceColour, kPressedFaceColour);
   }
   // A row below the last item holds nothing to select.
   const std::int32_t first = topRow < 1 ? 1 : topRow;
@@ -229,7 +229,7 @@ void ListBox::Select(std::int16_t row) {
   if (row != 0) {
     r.y1 = static_cast<std::int16_t>(listRect.y1 + 4 + (row - 1) * h);
     r.y2 = static_cast<std::int16_t>(r.y1 + h);
-    DrawFrame(r, 253, 254);
+    DrawFrame(r, kLightEdgeColour, kDarkEdgeColour);
   }
   ShowCursor();
 }

@@ -45,10 +45,10 @@ std::string_view FittingStart(std::string_view s, std::int32_t x, std::int32_t l
 
 void DrawEditLine(const EditLine& e) {
   HideCursor();
-  SetDrawColour(251);
+  SetDrawColour(kFaceColour);
   FillRect(e.field);
   SetFontJustify(0, 0);
-  SetDrawColour(255);
+  SetDrawColour(kWhiteColour);
   const std::int32_t textX = std::int32_t{e.field.x1} + 12;
   platform::MoveTo(textX, e.field.y1 + e.h2 / 2);
   FontOutText(FittingStart(e.edit, textX, e.rightEdge));
@@ -136,24 +136,24 @@ bool InputDialog(common::Rect r, std::string_view title, std::string& text) {
   const common::Rect outer = r;
   platform::GetImage(r.x1, r.y1, r.x2, r.y2, saved);
 
-  SetDrawColour(251);
+  SetDrawColour(kFaceColour);
   FillRect(r);
-  DrawFrame(r, 253, 254);
+  DrawFrame(r, kLightEdgeColour, kDarkEdgeColour);
   InsetRect(r);
-  DrawFrame(r, 253, 254);
+  DrawFrame(r, kLightEdgeColour, kDarkEdgeColour);
 
   EditLine e;
-  SetDrawColour(255);
+  SetDrawColour(kWhiteColour);
   SetFontJustify(1, 0);
   e.h2 = static_cast<std::int16_t>(FontTextHeight() / 2);
   platform::MoveTo((std::int32_t{r.x1} + r.x2) / 2, r.y1 + e.h2 / 2);
   FontOutText(title);
 
   const std::int16_t lineLength = static_cast<std::int16_t>(r.x2 - r.x1 - 24);
-  SetDrawColour(254);
+  SetDrawColour(kDarkEdgeColour);
   platform::MoveTo(r.x1 + 12, r.y1 + 3 * e.h2);
   DrawLineBy(lineLength, 0);
-  SetDrawColour(253);
+  SetDrawColour(kLightEdgeColour);
   platform::MoveTo(r.x1 + 13, r.y1 + 3 * e.h2 + 1);
   DrawLineBy(lineLength, 0);
 

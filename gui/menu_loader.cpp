@@ -65,7 +65,7 @@ Widget* ReadWidget(const std::string& keyword, std::int16_t basisX, std::int16_t
     if (button == nullptr) return nullptr;
     const std::string hot = common::GetWord();
     if (!hot.empty() && hot != "NO") button->SetHotkey(hot);
-    if (common::GetWord() == "0") button->SetTextColour(249);
+    if (common::GetWord() == "0") button->SetTextColour(kDarkColour);
     const std::int16_t frame = common::GetInt();
     if (frame != 0) button->frameWidth = frame;
     button->SetAlignment(align);

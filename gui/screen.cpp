@@ -160,16 +160,16 @@ void DrawFrame(Rect r, std::int16_t a, std::int16_t b) {
 
 void DrawBevel(Rect r, bool sunken) {
   if (sunken) {
-    DrawFrame(r, 254, 253);
+    DrawFrame(r, kDarkEdgeColour, kLightEdgeColour);
   } else {
-    DrawFrame(r, 253, 254);
+    DrawFrame(r, kLightEdgeColour, kDarkEdgeColour);
   }
 }
 
 void FillRect(Rect r) { platform::Bar(r.x1, r.y1, r.x2, r.y2); }
 
 void ClearScreen() {
-  SetDrawColour(252);
+  SetDrawColour(kBackgroundColour);
   platform::Bar(0, 0, State().limitX, State().limitY);
 }
 

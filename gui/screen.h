@@ -31,6 +31,16 @@ void GetScreenSize(std::int16_t& maxX, std::int16_t& maxY);
 std::int16_t FrameWidth();
 void SetFrameWidth(std::int16_t width);
 
+// The palette entries the user interface draws with; whoever owns the
+// palette gives them their colours.
+constexpr std::int16_t kDarkColour = 249;  // dark captions, pop-up shadows
+constexpr std::int16_t kPressedFaceColour = 250;
+constexpr std::int16_t kFaceColour = 251;
+constexpr std::int16_t kBackgroundColour = 252;
+constexpr std::int16_t kLightEdgeColour = 253;
+constexpr std::int16_t kDarkEdgeColour = 254;
+constexpr std::int16_t kWhiteColour = 255;
+
 void SetDrawColour(std::int16_t colour);  // line colour and solid fill
 void DrawFrame(Rect r, std::int16_t a, std::int16_t b);
 void DrawBevel(Rect r, bool sunken);

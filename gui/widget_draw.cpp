@@ -16,14 +16,6 @@
 namespace gui {
 namespace {
 
-constexpr std::int16_t kShadow = 249;
-constexpr std::int16_t kPressedFace = 250;
-constexpr std::int16_t kRaisedFace = 251;
-constexpr std::int16_t kBackground = 252;
-constexpr std::int16_t kLightEdge = 253;
-constexpr std::int16_t kDarkEdge = 254;
-constexpr std::int16_t kWhite = 255;
-
 std::int16_t Mid(std::int16_t a, std::int16_t b) { return static_cast<std::int16_t>((std::int32_t{a} + b) / 2); }
 
 Rect Inset(Rect r, std::int32_t times) {
@@ -38,7 +30,7 @@ Rect Inset(Rect r, std::int32_t times) {
 void Widget::DrawDisabled() {
   HideCursor();
   pressed = false;
-  platform::SetFillStyle(platform::FillPattern::kWideDot, kBackground);
+  platform::SetFillStyle(platform::FillPattern::kWideDot, kBackgroundColour);
   FillRect(Inset(bounds, frameWidth));
   // Back to the solid fill, so that the next plain FillRect is not dotted.
   platform::SetFillStyle(platform::FillPattern::kSolid, platform::GetColor());
@@ -51,13 +43,13 @@ void TextButton::DrawFace() {
   std::int16_t a = 0;
   std::int16_t b = 0;
   if (!pressed) {
-    face = colour != 0 ? colour : kRaisedFace;
-    a = kLightEdge;
-    b = kDarkEdge;
+    face = colour != 0 ? colour : kFaceColour;
+    a = kLightEdgeColour;
+    b = kDarkEdgeColour;
   } else {
-    face = colour != 0 ? colour : kPressedFace;
-    a = kDarkEdge;
-    b = kLightEdge;
+    face = colour != 0 ? colour : kPressedFaceColour;
+    a = kDarkEdgeColour;
+    b = kLightEdgeColour;
   }
   SetDrawColour(face);
   FillRect(bounds);
@@ -69,7 +61,7 @@ void TextButton::DrawFace() {
 }
 
 void TextButton::DrawCaption(std::string_view text) {
-  SetDrawColour(textColour != 0 ? textColour : kWhite);
+  SetDrawColour(textColour != 0 ? textColour : kWhiteColour);
   std::int16_t x = Mid(bounds.x1, bounds.x2);
   std::int16_t y = Mid(bounds.y1, bounds.y2);
   const std::int32_t margin = 2 * std::int32_t{frameWidth};
@@ -104,7 +96,7 @@ void Label::Draw() {
   HideCursor();
   switch (style) {
     case 0:
-      SetDrawColour(kBackground);
+      SetDrawColour(kBackgroundColour);
       FillRect(bounds);
       break;
     case 1:
@@ -136,12 +128,12 @@ std::string Slider::ValueText() const {
 void Slider::Draw() {
   HideCursor();
   const std::int32_t f = FrameWidth();
-  SetDrawColour(kPressedFace);
+  SetDrawColour(kPressedFaceColour);
   FillRect(Inset(bounds, f));
   // The sunken outer frame is not touched by the track, so it is drawn once
   // per showing.
   if (!drawn) {
-    DrawFrame(bounds, kDarkEdge, kLightEdge);
+    DrawFrame(bounds, kDarkEdgeColour, kLightEdgeColour);
     drawn = true;
   }
   Rect k = bounds;
@@ -151,8 +143,8 @@ void Slider::Draw() {
   k.y2 = static_cast<std::int16_t>(k.y2 - 2 * f);
   k.x1 = static_cast<std::int16_t>(k.x1 + knobPos - f - f / 2 - 1);
   k.x2 = static_cast<std::int16_t>(k.x1 + 3 * f - 1);
-  DrawFrame(k, kLightEdge, kDarkEdge);
-  SetDrawColour(kWhite);
+  DrawFrame(k, kLightEdgeColour, kDarkEdgeColour);
+  SetDrawColour(kWhiteColour);
   platform::MoveTo(Mid(bounds.x1, bounds.x2), Mid(bounds.y1, bounds.y2));
   SetFontJustify(1, 1);
   FontOutText(ValueText());
@@ -188,13 +180,13 @@ void ListBox::Draw() {
 
 void ListBox::DrawItems() {
   HideCursor();
-  SetDrawColour(kPressedFace);
+  SetDrawColour(kPressedFaceColour);
   FillRect(listRect);
-  DrawFrame(listRect, kDarkEdge, kLightEdge);
+  DrawFrame(listRect, kDarkEdgeColour, kLightEdgeColour);
   const ListNode* node = items.First();
   for (std::int32_t i = 1; node != nullptr && i < topRow; ++i) node = node->next;
   SetFontJustify(0, 0);
-  SetDrawColour(kWhite);
+  SetDrawColour(kWhiteColour);
   const std::int32_t h = FontTextHeight();
   for (std::int32_t j = 1; node != nullptr && j <= visibleRows; ++j) {
     platform::MoveTo(listRect.x1 + 3, static_cast<std::int32_t>(listRect.y1) + 4 + (j - 1) * h);
@@ -207,9 +199,9 @@ void ListBox::DrawItems() {
 void ListBox::DrawScrollBar() {
   HideCursor();
   const std::int32_t n = items.Count();
-  SetDrawColour(kPressedFace);
+  SetDrawColour(kPressedFaceColour);
   FillRect(barRect);
-  DrawFrame(barRect, kDarkEdge, kLightEdge);
+  DrawFrame(barRect, kDarkEdgeColour, kLightEdgeColour);
   Rect t = Inset(barRect, 2);
   if (visibleRows < n) {
     const std::int32_t span = std::int32_t{t.y2} - t.y1;
@@ -217,9 +209,9 @@ void ListBox::DrawScrollBar() {
     t.y1 = static_cast<std::int16_t>(t.y1 + span * (std::int32_t{topRow} - 1) / n);
     t.y2 = static_cast<std::int16_t>(t.y1 + height);
   }
-  SetDrawColour(kRaisedFace);
+  SetDrawColour(kFaceColour);
   FillRect(t);
-  DrawFrame(t, kLightEdge, kDarkEdge);
+  DrawFrame(t, kLightEdgeColour, kDarkEdgeColour);
   ShowCursor();
 }
 
@@ -227,7 +219,7 @@ void ListBox::DrawScrollBar() {
 
 void PopMenu::DrawPopFrame() {
   const Rect r{originX, originY, x2, y2};
-  SetDrawColour(kBackground);
+  SetDrawColour(kBackgroundColour);
   FillRect(r);
   // Twice the widgets' bevel.
   const std::int16_t global = FrameWidth();
@@ -235,7 +227,7 @@ void PopMenu::DrawPopFrame() {
   DrawBevel(r, false);
   SetFrameWidth(global);
   // The shadow along the right and bottom edges.
-  SetDrawColour(kShadow);
+  SetDrawColour(kDarkColour);
   for (std::int32_t i = 1; i <= kShadowDepth; ++i) {
     platform::MoveTo(x2 + i, originY + kShadowDepth);
     platform::LineTo(x2 + i, y2 + i);
