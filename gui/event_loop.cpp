@@ -179,10 +179,7 @@ bool ListBox::Poll() {
         pressed = false;
       }
     } else if (buttons == kLeft) {
-      if (!pressed) {
-        pressed = true;
-        if (pointerInList) Select(RowAt(p));
-      }
+      pressed = true;
       if (pointerInList) {
         Select(RowAt(p));
       } else {
