@@ -6,11 +6,11 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <set>
 #include <string>
 #include <system_error>
 
-#include <sys/stat.h>
-
+#include "common/file_open.h"
 #include "common/io_error.h"
 #include "common/numeric.h"
 #include "common/text.h"
@@ -36,6 +36,7 @@ struct ConfigState {
   std::int32_t fieldIndex = 1;
   bool atEnd = false;
   Rect lastRect;
+  std::set<std::string> refusedNames;  // special files already reported
 };
 
 ConfigState state;
@@ -249,13 +250,16 @@ bool OpenConfig(const std::string& fileName) {
   if (state.isOpen) {
     return false;
   }
-  std::FILE* f = std::fopen(fileName.c_str(), "rb");
+  int err = 0;
+  std::FILE* f = OpenRegularFileForReading(fileName, err);
   if (f == nullptr) {
-    return false;
-  }
-  struct stat info {};
-  if (fstat(fileno(f), &info) != 0 || S_ISDIR(info.st_mode)) {
-    std::fclose(f);
+    // A FIFO or a device (a link to /dev/zero is one endless line) is
+    // refused like a missing file, but the user is told once which name.
+    if (err == kErrNotRegularFile && !state.refusedNames.contains(fileName)) {
+      state.refusedNames.insert(fileName);
+      std::printf("Cannot read %s: %s\n", fileName.c_str(), IoCauseText(err, false).c_str());
+      std::fflush(stdout);
+    }
     return false;
   }
   state.file = f;

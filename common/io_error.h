@@ -15,6 +15,10 @@ enum IoError : int {
   kIoInvalidNumeric = 106,
 };
 
+// In place of an errno: the name exists but is a FIFO, a device or a
+// socket, which the programs neither read nor write.
+constexpr int kErrNotRegularFile = -1;
+
 // Maps a host errno to the numbers above; writing chooses 101 over 100 for
 // errors without a closer match.
 int IoErrorFromErrno(int err, bool writing);
@@ -34,10 +38,9 @@ struct FileResult {
   std::string message;
 };
 
-// Writes bytes to path so that a good file is never replaced by a broken
-// one: a temporary file beside the target is written, flushed and closed,
-// then renamed over the target. On failure the temporary is removed and an
-// existing target is left untouched.
-FileResult WriteFileAtomically(const std::string& path, const std::string& bytes);
+// The failure to write path for a host errno: "Cannot write PATH: cause".
+// ENOENT, which creating a file meets only when its directory is missing,
+// is "path not found".
+FileResult WriteFailure(const std::string& path, int err);
 
 }  // namespace common

@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <limits>
 
@@ -52,8 +53,12 @@ void EnsureLimit() {
   }
   state.limitKnown = true;
   std::int64_t bytes = 0;
-  if (ParseLimit(std::getenv("LUSTR_HEAP_LIMIT"), bytes)) {
+  const char* text = std::getenv("LUSTR_HEAP_LIMIT");
+  if (ParseLimit(text, bytes)) {
     state.limit = bytes;
+  } else if (text != nullptr && *text != '\0') {
+    // Told, as a wrong LUSTR_SCALE is, rather than silently unlimited.
+    std::fprintf(stderr, "LUSTR_HEAP_LIMIT must be a whole number of bytes; \"%s\" ignored\n", text);
   }
 }
 

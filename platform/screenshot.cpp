@@ -2,13 +2,13 @@
 
 #include <png.h>
 
-#include <cerrno>
 #include <csetjmp>
 #include <cstdio>
-#include <cstring>
 #include <filesystem>
 #include <system_error>
 #include <vector>
+
+#include "common/file_write.h"
 
 namespace platform {
 namespace {
@@ -25,9 +25,18 @@ void OnPngError(png_structp png, png_const_charp message) {
 
 void OnPngWarning(png_structp, png_const_charp) {}
 
+// The image is made in memory and written with the shared file writer, so
+// a screenshot replaces a file the way every other save does.
+void AppendBytes(png_structp png, png_bytep data, png_size_t length) {
+  auto* out = static_cast<std::string*>(png_get_io_ptr(png));
+  out->append(reinterpret_cast<const char*>(data), length);
+}
+
+void NoFlush(png_structp) {}
+
 // Everything that libpng may leave with longjmp lives here, outside any
 // object with a destructor.
-bool Encode(std::FILE* file, const Surface& surface, const std::vector<png_bytep>& rows, PngFailure& failure) {
+bool Encode(std::string* out, const Surface& surface, const std::vector<png_bytep>& rows, PngFailure& failure) {
   png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, &failure, OnPngError, OnPngWarning);
   if (png == nullptr) {
     failure.message = "out of memory";
@@ -43,7 +52,7 @@ bool Encode(std::FILE* file, const Surface& surface, const std::vector<png_bytep
     png_destroy_write_struct(&png, &info);
     return false;
   }
-  png_init_io(png, file);
+  png_set_write_fn(png, out, AppendBytes, NoFlush);
   png_set_IHDR(png, info, static_cast<png_uint_32>(surface.width), static_cast<png_uint_32>(surface.height), 8,
                PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
   png_write_info(png, info);
@@ -70,32 +79,15 @@ bool WritePng(const Surface& surface, const std::string& path, std::string& erro
   std::vector<png_bytep> rows(static_cast<std::size_t>(surface.height));
   for (int y = 0; y < surface.height; ++y) rows[y] = rgb.data() + static_cast<std::size_t>(y) * surface.width * 3;
 
-  const std::string temp = path + ".tmp";
-  std::FILE* file = std::fopen(temp.c_str(), "wb");
-  if (file == nullptr) {
-    error = "cannot create " + path + ": " + std::strerror(errno);
-    return false;
-  }
+  std::string bytes;
   PngFailure failure;
-  bool ok = Encode(file, surface, rows, failure);
-  if (std::fflush(file) != 0 || std::ferror(file) != 0) {
-    if (ok) failure.message = std::strerror(errno);
-    ok = false;
-  }
-  if (std::fclose(file) != 0 && ok) {
-    failure.message = std::strerror(errno);
-    ok = false;
-  }
-  if (!ok) {
-    std::remove(temp.c_str());
+  if (!Encode(&bytes, surface, rows, failure)) {
     error = "cannot write " + path + ": " + failure.message;
     return false;
   }
-  std::error_code ec;
-  std::filesystem::rename(temp, path, ec);
-  if (ec) {
-    std::remove(temp.c_str());
-    error = "cannot write " + path + ": " + ec.message();
+  const common::FileResult written = common::WriteFileAtomically(path, bytes);
+  if (!written.ok) {
+    error = written.message;
     return false;
   }
   return true;

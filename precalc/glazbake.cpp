@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "common/file_case.h"
+#include "common/file_write.h"
 #include "common/io_error.h"
 #include "platform/heap.h"
 #include "precalc/precalc_settings.h"
@@ -96,6 +97,15 @@ int RunGlazbake(const std::vector<std::string>& params, std::istream& in, std::o
 
   WriteSettings(settings, out);
 
+  // The name comes upper-cased: its directories are found whatever their
+  // case. A save that cannot succeed is told now, not after the tracing.
+  const std::string traceFile = common::ResolveNameCase(cl.traceFileName);
+  const common::FileResult writable = common::CheckWritableName(traceFile);
+  if (!writable.ok) {
+    out << writable.message << '\n';
+    return writable.ioError;
+  }
+
   out << "Refraction ? " << std::flush;
   const RefractionAnswer answer = ReadRefractionAnswer(in);
   if (answer.status == AnswerStatus::kInvalid) {
@@ -113,7 +123,7 @@ int RunGlazbake(const std::vector<std::string>& params, std::istream& in, std::o
   }
   setup.refractionIndex = answer.value;
 
-  return PrecalculationRun(setup, result.blocks, cl.traceFileName, out);
+  return PrecalculationRun(setup, result.blocks, traceFile, out);
 }
 
 }  // namespace precalc

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "common/config.h"
+#include "common/file_case.h"
 #include "common/format.h"
 #include "common/text.h"
 #include "precalc/scene_file.h"
@@ -52,7 +53,9 @@ CommandLine ParseCommandLine(const std::vector<std::string>& params) {
     return cl;
   }
   const std::string& first = cl.traceFileName;
-  if (first.size() >= 2 && (first[0] == '-' || first[0] == '/') && common::UpCaseChar(first[1]) == 'C') {
+  // "/" starts a switch as on DOS, unless the parameter is a path here.
+  const bool isSwitch = first[0] == '-' || (first[0] == '/' && !common::IsHostPath(params[0]));
+  if (first.size() >= 2 && isSwitch && common::UpCaseChar(first[1]) == 'C') {
     cl.configFileName = first.substr(2);
     cl.traceFileName = params.size() >= 2 ? common::CutString(params[1]) : std::string("TRACE.PRE");
   }

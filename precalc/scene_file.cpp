@@ -5,6 +5,8 @@
 #include <cstring>
 #include <string>
 
+#include "common/file_open.h"
+#include "common/file_write.h"
 #include "common/numeric.h"
 
 namespace precalc {
@@ -125,7 +127,8 @@ common::FileResult SaveScene(const std::string& fileName, const SceneBlocks& blo
 }
 
 bool LoadScene(const std::string& fileName, SceneBlocks& blocks, SceneFlags& flags) {
-  std::FILE* f = std::fopen(fileName.c_str(), "rb");
+  int err = 0;
+  std::FILE* f = common::OpenRegularFileForReading(fileName, err);
   if (f == nullptr) {
     return false;
   }

@@ -16,7 +16,8 @@ std::int16_t ParseCommandLine(const std::vector<std::string>& args, std::string&
                               std::string& configName) {
   for (const std::string& raw : args) {
     std::string arg = common::UpperCase(raw);
-    if (!arg.empty() && (arg[0] == '-' || arg[0] == '/')) {
+    // "/" starts a switch as on DOS, unless the argument is a path here.
+    if (!arg.empty() && (arg[0] == '-' || (arg[0] == '/' && !common::IsHostPath(raw)))) {
       arg.erase(0, 1);
       if (arg == "?" || arg == "HELP") return kCommandLineHelp;
       if (arg.empty()) return kCommandLineBadSwitch;

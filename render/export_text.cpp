@@ -7,6 +7,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "common/file_open.h"
 #include "common/format.h"
 
 namespace render {
@@ -99,14 +100,7 @@ void WriteVivid(std::ostream& out, const TextureParams& t, float ior) {
   out << "\n";
 }
 
-common::FileResult Failure(const std::string& fileName, int err) {
-  common::FileResult r;
-  r.ok = false;
-  // Creating a file fails with "not found" only when its directory is missing.
-  r.ioError = err == ENOENT ? common::kIoPathNotFound : common::IoErrorFromErrno(err, true);
-  r.message = "Cannot write " + fileName + ": " + (err == ENOENT ? common::IoErrorText(r.ioError) : common::IoCauseText(err, true));
-  return r;
-}
+common::FileResult Failure(const std::string& fileName, int err) { return common::WriteFailure(fileName, err); }
 
 }  // namespace
 
@@ -153,8 +147,10 @@ std::string TextureDeclaration(int target, const TextureParams& t, std::string_v
 
 common::FileResult AppendTextFile(const std::string& fileName, std::string_view text) {
   if (fileName.empty()) return Failure(fileName, ENOENT);
-  const int fd = open(fileName.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0666);
-  if (fd < 0) return Failure(fileName, errno);
+  // A FIFO or a device under the name would block or swallow the text.
+  int openErr = 0;
+  const int fd = common::OpenRegularFile(fileName, O_WRONLY | O_APPEND | O_CREAT, openErr);
+  if (fd < 0) return Failure(fileName, openErr);
 
   struct stat info {};
   if (fstat(fd, &info) != 0) {

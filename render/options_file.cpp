@@ -1,8 +1,10 @@
 #include "render/options_file.h"
 
 #include <climits>
-#include <fstream>
+#include <cstdio>
 
+#include "common/file_open.h"
+#include "common/file_write.h"
 #include "common/numeric.h"
 #include "common/text.h"
 
@@ -117,13 +119,16 @@ bool DecodeOptions(std::string_view bytes, PersistentOptions& options) {
 }
 
 bool LoadOptions(const std::string& fileName, PersistentOptions& options) {
-  std::ifstream file(fileName, std::ios::binary);
-  if (!file) return false;
+  int err = 0;
+  std::FILE* file = common::OpenRegularFileForReading(fileName, err);
+  if (file == nullptr) return false;
   // No sound file is longer than this; whatever follows is never read.
   std::string bytes(kLargestFile, '\0');
-  file.read(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-  if (file.bad()) return false;
-  bytes.resize(static_cast<std::size_t>(file.gcount()));
+  const std::size_t got = std::fread(bytes.data(), 1, bytes.size(), file);
+  const bool bad = std::ferror(file) != 0;
+  std::fclose(file);
+  if (bad) return false;
+  bytes.resize(got);
   return DecodeOptions(bytes, options);
 }
 

@@ -88,6 +88,7 @@ TEST_P(ResolveNameCaseTest, FindsTheFileWhateverItsCase) {
 TEST_F(ResolveNameCaseTest, FindsTheDirectoriesOfAnUpperCasedPath) {
   const std::string upper = common::UpperCase(dir_.string());
   EXPECT_EQ(render::ResolveNameCase(upper + "/SUB/INNER.PRE"), dir_.string() + "/sub/inner.pre");
+  EXPECT_EQ(render::ResolveNameCase(upper + "/SUB/NEW.PRE"), dir_.string() + "/sub/NEW.PRE");
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -98,7 +99,49 @@ INSTANTIATE_TEST_SUITE_P(
                     CaseName{"TWIN.A", "twin.A"},
                     // Every part of a path is looked up.
                     CaseName{"sub/INNER.PRE", "sub/inner.pre"}, CaseName{"SUB/INNER.PRE", "sub/inner.pre"},
-                    CaseName{"SUB/MISSING.PRE", "SUB/MISSING.PRE"},
+                    // A new file lands in the directory found; from the first
+                    // part found nowhere on, the name is kept as given.
+                    CaseName{"SUB/MISSING.PRE", "sub/MISSING.PRE"},
+                    CaseName{"NODIR/X.PRE", "NODIR/X.PRE"}, CaseName{"SUB/NODIR/SUB", "sub/NODIR/SUB"},
                     CaseName{"MISSING.PRE", "MISSING.PRE"}));
+
+}  // namespace
+
+namespace {
+
+// An argument that begins with "/" and is a path here names the scene file;
+// anything else that begins with "/" keeps the switch rule.
+TEST(CommandLinePathTest, AnExistingPathIsNoSwitch) {
+  const fs::path dir = fs::temp_directory_path() / ("lustr_args_" + std::to_string(::getpid()));
+  fs::remove_all(dir);
+  fs::create_directories(dir / "sub");
+  std::ofstream(dir / "x.pre") << "x";
+  const std::string d = dir.string();
+  const std::string upper = common::UpperCase(d);
+  struct PathCase {
+    std::string arg;
+    std::string scene;
+    std::string config;
+  };
+  const PathCase cases[] = {
+      {d + "/x.pre", upper + "/X.PRE", "LUSTR.CFG"},       // an existing file
+      {d + "/sub/new", upper + "/SUB/NEW.PRE", "LUSTR.CFG"},  // a new name in an existing directory
+      {d + "/sub", upper + "/SUB.PRE", "LUSTR.CFG"},        // an existing directory
+      {"/cnosuch_dir/x", "TRACE.PRE", "NOSUCH_DIR/X.CFG"},    // no such directory: a switch
+      {"/tnosuch", "NOSUCH.PRE", "LUSTR.CFG"},
+      {"/", "TRACE.PRE", "LUSTR.CFG"},
+  };
+  for (const PathCase& c : cases) {
+    std::string scene = "TRACE.PRE";
+    std::string config = "LUSTR.CFG";
+    const std::int16_t code = render::ParseCommandLine({c.arg}, scene, config);
+    EXPECT_EQ(code, c.arg == "/" ? render::kCommandLineBadSwitch : render::kCommandLineOk) << c.arg;
+    EXPECT_EQ(scene, c.scene) << c.arg;
+    EXPECT_EQ(config, c.config) << c.arg;
+    // The name found on the disk is the file as it is there.
+    if (c.arg == d + "/x.pre") EXPECT_EQ(render::ResolveNameCase(scene), d + "/x.pre");
+  }
+  fs::remove_all(dir);
+}
 
 }  // namespace

@@ -7,6 +7,7 @@
 
 #include <cstdio>
 #include <filesystem>
+#include <iterator>
 #include <fstream>
 #include <memory>
 #include <string>
@@ -84,11 +85,11 @@ TEST_F(ScreenshotTest, AFailedWriteLeavesTheOldFileAlone) {
   { std::ofstream(kept) << "old"; }
   std::string error;
   EXPECT_FALSE(WritePng(*surface_, (dir_ / "missing" / "x.png").string(), error));
-  EXPECT_NE(error.find("cannot create"), std::string::npos) << error;
-  // Renaming onto a directory fails after the data was written.
+  EXPECT_NE(error.find("x.png: path not found"), std::string::npos) << error;
   fs::create_directories(dir_ / "adir" / "inner");
   EXPECT_FALSE(WritePng(*surface_, (dir_ / "adir").string(), error));
-  EXPECT_FALSE(fs::exists(dir_ / "adir.tmp"));
+  EXPECT_NE(error.find("is a directory"), std::string::npos) << error;
+  EXPECT_EQ(std::distance(fs::directory_iterator(dir_), fs::directory_iterator()), 2) << "no temporary left";
   Surface empty;
   EXPECT_FALSE(WritePng(empty, kept.string(), error));
   std::ifstream in(kept);

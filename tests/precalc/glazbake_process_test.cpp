@@ -31,8 +31,9 @@ struct Result {
 };
 
 // heapLimit empty: the variable is removed from the child's environment.
+// runAs: a command that runs GLAZBAKE (setpriv and its options), or empty.
 Result RunGlazbake(const std::string& cwd, const std::vector<std::string>& params, const std::string& input,
-           const std::string& heapLimit = "") {
+           const std::string& heapLimit = "", const std::vector<std::string>& runAs = {}) {
   int inPipe[2];
   int outPipe[2];
   if (pipe(inPipe) != 0 || pipe(outPipe) != 0) {
@@ -55,12 +56,12 @@ Result RunGlazbake(const std::string& cwd, const std::vector<std::string>& param
       setenv("LUSTR_HEAP_LIMIT", heapLimit.c_str(), 1);
     }
     std::vector<char*> argv;
-    std::string exe = GLAZBAKE_EXE;
-    argv.push_back(exe.data());
-    std::vector<std::string> copies = params;
+    std::vector<std::string> copies = runAs;
+    copies.push_back(GLAZBAKE_EXE);
+    copies.insert(copies.end(), params.begin(), params.end());
     for (std::string& p : copies) argv.push_back(p.data());
     argv.push_back(nullptr);
-    execv(exe.c_str(), argv.data());
+    execv(copies[0].c_str(), argv.data());
     _exit(127);
   }
   close(inPipe[0]);
@@ -243,10 +244,101 @@ TEST(GlazbakeProcessTest, ShortHeapStopsAtTheBlockThatDoesNotFit) {
     EXPECT_EQ(r.out, std::string(kBanner) + c.message);
     EXPECT_TRUE(Files(dir).empty());
   }
-  // Exactly enough, and a malformed limit that is ignored.
-  for (const std::string& limit : {std::to_string(4 * kBlock), std::string("lots")}) {
+  // Exactly enough.
+  TempDir dir;
+  const Result enough = RunGlazbake(dir.path(), {}, "1.5\n", std::to_string(4 * kBlock));
+  EXPECT_EQ(enough.exitCode, 0);
+  EXPECT_EQ(enough.out.find("LUSTR_HEAP_LIMIT"), std::string::npos) << enough.out;
+}
+
+// A limit that is no whole number of bytes means no limit, and says so.
+TEST(GlazbakeProcessTest, MalformedHeapLimitIsToldAndIgnored) {
+  for (const char* limit : {"lots", "12abc", "2e5", "0x30000", "-5", " 300000"}) {
+    SCOPED_TRACE(limit);
     TempDir dir;
-    EXPECT_EQ(RunGlazbake(dir.path(), {}, "1.5\n", limit).exitCode, 0) << limit;
+    const Result r = RunGlazbake(dir.path(), {}, "1.5\n", limit);
+    EXPECT_EQ(r.exitCode, 0);
+    EXPECT_NE(r.out.find(std::string("LUSTR_HEAP_LIMIT must be a whole number of bytes; \"") + limit + "\" ignored\n"),
+              std::string::npos)
+        << r.out;
+  }
+}
+
+// The scene file's name comes upper-cased, but the directories on its path
+// are found whatever their case, relative or absolute; a directory that is
+// not there at all, or a name that is no regular file, is refused before
+// the question and the tracing, with nothing written.
+TEST(GlazbakeProcessTest, SceneFileNamesAsTheFileSystemHasThem) {
+  struct Case {
+    const char* name;
+    std::vector<std::string> params;  // "@" stands for the scratch directory
+    int exitCode;
+    const char* writes;   // relative to the scratch directory; "" nothing
+    const char* refusal;  // the line before the question is asked, or ""
+  };
+  const Case cases[] = {
+      {"lower_case_directory", {"scenes/glass"}, 0, "scenes/GLASS.PRE", ""},
+      {"nested_directories", {"Scenes/Deep/x.pre"}, 0, "scenes/deep/X.PRE", ""},
+      {"absolute", {"@/scenes/glass"}, 0, "scenes/GLASS.PRE", ""},
+      {"after_a_switch", {"-cmy", "scenes/kept"}, 0, "scenes/kept.PRE", ""},
+      {"missing_directory", {"nodir/glass"}, 3, "", "Cannot write NODIR/GLASS.PRE: path not found\n"},
+      {"file_as_directory", {"plain/glass"}, 3, "", "Cannot write plain/GLASS.PRE: path not found\n"},
+      {"directory_as_file", {"scenes/deep.pre"}, 5, "", "Cannot write scenes/deep.pre: is a directory\n"},
+      {"fifo_as_scene", {"pipe.pre"}, 5, "", "Cannot write pipe.pre: not a regular file\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TempDir dir;
+    std::filesystem::create_directories(dir.path() / "scenes" / "deep.pre");
+    std::filesystem::create_directories(dir.path() / "scenes" / "deep");
+    WriteFile(dir.File("plain"), "x");
+    ASSERT_EQ(mkfifo(dir.File("pipe.pre").c_str(), 0600), 0);
+    std::vector<std::string> params;
+    for (const std::string& p : c.params) params.push_back(p[0] == '@' ? dir.path().string() + p.substr(1) : p);
+    const Result r = RunGlazbake(dir.path(), params, "1.5\n");
+    EXPECT_EQ(r.exitCode, c.exitCode) << r.out;
+    if (*c.writes != '\0') {
+      EXPECT_EQ(ReadFile(dir.File(c.writes)).size(), 135360u) << r.out;
+      EXPECT_NE(r.out.find("Saving data ...Done.\n"), std::string::npos) << r.out;
+    } else {
+      EXPECT_EQ(r.out, std::string(kBanner) + kDefaultSettings + c.refusal);
+    }
+  }
+}
+
+// A parameter that begins with "/" and is a path here is the scene file,
+// even where the old switch rule would read "/C" as the configuration.
+TEST(GlazbakeProcessTest, AnAbsolutePathIsNoSwitch) {
+  const std::string top = "/cglaz" + std::to_string(getpid());
+  if (geteuid() != 0 || mkdir(top.c_str(), 0755) != 0) GTEST_SKIP() << "needs root to make a directory under /";
+  TempDir dir;
+  const Result r = RunGlazbake(dir.path(), {top + "/out"}, "1.5\n");
+  EXPECT_EQ(r.exitCode, 0) << r.out;
+  EXPECT_EQ(ReadFile(top + "/OUT.PRE").size(), 135360u);
+  // Not an existing path: the switch rule holds.
+  const Result sw = RunGlazbake(dir.path(), {"/cnosuch/x"}, "1.5\n");
+  EXPECT_EQ(sw.exitCode, 0) << sw.out;
+  EXPECT_EQ(ReadFile(dir.File("TRACE.PRE")).size(), 135360u);
+  std::filesystem::remove_all(top);
+}
+
+// A configuration that is a FIFO or a device (a link to /dev/zero is one
+// endless line) is refused at once with its name, and the defaults are used
+// as for a file that cannot be opened.
+TEST(GlazbakeProcessTest, SpecialConfigurationFilesAreRefused) {
+  for (const char* device : {"fifo", "/dev/zero", "/dev/full"}) {
+    SCOPED_TRACE(device);
+    TempDir dir;
+    if (std::string(device) == "fifo") {
+      ASSERT_EQ(mkfifo(dir.File("LUSTR.CFG").c_str(), 0600), 0);
+    } else {
+      std::filesystem::create_symlink(device, dir.File("LUSTR.CFG"));
+    }
+    const Result r = RunGlazbake(dir.path(), {}, "1.5\n");
+    EXPECT_EQ(r.exitCode, 0);
+    EXPECT_EQ(r.out.substr(0, std::string(kBanner).size() + 46),
+              std::string(kBanner) + "Cannot read LUSTR.CFG: not a regular file\nLigh");
+    EXPECT_EQ(ReadFile(dir.File("TRACE.PRE")).size(), 135360u);
   }
 }
 
@@ -309,6 +401,53 @@ TEST(GlazbakeProcessTest, ReadOnlyDirectoryIsReportedAndGetsNoFile) {
   EXPECT_EQ(r.out.find("Done."), std::string::npos);
   EXPECT_FALSE(std::filesystem::exists(ro + "/TRACE.PRE"));
   chmod(ro.c_str(), 0755);
+}
+
+// setpriv's options that run a program as the user nobody.
+std::vector<std::string> AsNobody() {
+  for (const char* p : {"/usr/bin/setpriv", "/bin/setpriv"}) {
+    if (access(p, X_OK) == 0) return {p, "--reuid=nobody", "--regid=nogroup", "--clear-groups"};
+  }
+  return {};
+}
+
+// A directory that takes no new file for the user (root writes anywhere, so
+// GLAZBAKE runs as nobody): a scene file the user may write is written in
+// place, keeping its mode; one the user may not write is refused after the
+// tracing, as before, and stays as it was.
+TEST(GlazbakeProcessTest, ReadOnlyDirectoryWritesAWritableSceneInPlace) {
+  if (geteuid() != 0) GTEST_SKIP() << "needs root to run GLAZBAKE as nobody";
+  const std::vector<std::string> nobody = AsNobody();
+  if (nobody.empty()) GTEST_SKIP() << "setpriv (util-linux) is not installed";
+  struct Case {
+    const char* name;
+    mode_t mode;
+    int exitCode;
+  };
+  const Case cases[] = {{"writable", 0666, 0}, {"read_only", 0644, 5}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TempDir dir;
+    const std::string ro = dir.File("ro");
+    std::filesystem::create_directory(ro);
+    WriteFile(ro + "/TRACE.PRE", "an old scene");
+    ASSERT_EQ(chmod((ro + "/TRACE.PRE").c_str(), c.mode), 0);
+    ASSERT_EQ(chmod(ro.c_str(), 0555), 0);
+    ASSERT_EQ(chmod(dir.path().c_str(), 0755), 0);
+    const Result r = RunGlazbake(ro, {}, "1.5\n", "", nobody);
+    EXPECT_EQ(r.exitCode, c.exitCode) << r.out;
+    struct stat info {};
+    ASSERT_EQ(stat((ro + "/TRACE.PRE").c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 07777, c.mode);
+    if (c.exitCode == 0) {
+      EXPECT_EQ(ReadFile(ro + "/TRACE.PRE").size(), 135360u);
+    } else {
+      EXPECT_NE(r.out.find("Saving data ...\nCannot write TRACE.PRE: access denied\n"), std::string::npos) << r.out;
+      EXPECT_EQ(ReadFile(ro + "/TRACE.PRE"), "an old scene");
+    }
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(ro), std::filesystem::directory_iterator()), 1);
+    chmod(ro.c_str(), 0755);
+  }
 }
 
 }  // namespace

@@ -1,0 +1,236 @@
+#include "common/file_write.h"
+
+#include <cerrno>
+#include <csignal>
+#include <cstdlib>
+#include <string>
+#include <string_view>
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <sys/types.h>
+#include <unistd.h>
+
+namespace common {
+
+namespace {
+
+constexpr std::string_view kTempPrefix = ".lustr-";
+constexpr std::string_view kTempSuffix = ".tmp";
+constexpr int kMaxLinks = 40;  // as the kernel's own limit for a path
+
+FileResult Failure(const std::string& path, int ioError, const std::string& cause) {
+  FileResult r;
+  r.ok = false;
+  r.ioError = ioError;
+  r.message = "Cannot write " + path + ": " + cause;
+  return r;
+}
+
+
+std::string InDirectory(const std::string& dir, std::string_view name) {
+  if (dir.empty()) return std::string(name);
+  if (dir.back() == '/') return dir + std::string(name);
+  return dir + "/" + std::string(name);
+}
+
+bool AllDigits(std::string_view s) {
+  if (s.empty() || s.size() > 10) return false;
+  for (const char c : s) {
+    if (c < '0' || c > '9') return false;
+  }
+  return true;
+}
+
+// True when no process of that id is running (a process of another user
+// still counts as running).
+bool ProcessGone(std::string_view digits) {
+  const long pid = std::strtol(std::string(digits).c_str(), nullptr, 10);
+  if (pid <= 0 || pid == static_cast<long>(getpid())) return false;
+  return kill(static_cast<pid_t>(pid), 0) != 0 && errno == ESRCH;
+}
+
+// The process id in a temporary's name, or "" when the name is none of ours:
+// ".lustr-PID-N.tmp", or "BASE.tmpPID" and "BASE.tmpPID_N" as earlier
+// versions named the temporary of BASE.
+std::string_view TemporaryOwner(std::string_view entry, std::string_view base) {
+  if (entry.starts_with(kTempPrefix) && entry.ends_with(kTempSuffix)) {
+    std::string_view middle = entry.substr(kTempPrefix.size(), entry.size() - kTempPrefix.size() - kTempSuffix.size());
+    const std::size_t dash = middle.find('-');
+    if (dash != std::string_view::npos && AllDigits(middle.substr(0, dash)) && AllDigits(middle.substr(dash + 1))) {
+      return middle.substr(0, dash);
+    }
+    return {};
+  }
+  const std::string old = std::string(base) + ".tmp";
+  if (base.empty() || !entry.starts_with(old)) return {};
+  std::string_view rest = entry.substr(old.size());
+  const std::size_t underscore = rest.find('_');
+  if (underscore != std::string_view::npos) {
+    if (!AllDigits(rest.substr(underscore + 1))) return {};
+    rest = rest.substr(0, underscore);
+  }
+  return AllDigits(rest) ? rest : std::string_view{};
+}
+
+// Removes the temporaries that killed saves left in dir.
+void RemoveLeftovers(const std::string& dir, std::string_view base) {
+  DIR* d = opendir(dir.empty() ? "." : dir.c_str());
+  if (d == nullptr) return;
+  while (const dirent* e = readdir(d)) {
+    const std::string_view name = e->d_name;
+    const std::string_view owner = TemporaryOwner(name, base);
+    if (!owner.empty() && ProcessGone(owner)) {
+      struct stat info {};
+      if (fstatat(dirfd(d), e->d_name, &info, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(info.st_mode)) {
+        (void)unlinkat(dirfd(d), e->d_name, 0);
+      }
+    }
+  }
+  closedir(d);
+}
+
+// A new, not yet existing file in dir; -1 with err set when none can be made.
+int CreateTemporary(const std::string& dir, std::string& tempName, int& err) {
+  static unsigned counter = 0;
+  const std::string pid = std::to_string(static_cast<long>(getpid()));
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    tempName = InDirectory(dir, std::string(kTempPrefix) + pid + "-" + std::to_string(counter++) +
+                                    std::string(kTempSuffix));
+    const int fd = open(tempName.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOCTTY, 0666);
+    if (fd >= 0) return fd;
+    if (errno != EEXIST) {
+      err = errno;
+      return -1;
+    }
+  }
+  err = EEXIST;
+  return -1;
+}
+
+// Writes all of bytes at the descriptor's offset; 0 or the errno.
+int WriteAll(int fd, const std::string& bytes) {
+  std::size_t done = 0;
+  while (done < bytes.size()) {
+    const ssize_t n = write(fd, bytes.data() + done, bytes.size() - done);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return errno;
+    }
+    if (n == 0) return EIO;
+    done += static_cast<std::size_t>(n);
+  }
+  return 0;
+}
+
+// Makes a rename in dir last across a power cut; best effort.
+void SyncDirectory(const std::string& dir) {
+  const int fd = open(dir.empty() ? "." : dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return;
+  (void)fsync(fd);
+  close(fd);
+}
+
+// The file itself, overwritten where it stands: for a file whose directory
+// takes no new name. Not atomic, so only the last resort. The new bytes go
+// over the old ones before the rest is cut off, so a failure part-way
+// leaves no shorter file than the old one.
+FileResult WriteInPlace(const std::string& path, const std::string& target, const std::string& bytes) {
+  const int fd = open(target.c_str(), O_WRONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
+  if (fd < 0) return WriteFailure(path, errno);
+  struct stat info {};
+  if (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+    close(fd);
+    return WriteFailure(path, kErrNotRegularFile);
+  }
+  int err = WriteAll(fd, bytes);
+  if (err == 0 && ftruncate(fd, static_cast<off_t>(bytes.size())) != 0) err = errno;
+  if (err == 0 && fsync(fd) != 0) err = errno;
+  if (close(fd) != 0 && err == 0) err = errno;
+  return err == 0 ? FileResult{} : WriteFailure(path, err);
+}
+
+}  // namespace
+
+std::string DirectoryOf(const std::string& path) {
+  const std::size_t slash = path.find_last_of('/');
+  if (slash == std::string::npos) return "";
+  if (slash == 0) return "/";
+  return path.substr(0, slash);
+}
+
+std::string FollowLinks(const std::string& path) {
+  std::string p = path;
+  for (int hop = 0; hop < kMaxLinks; ++hop) {
+    struct stat info {};
+    if (lstat(p.c_str(), &info) != 0 || !S_ISLNK(info.st_mode)) return p;
+    std::string link(static_cast<std::size_t>(info.st_size > 0 ? info.st_size : 255) + 1, '\0');
+    const ssize_t n = readlink(p.c_str(), link.data(), link.size());
+    if (n <= 0 || static_cast<std::size_t>(n) >= link.size()) return p;
+    link.resize(static_cast<std::size_t>(n));
+    p = link[0] == '/' ? link : InDirectory(DirectoryOf(p), link);
+  }
+  return p;  // a loop: the writes fail on it as the kernel says
+}
+
+FileResult CheckWritableName(const std::string& path) {
+  if (path.empty()) return Failure(path, kIoFileNotFound, IoErrorText(kIoFileNotFound));
+  const std::string target = FollowLinks(path);
+  struct stat info {};
+  if (stat(target.c_str(), &info) == 0) {
+    if (S_ISDIR(info.st_mode)) return WriteFailure(path, EISDIR);
+    if (!S_ISREG(info.st_mode)) return WriteFailure(path, kErrNotRegularFile);
+    return FileResult{};
+  }
+  if (errno != ENOENT) return WriteFailure(path, errno);
+  const std::string dir = DirectoryOf(target);
+  if (stat(dir.empty() ? "." : dir.c_str(), &info) != 0) return WriteFailure(path, errno);
+  if (!S_ISDIR(info.st_mode)) return WriteFailure(path, ENOTDIR);
+  return FileResult{};
+}
+
+FileResult WriteFileAtomically(const std::string& path, const std::string& bytes) {
+  if (path.empty()) return Failure(path, kIoFileNotFound, IoErrorText(kIoFileNotFound));
+  const std::string target = FollowLinks(path);
+  struct stat targetInfo {};
+  const bool targetExists = stat(target.c_str(), &targetInfo) == 0;
+  if (targetExists && S_ISDIR(targetInfo.st_mode)) {
+    return WriteFailure(path, EISDIR);
+  }
+  if (targetExists && !S_ISREG(targetInfo.st_mode)) {
+    return WriteFailure(path, kErrNotRegularFile);
+  }
+
+  const std::string dir = DirectoryOf(target);
+  RemoveLeftovers(dir, target.substr(target.find_last_of('/') + 1));
+  std::string tempName;
+  int err = 0;
+  const int fd = CreateTemporary(dir, tempName, err);
+  if (fd < 0) {
+    if ((err == EACCES || err == EPERM) && targetExists) return WriteInPlace(path, target, bytes);
+    return WriteFailure(path, err);
+  }
+  if (targetExists) {
+    // The replacement keeps what the user gave the old file: owner, group
+    // and permissions (the owner first, as a change of owner clears the
+    // set-id bits).
+    if (targetInfo.st_uid != geteuid() || targetInfo.st_gid != getegid()) {
+      (void)fchown(fd, targetInfo.st_uid, targetInfo.st_gid);
+    }
+    (void)fchmod(fd, targetInfo.st_mode & 07777);
+  }
+
+  err = WriteAll(fd, bytes);
+  if (err == 0 && fsync(fd) != 0) err = errno;
+  if (close(fd) != 0 && err == 0) err = errno;
+  if (err == 0 && rename(tempName.c_str(), target.c_str()) != 0) err = errno;
+  if (err != 0) {
+    unlink(tempName.c_str());
+    return WriteFailure(path, err);
+  }
+  SyncDirectory(dir);
+  return FileResult{};
+}
+
+}  // namespace common
