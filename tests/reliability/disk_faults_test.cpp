@@ -68,12 +68,13 @@ class Tmpfs {
   bool mounted_ = false;
 };
 
-// The names in a directory other than the filler: no temporary may be left.
+// The names in a directory other than the filler: no temporary may be left,
+// hidden ones included.
 std::vector<std::string> Names(const std::string& dir) {
   std::vector<std::string> names;
   for (const auto& e : std::filesystem::directory_iterator(dir)) {
     const std::string n = e.path().filename().string();
-    if (n != ".filler" && n[0] != '.') names.push_back(n);
+    if (n != ".filler") names.push_back(n);
   }
   std::sort(names.begin(), names.end());
   return names;
