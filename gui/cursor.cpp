@@ -9,6 +9,7 @@
 #include "platform/graphics.h"
 #include "platform/heap.h"
 #include "platform/platform.h"
+#include "platform/pointer_model.h"
 
 namespace gui {
 namespace {
@@ -136,29 +137,11 @@ void ChainExitHandler() {
   std::atexit(ResetMouseAtExit);
 }
 
-std::int16_t IntegerPart(std::int32_t fixed) {
-  return static_cast<std::int16_t>(static_cast<std::uint32_t>(fixed) >> 16);
-}
-
-// 32-bit addition with the wrap-around of the old register arithmetic.
-std::int32_t AddWrap32(std::int32_t a, std::int64_t b) {
-  return static_cast<std::int32_t>(static_cast<std::uint32_t>(static_cast<std::uint64_t>(a + b) & 0xFFFFFFFFu));
-}
+std::int16_t IntegerPart(std::int32_t fixed) { return static_cast<std::int16_t>(platform::WholePart(fixed)); }
 
 void ComputeSpeedShift() {
   PointerState& p = PState();
-  static constexpr std::int32_t kThresholds[8] = {768, 512, 384, 256, 128, 64, 32, 16};
-  std::int32_t w = static_cast<std::int32_t>(p.pointerLimits.x2) - p.pointerLimits.x1;
-  int i = 1;
-  while (i <= 8 && w < kThresholds[i - 1]) ++i;
-  p.speedShift = static_cast<std::uint8_t>(std::max(17 - i, 12));
-}
-
-std::int32_t Clamp(std::int32_t fixed, std::int16_t low, std::int16_t high) {
-  std::int16_t whole = IntegerPart(fixed);
-  if (whole < low) return static_cast<std::int32_t>(low) * 65536;
-  if (whole > high) return static_cast<std::int32_t>(high) * 65536;
-  return fixed;
+  p.speedShift = static_cast<std::uint8_t>(platform::SpeedShiftForWidth(p.pointerLimits.x2 - p.pointerLimits.x1));
 }
 
 void ReadDriver(std::uint16_t& buttons) {
@@ -167,12 +150,11 @@ void ReadDriver(std::uint16_t& buttons) {
   std::int16_t dx = 0;
   std::int16_t dy = 0;
   platform::MouseMotion(dx, dy);
-  // The mickeys are signed 16-bit counts, sign-extended before the shift.
-  p.fixedX = AddWrap32(p.fixedX, static_cast<std::int64_t>(dx) * (std::int64_t{1} << p.speedShift));
-  p.fixedY = AddWrap32(p.fixedY, static_cast<std::int64_t>(dy) * (std::int64_t{1} << p.speedShift));
   buttons = platform::MouseButtons();
-  p.fixedX = Clamp(p.fixedX, p.pointerLimits.x1, p.pointerLimits.x2);
-  p.fixedY = Clamp(p.fixedY, p.pointerLimits.y1, p.pointerLimits.y2);
+  p.fixedX = platform::ClampToLimits(platform::AddMickeys(p.fixedX, dx, p.speedShift), p.pointerLimits.x1,
+                                     p.pointerLimits.x2);
+  p.fixedY = platform::ClampToLimits(platform::AddMickeys(p.fixedY, dy, p.speedShift), p.pointerLimits.y1,
+                                     p.pointerLimits.y2);
 }
 
 void ReadOnce(common::Point& position, std::uint16_t& buttons) {

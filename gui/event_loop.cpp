@@ -14,8 +14,6 @@ namespace gui {
 namespace {
 
 constexpr std::uint16_t kNoButton = 0;
-constexpr std::uint16_t kLeft = 1;
-constexpr std::uint16_t kRight = 2;
 
 void ReadPointer(Point& p, std::uint16_t& buttons) { PollPointer(p, buttons, false); }
 
@@ -52,7 +50,7 @@ bool TextButton::TrackPress() {
         Draw();
         return true;
       }
-    } else if (buttons == kLeft) {
+    } else if (buttons == platform::buttons::kLeft) {
       if (!pressed) {
         pressed = true;
         Draw();
@@ -118,7 +116,7 @@ bool Slider::Poll() {
         pressed = false;
         Draw();
       }
-    } else if (buttons == kLeft) {
+    } else if (buttons == platform::buttons::kLeft) {
       if (!pressed) {
         pressed = true;
         Draw();
@@ -178,7 +176,7 @@ bool ListBox::Poll() {
         result = pointerInList && selectedRow != 0;
         pressed = false;
       }
-    } else if (buttons == kLeft) {
+    } else if (buttons == platform::buttons::kLeft) {
       pressed = true;
       if (pointerInList) {
         Select(RowAt(p));
@@ -254,7 +252,7 @@ Menu::PassResult Menu::PollOnce(RunState& state, Widget*& selected) {
     ReadPointer(p, buttons);
     if (buttons == kNoButton && state.rightSeen) {
       cancel = true;
-    } else if (buttons == kRight) {
+    } else if (buttons == platform::buttons::kRight) {
       state.rightSeen = true;
     }
   };

@@ -19,6 +19,9 @@ namespace {
 
 constexpr std::int32_t kSaveSlack = 256;
 
+// The second character of an extended key read character-wise.
+constexpr char ScanOf(std::uint16_t code) { return static_cast<char>(code >> 8); }
+
 struct EditLine {
   Rect field;
   // The dialog's right edge: only the screen up to it is saved, so a line
@@ -95,19 +98,19 @@ KeyResult HandleKey(EditLine& e) {
   } else if (c == 0) {
     const char scan = platform::ReadKeyChar();
     switch (scan) {
-      case 'S':  // Del
+      case ScanOf(platform::keys::kDel):
         DeleteAtCaret(e);
         break;
-      case 'K':  // Left
+      case ScanOf(platform::keys::kLeft):
         if (e.caretPos > 1) e.caretPos = static_cast<std::int16_t>(e.caretPos - 1);
         break;
-      case 'M':  // Right
+      case ScanOf(platform::keys::kRight):
         if (static_cast<std::size_t>(e.caretPos) <= e.edit.size()) e.caretPos = static_cast<std::int16_t>(e.caretPos + 1);
         break;
-      case 'O':  // End
+      case ScanOf(platform::keys::kEnd):
         e.caretPos = static_cast<std::int16_t>(e.edit.size() + 1);
         break;
-      case 'G':  // Home
+      case ScanOf(platform::keys::kHome):
         e.caretPos = 1;
         break;
       default:
@@ -188,9 +191,9 @@ bool InputDialog(common::Rect r, std::string_view title, std::string& text) {
         result = false;
         done = true;
       }
-    } else if (buttons == 1) {
+    } else if (buttons == platform::buttons::kLeft) {
       leftSeen = true;
-    } else if (buttons == 2) {
+    } else if (buttons == platform::buttons::kRight) {
       rightSeen = true;
     }
     if (!done && platform::KeyWaiting()) {

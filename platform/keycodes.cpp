@@ -3,6 +3,8 @@
 #include <cctype>
 #include <cstdlib>
 
+#include "platform/platform.h"
+
 namespace platform {
 namespace {
 
@@ -12,15 +14,42 @@ struct NamedKey {
 };
 
 constexpr NamedKey kNamedKeys[] = {
-    {"enter", 0x1C0D},    {"esc", 0x011B},      {"escape", 0x011B},  {"backspace", 0x0E08},
-    {"tab", 0x0F09},      {"space", 0x3920},    {"f1", 0x3B00},      {"f2", 0x3C00},
-    {"f3", 0x3D00},       {"f4", 0x3E00},       {"f5", 0x3F00},      {"f6", 0x4000},
-    {"f7", 0x4100},       {"f8", 0x4200},       {"f9", 0x4300},      {"f10", 0x4400},
-    {"shift+f1", 0x5400}, {"shift+f2", 0x5500}, {"shift+f3", 0x5600}, {"shift+f4", 0x5700},
-    {"shift+f5", 0x5800}, {"shift+f6", 0x5900}, {"shift+f7", 0x5A00}, {"shift+f8", 0x5B00},
-    {"shift+f9", 0x5C00}, {"shift+f10", 0x5D00}, {"left", 0x4B00},   {"right", 0x4D00},
-    {"up", 0x4800},       {"down", 0x5000},     {"home", 0x4700},    {"end", 0x4F00},
-    {"pgup", 0x4900},     {"pgdn", 0x5100},     {"ins", 0x5200},     {"del", 0x5300},
+    {"enter", keys::kEnter},
+    {"esc", keys::kEsc},
+    {"escape", keys::kEsc},
+    {"backspace", keys::kBackspace},
+    {"tab", keys::kTab},
+    {"space", keys::kSpace},
+    {"f1", keys::FunctionKey(1)},
+    {"f2", keys::FunctionKey(2)},
+    {"f3", keys::FunctionKey(3)},
+    {"f4", keys::FunctionKey(4)},
+    {"f5", keys::FunctionKey(5)},
+    {"f6", keys::FunctionKey(6)},
+    {"f7", keys::FunctionKey(7)},
+    {"f8", keys::FunctionKey(8)},
+    {"f9", keys::FunctionKey(9)},
+    {"f10", keys::FunctionKey(10)},
+    {"shift+f1", keys::ShiftFunctionKey(1)},
+    {"shift+f2", keys::ShiftFunctionKey(2)},
+    {"shift+f3", keys::ShiftFunctionKey(3)},
+    {"shift+f4", keys::ShiftFunctionKey(4)},
+    {"shift+f5", keys::ShiftFunctionKey(5)},
+    {"shift+f6", keys::ShiftFunctionKey(6)},
+    {"shift+f7", keys::ShiftFunctionKey(7)},
+    {"shift+f8", keys::ShiftFunctionKey(8)},
+    {"shift+f9", keys::ShiftFunctionKey(9)},
+    {"shift+f10", keys::ShiftFunctionKey(10)},
+    {"left", keys::kLeft},
+    {"right", keys::kRight},
+    {"up", keys::kUp},
+    {"down", keys::kDown},
+    {"home", keys::kHome},
+    {"end", keys::kEnd},
+    {"pgup", keys::kPgUp},
+    {"pgdn", keys::kPgDn},
+    {"ins", keys::kIns},
+    {"del", keys::kDel},
 };
 
 // Scan codes of the printable characters from ' ' (32) to '~' (126); a
@@ -61,13 +90,13 @@ std::uint16_t BiosCodeForChar(char c) {
   switch (u) {
     case '\r':
     case '\n':
-      return 0x1C0D;
+      return keys::kEnter;
     case '\t':
-      return 0x0F09;
+      return keys::kTab;
     case 8:
-      return 0x0E08;
+      return keys::kBackspace;
     case 27:
-      return 0x011B;
+      return keys::kEsc;
     default:
       break;
   }
@@ -91,5 +120,85 @@ bool ParseKeyName(const std::string& name, std::uint16_t& code) {
   if (lower.size() == 4) return ParseHex(lower, code);
   return false;
 }
+
+namespace {
+
+// The keypad without NumLock, or with Shift, is a second cursor block; with
+// NumLock alone it types its digits and point as text.
+HostKey KeypadAsCursorKey(HostKey key) {
+  switch (key) {
+    case HostKey::kKeypad0:
+      return HostKey::kInsert;
+    case HostKey::kKeypad1:
+      return HostKey::kEnd;
+    case HostKey::kKeypad2:
+      return HostKey::kDown;
+    case HostKey::kKeypad3:
+      return HostKey::kPageDown;
+    case HostKey::kKeypad4:
+      return HostKey::kLeft;
+    case HostKey::kKeypad6:
+      return HostKey::kRight;
+    case HostKey::kKeypad7:
+      return HostKey::kHome;
+    case HostKey::kKeypad8:
+      return HostKey::kUp;
+    case HostKey::kKeypad9:
+      return HostKey::kPageUp;
+    case HostKey::kKeypadPeriod:
+      return HostKey::kDelete;
+    default:
+      return key;
+  }
+}
+
+bool CommandHeld(const KeyModifiers& mods) { return mods.ctrl || mods.alt || mods.logo; }
+
+}  // namespace
+
+std::uint16_t KeyDownCode(HostKey key, const KeyModifiers& mods) {
+  // Ctrl, Alt or the logo key with a key types nothing.
+  if (CommandHeld(mods)) return 0;
+  if (!mods.numLock || mods.shift) key = KeypadAsCursorKey(key);
+  if (key >= HostKey::kF1 && key <= HostKey::kF10) {
+    const int n = static_cast<int>(key) - static_cast<int>(HostKey::kF1) + 1;
+    return mods.shift ? keys::ShiftFunctionKey(n) : keys::FunctionKey(n);
+  }
+  switch (key) {
+    case HostKey::kEnter:
+    case HostKey::kKeypadEnter:
+      return keys::kEnter;
+    case HostKey::kEscape:
+      return keys::kEsc;
+    case HostKey::kBackspace:
+      return keys::kBackspace;
+    case HostKey::kTab:
+      return mods.shift ? keys::kShiftTab : keys::kTab;
+    case HostKey::kLeft:
+      return keys::kLeft;
+    case HostKey::kRight:
+      return keys::kRight;
+    case HostKey::kUp:
+      return keys::kUp;
+    case HostKey::kDown:
+      return keys::kDown;
+    case HostKey::kHome:
+      return keys::kHome;
+    case HostKey::kEnd:
+      return keys::kEnd;
+    case HostKey::kPageUp:
+      return keys::kPgUp;
+    case HostKey::kPageDown:
+      return keys::kPgDn;
+    case HostKey::kInsert:
+      return keys::kIns;
+    case HostKey::kDelete:
+      return keys::kDel;
+    default:
+      return 0;
+  }
+}
+
+bool KeyDownTypesText(const KeyModifiers& mods) { return !CommandHeld(mods) || mods.altGr; }
 
 }  // namespace platform

@@ -25,6 +25,22 @@ struct Surface {
 /// One backend: SDL2 window or headless. Only platform/ sees this class.
 /// The free functions below check their arguments before they delegate, so
 /// a backend sees only sane values.
+///
+/// A new backend. What every backend shares is written once: the key
+/// translation and the key names (keycodes.h), the 15-keystroke key buffer,
+/// the button-hold queue and the pointer prediction (input_core.h), and,
+/// for a backend fed by a host's events, all of the mouse and keyboard
+/// calls below (HostBackend in host_backend.h). Such a backend derives from
+/// HostBackend and writes only what is its own:
+///  - OpenScreen, CloseScreen and SurfaceChanged: open a surface of the
+///    given size, present the indexed pixels through the 6-bit palette, and
+///    call PointerScreenOpened once it is open;
+///  - Service and WaitForInput: take the host's events when a poll comes
+///    and turn each into the layer's events (PointerAt in screen pixels,
+///    Button with a bit of buttons::, KeyDown with its HostKey and
+///    KeyModifiers, Text with the characters typed, Quit);
+///  - ToneOn, ToneOff, Delay (presenting first) and Ticks.
+/// MakeBackend in platform.cpp then gives it a LUSTR_BACKEND name.
 class Backend {
  public:
   virtual ~Backend() = default;
@@ -144,21 +160,47 @@ void Delay(int ms);
 /// Milliseconds since the backend started (virtual time when headless).
 std::uint32_t Ticks();
 
-// Key codes the programs compare against.
+// ---- The one spelling of the input codes ----------------------------------
+/// BIOS keystroke codes (character low byte, scan code high byte) that the
+/// programs, the key translation and the headless script compare against.
 namespace keys {
 constexpr std::uint16_t kEnter = 0x1C0D;
 constexpr std::uint16_t kEsc = 0x011B;
 constexpr std::uint16_t kBackspace = 0x0E08;
+constexpr std::uint16_t kTab = 0x0F09;
+constexpr std::uint16_t kShiftTab = 0x0F00;
+constexpr std::uint16_t kSpace = 0x3920;
 constexpr std::uint16_t kF1 = 0x3B00;
 constexpr std::uint16_t kF10 = 0x4400;
 constexpr std::uint16_t kShiftF1 = 0x5400;
+constexpr std::uint16_t kShiftF10 = 0x5D00;
 constexpr std::uint16_t kLeft = 0x4B00;
 constexpr std::uint16_t kRight = 0x4D00;
+constexpr std::uint16_t kUp = 0x4800;
+constexpr std::uint16_t kDown = 0x5000;
 constexpr std::uint16_t kHome = 0x4700;
 constexpr std::uint16_t kEnd = 0x4F00;
 constexpr std::uint16_t kPgUp = 0x4900;
 constexpr std::uint16_t kPgDn = 0x5100;
+constexpr std::uint16_t kIns = 0x5200;
 constexpr std::uint16_t kDel = 0x5300;
+/// F1..F10 (n from 1 to 10): consecutive scan codes from 3Bh.
+constexpr std::uint16_t FunctionKey(int n) { return static_cast<std::uint16_t>(kF1 + ((n - 1) << 8)); }
+/// Shift+F1..Shift+F10: consecutive scan codes from 54h.
+constexpr std::uint16_t ShiftFunctionKey(int n) { return static_cast<std::uint16_t>(kShiftF1 + ((n - 1) << 8)); }
 }  // namespace keys
+
+/// Bits of MouseButtons().
+namespace buttons {
+constexpr std::uint16_t kLeft = 1;
+constexpr std::uint16_t kRight = 2;
+constexpr std::uint16_t kMiddle = 4;
+}  // namespace buttons
+
+/// Button reads a new button state stays visible for before the next
+/// change applies (unless the backend's hold time runs out first): a pass
+/// over a menu of up to 128 widgets, two reads each, sees a click in every
+/// widget.
+constexpr int kButtonHoldReads = 256;
 
 }  // namespace platform

@@ -5,17 +5,6 @@
 namespace platform {
 namespace {
 
-// One axis of the pointer module's read: add, then clamp the integer part.
-std::int32_t ApplyAxis(std::int32_t fixed, std::int16_t mickeys, int shift, int lo, int hi) {
-  // The original adds in a 32-bit register; keep its wrap-around defined.
-  const std::int64_t sum = static_cast<std::int64_t>(fixed) + (static_cast<std::int64_t>(mickeys) << shift);
-  std::int32_t next = static_cast<std::int32_t>(static_cast<std::uint32_t>(static_cast<std::uint64_t>(sum)));
-  const int whole = WholePart(next);
-  if (whole < lo) next = lo * 65536;
-  if (whole > hi) next = hi * 65536;
-  return next;
-}
-
 std::int16_t MickeysAxis(std::int32_t fixed, int target, int shift, int lo, int hi) {
   target = std::clamp(target, lo, std::max(lo, hi));
   const int whole = WholePart(fixed);
@@ -30,6 +19,18 @@ std::int16_t MickeysAxis(std::int32_t fixed, int target, int shift, int lo, int 
 }
 
 }  // namespace
+
+std::int32_t AddMickeys(std::int32_t fixed, std::int16_t mickeys, int shift) {
+  const std::int64_t sum = static_cast<std::int64_t>(fixed) + (static_cast<std::int64_t>(mickeys) << shift);
+  return static_cast<std::int32_t>(static_cast<std::uint32_t>(static_cast<std::uint64_t>(sum)));
+}
+
+std::int32_t ClampToLimits(std::int32_t fixed, int lo, int hi) {
+  const int whole = WholePart(fixed);
+  if (whole < lo) return lo * 65536;
+  if (whole > hi) return hi * 65536;
+  return fixed;
+}
 
 int SpeedShiftForWidth(int width) {
   constexpr int kThresholds[8] = {768, 512, 384, 256, 128, 64, 32, 16};
@@ -49,8 +50,8 @@ void PointerModel::Reset(int screenMaxX, int screenMaxY) {
 
 void PointerModel::Apply(std::int16_t dx, std::int16_t dy) {
   const int shift = SpeedShift();
-  fixedX = ApplyAxis(fixedX, dx, shift, 1, maxX - 1);
-  fixedY = ApplyAxis(fixedY, dy, shift, 1, maxY - 1);
+  fixedX = ClampToLimits(AddMickeys(fixedX, dx, shift), 1, maxX - 1);
+  fixedY = ClampToLimits(AddMickeys(fixedY, dy, shift), 1, maxY - 1);
 }
 
 void PointerModel::MickeysTo(int x, int y, std::int16_t& dx, std::int16_t& dy) const {

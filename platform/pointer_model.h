@@ -1,11 +1,11 @@
 #pragma once
-// The program's pointer as the backends must predict it: the pointer module
-// adds the mouse driver's motion counters, shifted left by a speed shift
-// that depends on the width of its limits, to a 16.16 fixed-point position
-// and clamps the integer part to the limits (1, 1, maxX - 1, maxY - 1) that
-// the cursor sets. A backend that knows where the pointer should go (the
-// host pointer, a scripted "move") hands out exactly the mickeys that land
-// the program's pointer there.
+// The program's pointer, written once: the pointer module (gui/cursor) adds
+// the mouse driver's motion counters, shifted left by a speed shift that
+// depends on the width of its limits, to a 16.16 fixed-point position and
+// clamps the integer part to its limits. The backends keep a model of their
+// own with the limits the cursor sets, (1, 1, maxX - 1, maxY - 1), to hand
+// out exactly the mickeys that land the program's pointer on the host or
+// scripted pointer.
 #include <cstdint>
 
 namespace platform {
@@ -22,6 +22,14 @@ int MickeysPerPixel(int screenWidth);
 constexpr int WholePart(std::int32_t fixed) {
   return static_cast<std::int16_t>(static_cast<std::uint32_t>(fixed) >> 16);
 }
+
+/// One axis of a read: the signed 16-bit count, sign-extended and shifted,
+/// added with the wrap-around of the old 32-bit register arithmetic.
+std::int32_t AddMickeys(std::int32_t fixed, std::int16_t mickeys, int shift);
+
+/// The position with its integer part held in lo..hi (the fraction cleared
+/// when it is moved onto a limit).
+std::int32_t ClampToLimits(std::int32_t fixed, int lo, int hi);
 
 struct PointerModel {
   int maxX = 0;  // largest screen coordinates

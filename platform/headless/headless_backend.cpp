@@ -7,6 +7,7 @@
 #include <sstream>
 
 #include "platform/keycodes.h"
+#include "platform/platform.h"
 #include "platform/screenshot.h"
 
 namespace platform {
@@ -19,7 +20,7 @@ bool HeadlessBackend::OpenScreen(const Surface& surface, const std::string& titl
   surface_ = &surface;
   title_ = title;
   open_ = true;
-  pointer_.Reset(surface.width - 1, surface.height - 1);
+  pointer_.Recentre(surface.width - 1, surface.height - 1);
   return true;
 }
 
@@ -32,55 +33,35 @@ bool HeadlessBackend::MousePresent() { return mousePresent_; }
 void HeadlessBackend::MouseReset() {
   const Surface& s = GetSurface();
   pointer_.Reset(s.width - 1, s.height - 1);
-  pendingDx_ = 0;
-  pendingDy_ = 0;
 }
 
 std::uint16_t HeadlessBackend::MouseButtons() {
   Poll(true);
-  return mousePresent_ ? buttons_ : 0;
+  return mousePresent_ ? buttons_.State() : 0;
 }
 
 void HeadlessBackend::MouseMotion(std::int16_t& dx, std::int16_t& dy) {
   Poll(false);
   dx = 0;
   dy = 0;
-  if (!mousePresent_) return;
-  if (hasTarget_) {
-    pointer_.MickeysTo(targetX_, targetY_, dx, dy);
-    pointer_.Apply(dx, dy);
-    std::int16_t restX = 0;
-    std::int16_t restY = 0;
-    pointer_.MickeysTo(targetX_, targetY_, restX, restY);
-    if (restX == 0 && restY == 0) hasTarget_ = false;
-  } else {
-    dx = static_cast<std::int16_t>(std::clamp<std::int64_t>(pendingDx_, -32768, 32767));
-    dy = static_cast<std::int16_t>(std::clamp<std::int64_t>(pendingDy_, -32768, 32767));
-    pendingDx_ -= dx;
-    pendingDy_ -= dy;
-    pointer_.Apply(dx, dy);
-  }
+  if (mousePresent_) pointer_.Read(dx, dy);
 }
 
 bool HeadlessBackend::KeyWaiting() {
   Poll(false);
-  return !keys_.empty();
+  return !keys_.Empty();
 }
 
 std::uint16_t HeadlessBackend::PeekKey() {
   Poll(false);
-  return keys_.empty() ? 0 : keys_.front();
+  return keys_.Peek();
 }
 
 std::uint16_t HeadlessBackend::ReadKey() {
   for (;;) {
-    if (!keys_.empty()) {
-      const std::uint16_t code = keys_.front();
-      keys_.pop_front();
-      return code;
-    }
+    if (!keys_.Empty()) return keys_.Pop();
     // No keystroke can come any more: the quit fallback.
-    if (QuitRequested()) return 0x011B;
+    if (QuitRequested()) return keys::kEsc;
     Poll(false);
   }
 }
@@ -89,7 +70,7 @@ bool HeadlessBackend::QuitRequested() {
   // Dry: nothing queued, the last button state has been seen, the pointer
   // has arrived, and the last keystroke has been taken (or left untouched
   // for a while: a key that nobody wants must not keep the program alive).
-  const bool keysPending = !keys_.empty() && nowUs_ < lastKeyUs_ + kHoldFallbackMs * 1000ull;
+  const bool keysPending = !keys_.Empty() && nowUs_ < lastKeyUs_ + kHoldFallbackMs * 1000ull;
   const bool quit = quit_ || (queue_.empty() && !HoldActive() && !MotionPending() && !keysPending);
   if (quit && !quitSeen_) {
     quitSeen_ = true;
@@ -248,21 +229,21 @@ void HeadlessBackend::PaletteEntry(int index, std::uint8_t& r, std::uint8_t& g, 
   b = s.palette[i + 2];
 }
 
-bool HeadlessBackend::HoldActive() const { return holdLeft_ > 0 && nowUs_ < holdEndUs_; }
+bool HeadlessBackend::HoldActive() const { return buttons_.Active(nowUs_); }
 
 bool HeadlessBackend::MotionPending() const {
-  const bool targetPending = hasTarget_ && mousePresent_ && nowUs_ < targetSinceUs_ + kHoldFallbackMs * 1000ull;
-  return targetPending || pendingDx_ != 0 || pendingDy_ != 0;
+  const bool targetPending = pointer_.HasTarget() && mousePresent_ && nowUs_ < targetSinceUs_ + kHoldFallbackMs * 1000ull;
+  return targetPending || pointer_.MotionLeft();
 }
 
 void HeadlessBackend::Poll(bool buttonRead) {
   CheckWatchdog();
   if (HoldActive()) {
-    if (buttonRead) --holdLeft_;
+    if (buttonRead) buttons_.CountRead();
     nowUs_ += kPollStepUs;
     return;
   }
-  holdLeft_ = 0;
+  buttons_.Release();
   if (!ApplyHead()) nowUs_ += kPollStepUs;
 }
 
@@ -295,35 +276,23 @@ bool HeadlessBackend::ApplyHead() {
         quit_ = true;
         return true;
       case ScriptOp::kMove:
-        hasTarget_ = true;
-        targetX_ = e.x;
-        targetY_ = e.y;
+        pointer_.MoveTo(e.x, e.y);
         targetSinceUs_ = nowUs_;
-        pendingDx_ = 0;
-        pendingDy_ = 0;
         break;
       case ScriptOp::kMotion:
-        hasTarget_ = false;
-        pendingDx_ += e.x;
-        pendingDy_ += e.y;
+        pointer_.AddMotion(e.x, e.y);
         break;
       case ScriptOp::kPress:
-      case ScriptOp::kRelease:
-        if (e.op == ScriptOp::kPress) {
-          buttons_ = static_cast<std::uint16_t>(buttons_ | e.value);
-        } else {
-          buttons_ = static_cast<std::uint16_t>(buttons_ & ~e.value);
-        }
-        holdLeft_ = holdReads_;
-        holdEndUs_ = nowUs_ + kHoldFallbackMs * 1000ull;
+      case ScriptOp::kRelease: {
+        const std::uint16_t old = buttons_.State();
+        const std::uint16_t next = e.op == ScriptOp::kPress ? static_cast<std::uint16_t>(old | e.value)
+                                                            : static_cast<std::uint16_t>(old & ~e.value);
+        buttons_.Change(next, holdReads_, nowUs_, kHoldFallbackMs * 1000ull);
         break;
+      }
       case ScriptOp::kKey:
         lastKeyUs_ = nowUs_;
-        if (keys_.size() < kKeyBufferSize) {
-          keys_.push_back(e.value);
-        } else {
-          ++droppedKeys_;  // a full keyboard buffer loses the keystroke
-        }
+        keys_.Push(e.value);
         break;
     }
     queue_.pop_front();

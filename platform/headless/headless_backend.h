@@ -17,8 +17,8 @@
 // buttons, until kHoldFallbackMs of virtual time passed). So a program that
 // reads the buttons in each of its widgets sees every button state in many
 // consecutive reads, and a press followed by a release is never merged.
-// With the default hold of 256 reads a pass over a menu of up to 128
-// widgets (two reads each) sees the press in every widget.
+// With the default hold of kButtonHoldReads a pass over a menu of up to
+// 128 widgets (two reads each) sees the press in every widget.
 //
 // Moves. "move X Y" makes the next motion reads hand out exactly the
 // mickeys that bring the pointer module's position (16.16 fixed point,
@@ -38,7 +38,7 @@
 
 #include "platform/headless/script.h"
 #include "platform/platform.h"
-#include "platform/pointer_model.h"
+#include "platform/input_core.h"
 
 namespace platform {
 
@@ -52,7 +52,6 @@ struct ToneRecord {
 class HeadlessBackend : public Backend {
  public:
   static constexpr std::uint64_t kPollStepUs = 100;
-  static constexpr int kDefaultHoldReads = 256;
   static constexpr std::uint32_t kHoldFallbackMs = 1000;
   static constexpr std::uint32_t kQuitTimeoutMs = 60000;
 
@@ -119,9 +118,9 @@ class HeadlessBackend : public Backend {
   /// Where the program's pointer is, as predicted from the mickeys handed out.
   int PointerX() const { return pointer_.X(); }
   int PointerY() const { return pointer_.Y(); }
-  std::uint16_t Buttons() const { return buttons_; }
-  std::size_t KeysBuffered() const { return keys_.size(); }
-  std::size_t DroppedKeys() const { return droppedKeys_; }
+  std::uint16_t Buttons() const { return buttons_.State(); }
+  std::size_t KeysBuffered() const { return keys_.Size(); }
+  std::size_t DroppedKeys() const { return keys_.Dropped(); }
   /// Files written by screenshot events, and the messages of failed ones.
   const std::vector<std::string>& Screenshots() const { return screenshots_; }
   const std::vector<std::string>& ScreenshotErrors() const { return screenshotErrors_; }
@@ -138,28 +137,20 @@ class HeadlessBackend : public Backend {
   std::string title_;
   std::string openFailure_;
   bool mousePresent_ = true;
-  int holdReads_ = kDefaultHoldReads;
+  int holdReads_ = kButtonHoldReads;
   std::uint32_t quitTimeoutMs_ = kQuitTimeoutMs;
 
   std::deque<ScriptEvent> queue_;
   bool waitStarted_ = false;
   std::uint64_t waitEndUs_ = 0;
-  int holdLeft_ = 0;
-  std::uint64_t holdEndUs_ = 0;
   bool quit_ = false;
   bool quitSeen_ = false;
   std::uint64_t quitSeenUs_ = 0;
 
-  PointerModel pointer_;
-  bool hasTarget_ = false;
-  int targetX_ = 0;
-  int targetY_ = 0;
+  PointerFeed pointer_;
   std::uint64_t targetSinceUs_ = 0;
-  std::int64_t pendingDx_ = 0;
-  std::int64_t pendingDy_ = 0;
-  std::uint16_t buttons_ = 0;
-  std::deque<std::uint16_t> keys_;
-  std::size_t droppedKeys_ = 0;
+  ButtonHold buttons_;
+  KeyBuffer keys_;
   std::uint64_t lastKeyUs_ = 0;
 
   std::uint64_t nowUs_ = 0;

@@ -22,6 +22,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/platform.h"
+
 namespace platform {
 
 enum class ScriptOp { kMove, kMotion, kPress, kRelease, kKey, kWait, kScreenshot, kQuit };
@@ -35,11 +37,6 @@ struct ScriptEvent {
   int line = 0;              // script line it came from (0: queued by code)
   friend bool operator==(const ScriptEvent&, const ScriptEvent&) = default;
 };
-
-/// Button bits of the mouse driver.
-constexpr std::uint16_t kLeftButton = 1;
-constexpr std::uint16_t kRightButton = 2;
-constexpr std::uint16_t kMiddleButton = 4;
 
 /// Parses a whole script and appends its events. On a bad line nothing is
 /// appended and error says which line and why ("line 3: unknown command

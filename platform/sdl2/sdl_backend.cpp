@@ -18,13 +18,11 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
-#include <deque>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "platform/keycodes.h"
-#include "platform/pointer_model.h"
 #include "platform/screenshot.h"
 #include "platform/sdl2/windowed_backend.h"
 
@@ -37,11 +35,9 @@ constexpr auto kPumpInterval = std::chrono::milliseconds(1);
 constexpr auto kFrameInterval = std::chrono::microseconds(16667);
 constexpr auto kIdleAfter = std::chrono::milliseconds(20);
 constexpr int kIdleWaitMs = 5;
-// A button state stays visible for this many button reads, or this long,
-// before the next queued change applies: a click shorter than a pump is
-// still seen as a press by every widget of a menu pass.
-constexpr int kButtonHoldReads = 256;
-constexpr auto kButtonHoldTime = std::chrono::milliseconds(40);
+// A button state stays visible for kButtonHoldReads button reads, or this
+// long, before the next queued change applies.
+constexpr std::uint64_t kButtonHoldUs = 40000;
 
 struct ToneState {
   std::atomic<int> hz{0};  // 0: silent
@@ -65,79 +61,71 @@ void FillSquare(void* userdata, Uint8* stream, int len) {
   }
 }
 
-// The keypad without NumLock, or with Shift, is a second cursor block; with
-// NumLock alone it types its digits and point as text.
-SDL_Keycode KeypadAsCursorKey(SDL_Keycode key) {
-  switch (key) {
-    case SDLK_KP_0:
-      return SDLK_INSERT;
-    case SDLK_KP_1:
-      return SDLK_END;
-    case SDLK_KP_2:
-      return SDLK_DOWN;
-    case SDLK_KP_3:
-      return SDLK_PAGEDOWN;
-    case SDLK_KP_4:
-      return SDLK_LEFT;
-    case SDLK_KP_6:
-      return SDLK_RIGHT;
-    case SDLK_KP_7:
-      return SDLK_HOME;
-    case SDLK_KP_8:
-      return SDLK_UP;
-    case SDLK_KP_9:
-      return SDLK_PAGEUP;
-    case SDLK_KP_PERIOD:
-      return SDLK_DELETE;
-    default:
-      return key;
-  }
-}
-
-// BIOS codes of the keys that give no text: function and cursor keys.
-std::uint16_t ExtendedCode(SDL_Keycode key, bool shift, bool numLock) {
-  if (!numLock || shift) key = KeypadAsCursorKey(key);
+// The host's name of a key in the terms of the key translation.
+HostKey ToHostKey(SDL_Keycode key) {
   if (key >= SDLK_F1 && key <= SDLK_F10) {
-    const int n = static_cast<int>(key - SDLK_F1);
-    return static_cast<std::uint16_t>(((shift ? 0x54 : 0x3B) + n) << 8);
+    return static_cast<HostKey>(static_cast<int>(HostKey::kF1) + static_cast<int>(key - SDLK_F1));
+  }
+  if (key >= SDLK_a && key <= SDLK_z) {
+    return static_cast<HostKey>(static_cast<int>(HostKey::kA) + static_cast<int>(key - SDLK_a));
+  }
+  if (key >= SDLK_KP_1 && key <= SDLK_KP_9) {
+    return static_cast<HostKey>(static_cast<int>(HostKey::kKeypad1) + static_cast<int>(key - SDLK_KP_1));
   }
   switch (key) {
     case SDLK_RETURN:
+      return HostKey::kEnter;
     case SDLK_KP_ENTER:
-      return 0x1C0D;
+      return HostKey::kKeypadEnter;
     case SDLK_ESCAPE:
-      return 0x011B;
+      return HostKey::kEscape;
     case SDLK_BACKSPACE:
-      return 0x0E08;
+      return HostKey::kBackspace;
     case SDLK_TAB:
-      return shift ? 0x0F00 : 0x0F09;
+      return HostKey::kTab;
     case SDLK_LEFT:
-      return 0x4B00;
+      return HostKey::kLeft;
     case SDLK_RIGHT:
-      return 0x4D00;
+      return HostKey::kRight;
     case SDLK_UP:
-      return 0x4800;
+      return HostKey::kUp;
     case SDLK_DOWN:
-      return 0x5000;
+      return HostKey::kDown;
     case SDLK_HOME:
-      return 0x4700;
+      return HostKey::kHome;
     case SDLK_END:
-      return 0x4F00;
+      return HostKey::kEnd;
     case SDLK_PAGEUP:
-      return 0x4900;
+      return HostKey::kPageUp;
     case SDLK_PAGEDOWN:
-      return 0x5100;
+      return HostKey::kPageDown;
     case SDLK_INSERT:
-      return 0x5200;
+      return HostKey::kInsert;
     case SDLK_DELETE:
-      return 0x5300;
+      return HostKey::kDelete;
+    case SDLK_KP_0:
+      return HostKey::kKeypad0;
+    case SDLK_KP_PERIOD:
+      return HostKey::kKeypadPeriod;
     default:
-      return 0;
+      return HostKey::kOther;
   }
+}
+
+KeyModifiers ToModifiers(Uint16 mod) {
+  KeyModifiers m;
+  m.shift = (mod & KMOD_SHIFT) != 0;
+  m.ctrl = (mod & KMOD_CTRL) != 0;
+  m.alt = (mod & KMOD_ALT) != 0;
+  m.altGr = (mod & (KMOD_RALT | KMOD_MODE)) != 0;
+  m.logo = (mod & KMOD_GUI) != 0;
+  m.numLock = (mod & KMOD_NUM) != 0;
+  return m;
 }
 
 class SdlBackend : public WindowedBackend {
  public:
+  SdlBackend() : WindowedBackend(kButtonHoldUs) {}
   ~SdlBackend() override {
     CloseScreen();
     if (audio_ != 0) SDL_CloseAudioDevice(audio_);
@@ -177,9 +165,7 @@ class SdlBackend : public WindowedBackend {
     SDL_StartTextInput();
     surface_ = &surface;
     Layout();
-    pointer_.Reset(surface.width - 1, surface.height - 1);
-    hostX_ = pointer_.X();
-    hostY_ = pointer_.Y();
+    PointerScreenOpened(surface.width, surface.height);
     Present();
     return true;
   }
@@ -199,63 +185,6 @@ class SdlBackend : public WindowedBackend {
   }
 
   void SurfaceChanged() override {}
-
-  bool MousePresent() override { return true; }
-
-  void MouseReset() override {
-    const Surface& s = GetSurface();
-    pointer_.Reset(s.width - 1, s.height - 1);
-  }
-
-  std::uint16_t MouseButtons() override {
-    Service();
-    const Clock::time_point now = Clock::now();
-    if (holdLeft_ > 0 && now < holdEnd_) {
-      --holdLeft_;
-    } else if (!buttonQueue_.empty()) {
-      buttons_ = buttonQueue_.front();
-      buttonQueue_.pop_front();
-      holdLeft_ = kButtonHoldReads;
-      holdEnd_ = now + kButtonHoldTime;
-    }
-    return buttons_;
-  }
-
-  void MouseMotion(std::int16_t& dx, std::int16_t& dy) override {
-    Service();
-    pointer_.MickeysTo(hostX_, hostY_, dx, dy);
-    pointer_.Apply(dx, dy);
-  }
-
-  bool KeyWaiting() override {
-    Service();
-    return !keys_.empty();
-  }
-
-  std::uint16_t PeekKey() override {
-    Service();
-    return keys_.empty() ? 0 : keys_.front();
-  }
-
-  std::uint16_t ReadKey() override {
-    for (;;) {
-      Service();
-      if (!keys_.empty()) {
-        const std::uint16_t code = keys_.front();
-        keys_.pop_front();
-        return code;
-      }
-      if (quit_ || window_ == nullptr) return 0x011B;
-      PresentIfChanged(true);
-      SDL_Event e;
-      if (SDL_WaitEventTimeout(&e, 10) != 0) Handle(e);
-    }
-  }
-
-  bool QuitRequested() override {
-    Service();
-    return quit_;
-  }
 
   void ToneOn(int hz) override {
     if (!OpenAudio()) return;
@@ -334,8 +263,35 @@ class SdlBackend : public WindowedBackend {
   void PumpEvents() override { Pump(); }
 
   void HostPointer(int& x, int& y) override {
-    x = hostX_;
-    y = hostY_;
+    x = HostX();
+    y = HostY();
+  }
+
+ protected:
+  bool WaitForInput() override {
+    if (window_ == nullptr) return false;
+    PresentIfChanged(true);
+    SDL_Event e;
+    if (SDL_WaitEventTimeout(&e, 10) != 0) Handle(e);
+    return true;
+  }
+
+  // One poll: pump when due, present when due, wait for input when idle.
+  void Service() override {
+    const Clock::time_point now = Clock::now();
+    if (now - lastPump_ >= kPumpInterval) Pump();
+    PresentIfChanged(false);
+    if (now - lastActivity_ > kIdleAfter && !ButtonsPending()) {
+      // Idle: wait up to kIdleWaitMs on the host's event queue, which also
+      // wakes at once when input arrives.
+      SDL_Event e;
+      if (window_ != nullptr && SDL_WaitEventTimeout(&e, kIdleWaitMs) != 0) {
+        Handle(e);
+        Pump();
+      } else if (window_ == nullptr) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(kIdleWaitMs));
+      }
+    }
   }
 
  private:
@@ -380,24 +336,6 @@ class SdlBackend : public WindowedBackend {
     return std::clamp(std::min(desktop.w / w, desktop.h / h), 1, 16);
   }
 
-  // One poll: pump when due, present when due, wait for input when idle.
-  void Service() {
-    const Clock::time_point now = Clock::now();
-    if (now - lastPump_ >= kPumpInterval) Pump();
-    PresentIfChanged(false);
-    if (now - lastActivity_ > kIdleAfter && buttonQueue_.empty()) {
-      // Idle: wait up to kIdleWaitMs on the host's event queue, which also
-      // wakes at once when input arrives.
-      SDL_Event e;
-      if (window_ != nullptr && SDL_WaitEventTimeout(&e, kIdleWaitMs) != 0) {
-        Handle(e);
-        Pump();
-      } else if (window_ == nullptr) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(kIdleWaitMs));
-      }
-    }
-  }
-
   void Pump() {
     lastPump_ = Clock::now();
     if (window_ == nullptr) return;
@@ -409,10 +347,10 @@ class SdlBackend : public WindowedBackend {
     lastActivity_ = Clock::now();
     switch (e.type) {
       case SDL_QUIT:
-        quit_ = true;
+        Quit();
         break;
       case SDL_WINDOWEVENT:
-        if (e.window.event == SDL_WINDOWEVENT_CLOSE) quit_ = true;
+        if (e.window.event == SDL_WINDOWEVENT_CLOSE) Quit();
         if (e.window.event == SDL_WINDOWEVENT_EXPOSED) presented_ = 0;
         if (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) {
           Layout();
@@ -426,37 +364,21 @@ class SdlBackend : public WindowedBackend {
       case SDL_MOUSEBUTTONUP: {
         SetHost(e.button.x, e.button.y);
         std::uint16_t bit = 0;
-        if (e.button.button == SDL_BUTTON_LEFT) bit = 1;
-        if (e.button.button == SDL_BUTTON_RIGHT) bit = 2;
-        if (e.button.button == SDL_BUTTON_MIDDLE) bit = 4;
-        if (bit == 0) break;
-        std::uint16_t next = buttonQueue_.empty() ? buttons_ : buttonQueue_.back();
-        next = static_cast<std::uint16_t>(e.type == SDL_MOUSEBUTTONDOWN ? (next | bit) : (next & ~bit));
-        buttonQueue_.push_back(next);
+        if (e.button.button == SDL_BUTTON_LEFT) bit = buttons::kLeft;
+        if (e.button.button == SDL_BUTTON_RIGHT) bit = buttons::kRight;
+        if (e.button.button == SDL_BUTTON_MIDDLE) bit = buttons::kMiddle;
+        if (bit != 0) Button(bit, e.type == SDL_MOUSEBUTTONDOWN);
         break;
       }
-      case SDL_KEYDOWN: {
+      case SDL_KEYDOWN:
         if (e.key.keysym.sym == SDLK_F12) {
           if (e.key.repeat == 0) Screenshot();
           break;
         }
-        // Ctrl, Alt or the logo key with a key types nothing, neither its
-        // code nor the text that follows it (AltGr still types).
-        const Uint16 mod = e.key.keysym.mod;
-        textAllowed_ = (mod & (KMOD_CTRL | KMOD_ALT | KMOD_GUI)) == 0 || (mod & (KMOD_RALT | KMOD_MODE)) != 0;
-        if ((mod & (KMOD_CTRL | KMOD_ALT | KMOD_GUI)) != 0) break;
-        const std::uint16_t code = ExtendedCode(e.key.keysym.sym, (mod & KMOD_SHIFT) != 0, (mod & KMOD_NUM) != 0);
-        if (code != 0) PushKey(code);
+        KeyDown(ToHostKey(e.key.keysym.sym), ToModifiers(e.key.keysym.mod));
         break;
-      }
       case SDL_TEXTINPUT:
-        // Printable characters arrive here, already shifted; only those
-        // the BIOS keyboard can type are kept.
-        if (!textAllowed_) break;
-        for (const char* p = e.text.text; *p != '\0'; ++p) {
-          const unsigned char c = static_cast<unsigned char>(*p);
-          if (c >= 32 && c <= 126) PushKey(BiosCodeForChar(static_cast<char>(c)));
-        }
+        Text(e.text.text);
         break;
       default:
         break;
@@ -484,12 +406,7 @@ class SdlBackend : public WindowedBackend {
 
   void SetHost(int wx, int wy) {
     if (surface_ == nullptr || scale_ == 0) return;
-    hostX_ = ToScreen(wx, originX_, scale_, surface_->width);
-    hostY_ = ToScreen(wy, originY_, scale_, surface_->height);
-  }
-
-  void PushKey(std::uint16_t code) {
-    if (keys_.size() < kKeyBufferSize) keys_.push_back(code);  // a full buffer drops it, as the BIOS did
+    PointerAt(ToScreen(wx, originX_, scale_, surface_->width), ToScreen(wy, originY_, scale_, surface_->height));
   }
 
   void Screenshot() {
@@ -581,17 +498,6 @@ class SdlBackend : public WindowedBackend {
   Clock::time_point lastPump_{};
   Clock::time_point lastPresent_{};
   Clock::time_point lastActivity_ = Clock::now();
-  bool quit_ = false;
-
-  PointerModel pointer_;
-  int hostX_ = 0;
-  int hostY_ = 0;
-  std::uint16_t buttons_ = 0;
-  std::deque<std::uint16_t> buttonQueue_;
-  int holdLeft_ = 0;
-  Clock::time_point holdEnd_{};
-  std::deque<std::uint16_t> keys_;
-  bool textAllowed_ = true;  // the last key went down without Ctrl, Alt or the logo key
 
   ToneState tone_;
   SDL_AudioDeviceID audio_ = 0;

@@ -5,11 +5,11 @@
 #include <string>
 #include <vector>
 
-#include "platform/platform.h"
+#include "platform/host_backend.h"
 
 namespace platform {
 
-class WindowedBackend : public Backend {
+class WindowedBackend : public HostBackend {
  public:
   /// The native (X11) window id, 0 when there is none or it is not X11.
   virtual unsigned long NativeWindowId() = 0;
@@ -29,6 +29,9 @@ class WindowedBackend : public Backend {
   virtual void PumpEvents() = 0;
   /// Where the host pointer is, in screen pixels, as last reported.
   virtual void HostPointer(int& x, int& y) = 0;
+
+ protected:
+  using HostBackend::HostBackend;
 };
 
 }  // namespace platform

@@ -49,9 +49,9 @@ TEST(ScriptParse, GoodLinesGiveTheirEvents) {
   const std::vector<ScriptEvent> expect = {
       ev(ScriptOp::kMove, 10, -20, 0, "", 2),
       ev(ScriptOp::kMotion, 3, 4, 0, "", 4),
-      ev(ScriptOp::kPress, 0, 0, kRightButton, "", 5),
-      ev(ScriptOp::kRelease, 0, 0, kRightButton, "", 5),
-      ev(ScriptOp::kPress, 0, 0, kMiddleButton, "", 6),
+      ev(ScriptOp::kPress, 0, 0, buttons::kRight, "", 5),
+      ev(ScriptOp::kRelease, 0, 0, buttons::kRight, "", 5),
+      ev(ScriptOp::kPress, 0, 0, buttons::kMiddle, "", 6),
       ev(ScriptOp::kKey, 0, 0, 0x5400, "", 7),
       ev(ScriptOp::kKey, 0, 0, 0x1C0D, "", 8),
       ev(ScriptOp::kKey, 0, 0, 0x1E61, "", 9),
@@ -175,8 +175,8 @@ TEST_F(HeadlessTest, MovesLandThePointerExactlyInEveryMode) {
 TEST_F(HeadlessTest, ButtonStatesStayVisibleForTheHoldAndKeepTheirOrder) {
   HeadlessBackend& b = Open(320, 200);
   b.SetButtonHoldReads(3);
-  b.QueueClick(kLeftButton);
-  b.QueuePress(kRightButton);
+  b.QueueClick(buttons::kLeft);
+  b.QueuePress(buttons::kRight);
   std::vector<int> seen;
   for (int i = 0; i < 10; ++i) seen.push_back(MouseButtons());
   // The press takes effect at the first read and holds for 3 more, the
@@ -186,7 +186,7 @@ TEST_F(HeadlessTest, ButtonStatesStayVisibleForTheHoldAndKeepTheirOrder) {
 
 TEST_F(HeadlessTest, AHoldEndsByTimeForAProgramThatStopsReadingButtons) {
   HeadlessBackend& b = Open(320, 200);
-  b.QueueClick(kLeftButton);
+  b.QueueClick(buttons::kLeft);
   b.QueueKey(keys::kEnter);
   EXPECT_EQ(MouseButtons(), 1);
   // Only keys are polled from here on: the hold runs out by virtual time.
@@ -237,7 +237,7 @@ TEST_F(HeadlessTest, TheClockMovesOnlyWhenTheProgramWaits) {
 TEST_F(HeadlessTest, ARunDryScriptRequestsQuitOnceItsLastInputWasSeen) {
   HeadlessBackend& b = Open(320, 200);
   b.SetButtonHoldReads(2);
-  b.QueueClick(kRightButton);
+  b.QueueClick(buttons::kRight);
   b.QueueKey(keys::kEnter);
   EXPECT_FALSE(QuitRequested());
   EXPECT_EQ(MouseButtons(), 2);
