@@ -1,6 +1,8 @@
 #include "render/export_text.h"
 
+#include <algorithm>
 #include <cerrno>
+#include <cmath>
 #include <sstream>
 
 #include <fcntl.h>
@@ -13,9 +15,9 @@
 namespace render {
 namespace {
 
-constexpr std::string_view kTargetNames[kExportTargetCount] = {"RAYCE", "PolyRay 1.0", "PoV 0.5", "PoV 1.0",
-                                                               "Vivid 2.0"};
-constexpr std::string_view kExtensions[kExportTargetCount] = {"WLD", "PL", "DAT", "DAT", "V"};
+constexpr std::string_view kTargetNames[kExportTargetCount] = {"RAYCE",     "PolyRay 1.0", "PoV 0.5",
+                                                               "PoV 1.0",   "Vivid 2.0",   "PoV 3.7"};
+constexpr std::string_view kExtensions[kExportTargetCount] = {"WLD", "PL", "DAT", "DAT", "V", "INC"};
 
 bool KnownTarget(int target) { return target >= 0 && target < kExportTargetCount; }
 
@@ -100,6 +102,94 @@ void WriteVivid(std::ostream& out, const TextureParams& t, float ior) {
   out << "\n";
 }
 
+// A number of the modern formats: precision decimals and no field, so no
+// blanks around it.
+std::string Num(long double v, int p) {
+  std::string s = Fixed(v, 0, p);
+  s.erase(0, s.find_first_not_of(' '));
+  return s;
+}
+
+std::string Vec3(long double x, long double y, long double z, int p) {
+  return "<" + Num(x, p) + ", " + Num(y, p) + ", " + Num(z, p) + ">";
+}
+
+// How much of the light seen through a transparent texture comes through:
+// all of it without refraction, else the refracted and straight weights
+// together, at most all.
+long double ThroughWeight(const TextureParams& t) {
+  if (t.refraction == 0) return 1.0L;
+  return std::min(1.0L, (static_cast<long double>(t.refraction) + t.transmit) / 255.0L);
+}
+
+// A POV-Ray 3.7 material. POV-Ray's sphere has a back surface the preview
+// never shows: an inner texture that only filters by a grey g makes the
+// colour apply once and weighs what is seen through as the preview does,
+// about alpha^1.85 in all (0.85 here, the outer filter gives the other 1).
+void WritePov37(std::ostream& out, const TextureParams& t, const std::string& name, int p, float ior) {
+  out << "\n";
+  out << "#declare " << name << " = material {\n";
+  out << "  texture {\n";
+  if (t.alpha > 0) {
+    out << "    pigment { rgbf <" << Num(Unit(t.red), p) << ", " << Num(Unit(t.green), p) << ", "
+        << Num(Unit(t.blue), p) << ", " << Num(Unit(t.alpha), p) << "> }\n";
+  } else {
+    out << "    pigment { rgb " << Vec3(Unit(t.red), Unit(t.green), Unit(t.blue), p) << " }\n";
+  }
+  out << "    finish { ambient " << Num(Unit(t.ambient), p) << " diffuse " << Num(Unit(t.diffuse), p);
+  if (t.brilliance != 1) out << " brilliance " << t.brilliance;
+  out << " phong " << Num(Unit(t.phong), p) << " phong_size " << t.phongSize;
+  if (t.reflection != 0) out << " reflection { " << Num(Unit(t.reflection), p) << " }";
+  out << " }\n";
+  out << "  }\n";
+  if (t.alpha > 0) {
+    const long double g = ThroughWeight(t) * std::pow(Unit(t.alpha), 0.85L);
+    const std::string grey = Num(g, p);
+    out << "  interior_texture { pigment { rgbf <" << grey << ", " << grey << ", " << grey
+        << ", 1> } finish { ambient 0 diffuse 0 } }\n";
+  }
+  if (t.refraction > 0) out << "  interior { ior " << Num(ior, p) << " }\n";
+  out << "}\n";
+}
+
+// The exponent the preview's highlight really uses: its repeat count is a
+// 16-bit unsigned number, so 0 stands for 65536.
+long double EffectivePhongSize(std::int16_t phongSize) {
+  return static_cast<long double>(static_cast<std::uint16_t>(phongSize - 1)) + 1.0L;
+}
+
+// Polyray's microfacet Phong angle (degrees): where the highlight falls to
+// half. Polyray turns angle back into n = -ln 2 / ln cos(2 angle).
+long double MicrofacetAngle(std::int16_t phongSize) {
+  const long double half = std::pow(2.0L, -1.0L / EffectivePhongSize(phongSize));
+  return std::acos(half) / 2.0L * 180.0L / 3.14159265358979323846264338327950288L;
+}
+
+// A Polyray surface. Its lexer reads lines of fewer than 200 characters, so
+// every keyword has a line of its own. A ray crosses two surfaces of the
+// sphere in Polyray and one in the preview, hence the square roots.
+void WritePolyRay(std::ostream& out, const TextureParams& t, const std::string& name, int p, float ior) {
+  const long double a = Unit(t.alpha);
+  out << "\n";
+  out << "define " << name << " texture {\n";
+  out << "   surface {\n";
+  out << "      color " << Vec3(Unit(t.red), Unit(t.green), Unit(t.blue), p) << "\n";
+  out << "      ambient " << Num((1.0L - a) * Unit(t.ambient), p) << "\n";
+  out << "      diffuse " << Num((1.0L - a) * Unit(t.diffuse), p) << "\n";
+  out << "      brilliance " << t.brilliance << "\n";
+  out << "      specular white, " << Num(Unit(t.phong), p) << "\n";
+  out << "      microfacet Phong " << Num(MicrofacetAngle(t.phongSize), p) << "\n";
+  if (t.reflection != 0) out << "      reflection white, " << Num(Unit(t.reflection), p) << "\n";
+  if (t.alpha > 0) {
+    const long double index = t.refraction > 0 ? static_cast<long double>(ior) : 1.0L;
+    out << "      transmission "
+        << Vec3(std::sqrt(Unit(t.red)), std::sqrt(Unit(t.green)), std::sqrt(Unit(t.blue)), p) << ", "
+        << Num(a * std::sqrt(ThroughWeight(t)), p) << ", " << Num(index, p) << "\n";
+  }
+  out << "   }\n";
+  out << "}\n";
+}
+
 common::FileResult Failure(const std::string& fileName, int err) { return common::WriteFailure(fileName, err); }
 
 }  // namespace
@@ -108,7 +198,9 @@ std::string_view ExportTargetName(int target) { return KnownTarget(target) ? kTa
 
 std::string_view ExportExtension(int target) { return KnownTarget(target) ? kExtensions[target] : std::string_view{}; }
 
-bool ExportNeedsTextureName(int target) { return target == kExportPov05 || target == kExportPov10; }
+bool ExportNeedsTextureName(int target) {
+  return target == kExportPov05 || target == kExportPov10 || target == kExportPov37 || target == kExportPolyRay;
+}
 
 void BlanksToUnderscores(std::string& s) {
   for (char& c : s) {
@@ -118,22 +210,26 @@ void BlanksToUnderscores(std::string& s) {
 
 void WriteTextureDeclaration(std::ostream& out, int target, const TextureParams& t, std::string_view name,
                              std::int16_t precision, float sceneIor) {
+  std::string written(name);
+  BlanksToUnderscores(written);
   switch (target) {
     case kExportRayce:
       WriteRayce(out, t, sceneIor);
       break;
+    case kExportPolyRay:
+      WritePolyRay(out, t, written, precision, sceneIor);
+      break;
     case kExportPov05:
-    case kExportPov10: {
-      std::string written(name);
-      BlanksToUnderscores(written);
+    case kExportPov10:
       WritePov(out, target == kExportPov10, t, written, precision, sceneIor);
       break;
-    }
     case kExportVivid:
       WriteVivid(out, t, sceneIor);
       break;
+    case kExportPov37:
+      WritePov37(out, t, written, precision, sceneIor);
+      break;
     default:
-      // PolyRay 1.0 is listed but has no declaration of its own.
       break;
   }
 }

@@ -18,30 +18,31 @@ constexpr int kExportPolyRay = 1;
 constexpr int kExportPov05 = 2;
 constexpr int kExportPov10 = 3;
 constexpr int kExportVivid = 4;
-constexpr int kExportTargetCount = 5;
+constexpr int kExportPov37 = 5;
+constexpr int kExportTargetCount = 6;
 constexpr int kDefaultExportTarget = kExportPov10;
 
 // The texture name offered in the dialog is cut to this many characters.
 constexpr std::size_t kTextureNameOffered = 50;
 
-// "RAYCE", "PolyRay 1.0", "PoV 0.5", "PoV 1.0", "Vivid 2.0"; empty for a
-// target outside 0..4.
+// "RAYCE", "PolyRay 1.0", "PoV 0.5", "PoV 1.0", "Vivid 2.0", "PoV 3.7";
+// empty for a target outside 0..5.
 std::string_view ExportTargetName(int target);
 
-// "WLD", "PL", "DAT", "DAT", "V"; empty for a target outside 0..4.
+// "WLD", "PL", "DAT", "DAT", "V", "INC"; empty for a target outside 0..5.
 std::string_view ExportExtension(int target);
 
 // True for the targets whose declaration carries a texture name (the PoV
-// formats): the exporter asks for it.
+// formats and PolyRay): the exporter asks for it.
 bool ExportNeedsTextureName(int target);
 
 // Every blank becomes "_".
 void BlanksToUnderscores(std::string& s);
 
 // Writes the declaration of texture t in the syntax of target. name is the
-// texture name as typed (blanks are written as "_"); only the PoV formats
-// use it and precision (decimals; negative gives scientific notation).
-// Lines end with "\n". PolyRay and unknown targets write nothing.
+// texture name as typed (blanks are written as "_"); the named targets use
+// it and precision (decimals; negative gives scientific notation).
+// Lines end with "\n". Unknown targets write nothing.
 void WriteTextureDeclaration(std::ostream& out, int target, const TextureParams& t,
                              std::string_view name, std::int16_t precision, float sceneIor);
 

@@ -376,6 +376,14 @@ const std::string kRayce =
     "   0.000    0.000   0.000\n  0.298\n  0.502\n  0.251  20\n  0.000   0.0\n  1.0  1.0  1.0\n"
     "Constant Shading\n  0.000\n  0.000\n  1.500\n  1.000  1.000  0.000\n";
 
+const std::string kMyPolyRay =
+    "\ndefine my_tex texture {\n   surface {\n      color <1.00, 1.00, 0.00>\n      ambient 0.30\n"
+    "      diffuse 0.50\n      brilliance 1\n      specular white, 0.25\n      microfacet Phong 7.50\n   }\n}\n";
+
+const std::string kMyPov37 =
+    "\n#declare my_tex = material {\n  texture {\n    pigment { rgb <1.00, 1.00, 0.00> }\n"
+    "    finish { ambient 0.30 diffuse 0.50 phong 0.25 phong_size 20 }\n  }\n}\n";
+
 INSTANTIATE_TEST_SUITE_P(
     Cases, ExportTest,
     testing::Values(
@@ -390,7 +398,11 @@ INSTANTIATE_TEST_SUITE_P(
         ExportCase{"TextureNameCancelled", 2, "type a\nkey Enter\nkey Esc\n", "old name", "a.DAT", "", "A.DAT", "old name"},
         ExportCase{"FileNameCancelled", 3, "type b\nkey Esc\n", "old name", nullptr, "", "", "old name"},
         ExportCase{"Rayce", 0, "type r\nkey Enter\n", "old name", "r.WLD", kRayce, "R.WLD", "old name"},
-        ExportCase{"PolyRayWritesNothing", 1, "type p\nkey Enter\n", "old name", "p.PL", "", "P.PL", "old name"}),
+        // The modern targets ask for the texture name like the PoV formats.
+        ExportCase{"PolyRay", 1, "type p\nkey Enter\nwait 20\ntype my tex\nkey Enter\n", "", "p.PL", kMyPolyRay,
+                   "P.PL", "my tex"},
+        ExportCase{"Pov37", 5, "type p\nkey Enter\nwait 20\ntype my tex\nkey Enter\n", "", "p.INC", kMyPov37,
+                   "P.INC", "my tex"}),
     [](const testing::TestParamInfo<ExportCase>& info) { return std::string(info.param.name); });
 
 TEST_F(SessionTest, ExportIntoAMissingDirectoryShowsTheCauseAndGoesOn) {

@@ -1,6 +1,7 @@
 #include "render/export_text.h"
 
 #include <cctype>
+#include <cmath>
 #include <csignal>
 #include <filesystem>
 #include <fstream>
@@ -49,14 +50,16 @@ TextureParams Glass() {
 }
 
 TEST(ExportTables, NamesAndExtensions) {
-  const char* names[] = {"RAYCE", "PolyRay 1.0", "PoV 0.5", "PoV 1.0", "Vivid 2.0"};
-  const char* extensions[] = {"WLD", "PL", "DAT", "DAT", "V"};
+  const char* names[] = {"RAYCE", "PolyRay 1.0", "PoV 0.5", "PoV 1.0", "Vivid 2.0", "PoV 3.7"};
+  const char* extensions[] = {"WLD", "PL", "DAT", "DAT", "V", "INC"};
+  const bool named[] = {false, true, true, true, false, true};
+  ASSERT_EQ(render::kExportTargetCount, 6);
   for (int i = 0; i < render::kExportTargetCount; ++i) {
     EXPECT_EQ(render::ExportTargetName(i), names[i]);
     EXPECT_EQ(render::ExportExtension(i), extensions[i]);
-    EXPECT_EQ(render::ExportNeedsTextureName(i), i == 2 || i == 3) << i;
+    EXPECT_EQ(render::ExportNeedsTextureName(i), named[i]) << i;
   }
-  for (const int bad : {-1, 5, 255}) {
+  for (const int bad : {-1, 6, 255}) {
     EXPECT_TRUE(render::ExportTargetName(bad).empty());
     EXPECT_TRUE(render::ExportExtension(bad).empty());
   }
@@ -120,6 +123,12 @@ TextureParams RefractionWithoutTransmit() {
   return t;
 }
 
+TextureParams OpaqueRefraction() {
+  TextureParams t = Glass();
+  t.alpha = 0;
+  return t;
+}
+
 INSTANTIATE_TEST_SUITE_P(
     Targets, ExportTargetText,
     ::testing::Values(
@@ -174,7 +183,72 @@ INSTANTIATE_TEST_SUITE_P(
                    {"", "surface {", "   diffuse      0.502 0.252 0.000", "   ambient      0.298 0.150 0.000",
                     "   specular     0.200 0.200 0.200  20", "   shine   20  ", "   transparent  0.784 0.784 0.784",
                     "   IoR   1.50", "}", ""}},
-        TargetCase{"polyray writes nothing", render::kExportPolyRay, Glass(), 2, {}},
+        // The modern targets: every optional line on, then off.
+        TargetCase{"pov 3.7 start-up sphere", render::kExportPov37, kSphere, 2,
+                   {"", "#declare glass_ball = material {", "  texture {", "    pigment { rgb <1.00, 1.00, 0.00> }",
+                    "    finish { ambient 0.30 diffuse 0.50 phong 0.25 phong_size 20 }", "  }", "}"}},
+        TargetCase{"pov 3.7 glass", render::kExportPov37, Glass(), 4,
+                   {"", "#declare glass_ball = material {", "  texture {",
+                    "    pigment { rgbf <1.0000, 0.5020, 0.0000, 0.5020> }",
+                    "    finish { ambient 0.2980 diffuse 0.5020 brilliance 5 phong 0.2510 phong_size 20 "
+                    "reflection { 0.2000 } }",
+                    "  }",
+                    // 0.5020^0.85, all of it seen: refraction and transmit exceed 1.
+                    "  interior_texture { pigment { rgbf <0.5566, 0.5566, 0.5566, 1> } finish { ambient 0 diffuse 0 } }",
+                    "  interior { ior 1.5000 }", "}"}},
+        TargetCase{"pov 3.7 refraction without transmit weighs the grey", render::kExportPov37,
+                   RefractionWithoutTransmit(), 4,
+                   {"", "#declare glass_ball = material {", "  texture {",
+                    "    pigment { rgbf <1.0000, 0.5020, 0.0000, 0.5020> }",
+                    "    finish { ambient 0.2980 diffuse 0.5020 brilliance 5 phong 0.2510 phong_size 20 "
+                    "reflection { 0.2000 } }",
+                    "  }",
+                    // (200 / 255) * 0.5020^0.85
+                    "  interior_texture { pigment { rgbf <0.4366, 0.4366, 0.4366, 1> } finish { ambient 0 diffuse 0 } }",
+                    "  interior { ior 1.5000 }", "}"}},
+        TargetCase{"pov 3.7 alpha without refraction has no interior", render::kExportPov37,
+                   AlphaWithoutRefraction(), 2,
+                   {"", "#declare glass_ball = material {", "  texture {", "    pigment { rgbf <1.00, 0.50, 0.00, 0.50> }",
+                    "    finish { ambient 0.30 diffuse 0.50 brilliance 5 phong 0.25 phong_size 20 reflection { 0.20 } }",
+                    "  }",
+                    "  interior_texture { pigment { rgbf <0.56, 0.56, 0.56, 1> } finish { ambient 0 diffuse 0 } }",
+                    "}"}},
+        TargetCase{"pov 3.7 clear glass at precision 0", render::kExportPov37, ClearGlass(), 0,
+                   {"", "#declare glass_ball = material {", "  texture {", "    pigment { rgbf <1, 1, 0, 1> }",
+                    "    finish { ambient 0 diffuse 1 brilliance 5 phong 0 phong_size 20 reflection { 0 } }", "  }",
+                    "  interior_texture { pigment { rgbf <1, 1, 1, 1> } finish { ambient 0 diffuse 0 } }",
+                    "  interior { ior 2 }", "}"}},
+        TargetCase{"pov 3.7 refraction of an opaque texture keeps the ior only", render::kExportPov37,
+                   OpaqueRefraction(), 2,
+                   {"", "#declare glass_ball = material {", "  texture {", "    pigment { rgb <1.00, 0.50, 0.00> }",
+                    "    finish { ambient 0.30 diffuse 0.50 brilliance 5 phong 0.25 phong_size 20 reflection { 0.20 } }",
+                    "  }", "  interior { ior 1.50 }", "}"}},
+        TargetCase{"polyray start-up sphere", render::kExportPolyRay, kSphere, 2,
+                   {"", "define glass_ball texture {", "   surface {", "      color <1.00, 1.00, 0.00>",
+                    "      ambient 0.30", "      diffuse 0.50", "      brilliance 1", "      specular white, 0.25",
+                    "      microfacet Phong 7.50", "   }", "}"}},
+        TargetCase{"polyray glass", render::kExportPolyRay, Glass(), 4,
+                   {"", "define glass_ball texture {", "   surface {", "      color <1.0000, 0.5020, 0.0000>",
+                    // (1 - 128/255) * 76/255 and * 128/255
+                    "      ambient 0.1484", "      diffuse 0.2500", "      brilliance 5",
+                    "      specular white, 0.2510", "      microfacet Phong 7.4988", "      reflection white, 0.2000",
+                    "      transmission <1.0000, 0.7085, 0.0000>, 0.5020, 1.5000", "   }", "}"}},
+        TargetCase{"polyray refraction without transmit", render::kExportPolyRay, RefractionWithoutTransmit(), 4,
+                   {"", "define glass_ball texture {", "   surface {", "      color <1.0000, 0.5020, 0.0000>",
+                    "      ambient 0.1484", "      diffuse 0.2500", "      brilliance 5",
+                    "      specular white, 0.2510", "      microfacet Phong 7.4988", "      reflection white, 0.2000",
+                    // 128/255 * sqrt(200/255)
+                    "      transmission <1.0000, 0.7085, 0.0000>, 0.4445, 1.5000", "   }", "}"}},
+        TargetCase{"polyray alpha without refraction sees through at ior 1", render::kExportPolyRay,
+                   AlphaWithoutRefraction(), 2,
+                   {"", "define glass_ball texture {", "   surface {", "      color <1.00, 0.50, 0.00>",
+                    "      ambient 0.15", "      diffuse 0.25", "      brilliance 5", "      specular white, 0.25",
+                    "      microfacet Phong 7.50", "      reflection white, 0.20",
+                    "      transmission <1.00, 0.71, 0.00>, 0.50, 1.00", "   }", "}"}},
+        TargetCase{"polyray clear glass at precision 0", render::kExportPolyRay, ClearGlass(), 0,
+                   {"", "define glass_ball texture {", "   surface {", "      color <1, 1, 0>", "      ambient 0",
+                    "      diffuse 0", "      brilliance 5", "      specular white, 0", "      microfacet Phong 7",
+                    "      reflection white, 0", "      transmission <1, 1, 0>, 1, 2", "   }", "}"}},
         TargetCase{"unknown target writes nothing", 7, Glass(), 2, {}}),
     [](const ::testing::TestParamInfo<TargetCase>& info) {
       std::string name = info.param.what;
@@ -190,6 +264,55 @@ TEST(ExportText, NegativePrecisionWritesScientificNumbers) {
   ASSERT_GE(lines.size(), 4u);
   EXPECT_EQ(lines[3].rfind("   ambient ", 0), 0u);
   EXPECT_NE(lines[3].find('E'), std::string::npos) << lines[3];
+}
+
+// Scientific numbers in the modern formats carry no blank of their own
+// between the brackets and commas.
+TEST(ExportText, NegativePrecisionInTheModernTargets) {
+  for (const int target : {render::kExportPov37, render::kExportPolyRay}) {
+    const std::string text = TextureDeclaration(target, Glass(), "s", -1, 1.5f);
+    EXPECT_NE(text.find("<1.0E+00, 5.0E-01, 0.0E+00"), std::string::npos) << text;
+    EXPECT_EQ(text.find("  1.0E"), std::string::npos) << text;
+    EXPECT_EQ(text.find(", "
+                        " "),
+              std::string::npos)
+        << text;
+  }
+}
+
+// The Phong angle is where the highlight falls to half; Polyray turns it
+// back into the exponent by n = -ln 2 / ln cos(2 angle).
+TEST(ExportText, PolyRayPhongAngle) {
+  struct Case {
+    std::int16_t phongSize;
+    const char* angle;
+  };
+  const Case cases[] = {{20, "7.4988"}, {5, "14.7387"}, {150, "2.7519"}, {1, "30.0000"},
+                        // The preview's exponent 0 is 65536 repeats.
+                        {0, "0.1318"}};
+  for (const Case& c : cases) {
+    TextureParams t = kSphere;
+    t.phongSize = c.phongSize;
+    const std::string text = TextureDeclaration(render::kExportPolyRay, t, "s", 4, 1.0f);
+    const std::string line = std::string("      microfacet Phong ") + c.angle + "\n";
+    EXPECT_NE(text.find(line), std::string::npos) << c.phongSize << "\n" << text;
+    if (c.phongSize > 0) {
+      const double angle = std::stod(c.angle) * 3.14159265358979323846 / 180.0;
+      EXPECT_NEAR(-std::log(2.0) / std::log(std::cos(2.0 * angle)), c.phongSize, c.phongSize * 2e-4);
+    }
+  }
+}
+
+// Polyray's lexer holds lines of fewer than 200 characters: the longest name
+// the dialog lets through and every optional line must stay within it.
+TEST(ExportText, PolyRayLinesFitItsLexer) {
+  TextureParams t = Glass();
+  t.phongSize = 0;
+  const std::string name(render::kTextureNameOffered, 'n');
+  for (const std::int16_t precision : {0, 4, 12, -1}) {
+    for (const std::string& line : Lines(TextureDeclaration(render::kExportPolyRay, t, name, precision, 32.767f)))
+      EXPECT_LT(line.size(), 200u) << line;
+  }
 }
 
 class ExportFileTest : public ::testing::Test {
@@ -227,9 +350,10 @@ TEST_F(ExportFileTest, AppendKeepsWhatTheFileHeldAndCreatesOnEmptyText) {
   ASSERT_TRUE(render::AppendTextFile(file.string(), "more\n").ok);
   EXPECT_EQ(Read(file), "keep me\nmore\n");
 
-  // Nothing to write (a cancelled name, PolyRay) still leaves the file there.
+  // Nothing to write (a cancelled name, an unknown target) still leaves the
+  // file there.
   const std::filesystem::path fresh = dir_ / "NEW.PL";
-  ASSERT_TRUE(render::AppendTextureDeclaration(fresh.string(), render::kExportPolyRay, kSphere, "", 2, 1.0f).ok);
+  ASSERT_TRUE(render::AppendTextureDeclaration(fresh.string(), 9, kSphere, "", 2, 1.0f).ok);
   EXPECT_TRUE(std::filesystem::exists(fresh));
   EXPECT_EQ(std::filesystem::file_size(fresh), 0u);
 }

@@ -24,7 +24,7 @@ PersistentOptions Changed() {
   o.textures[3].green = static_cast<std::int16_t>(-300);  // any word survives
   o.linkTotal = 1.3f;
   o.linkMode = 2;
-  o.exportTarget = 4;
+  o.exportTarget = 5;
   o.textureName = "my tex";
   o.outputName = "C:\\OUT\\TEX.V";
   return o;
