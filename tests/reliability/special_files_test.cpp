@@ -1,0 +1,193 @@
+// LUSTR meets the file system of a Linux machine: FIFOs and devices under
+// the names of its files, links, a directory it may not write. Nothing may
+// block, nothing may be lost, and every refusal names its file.
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "render/options_file.h"
+#include "tests/reliability/reliability_support.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using reliability::ReadFile;
+using reliability::RunResult;
+
+// How long a run may take before it counts as hung: these sessions last
+// about a second.
+constexpr int kLimitSeconds = 60;
+
+void Fifo(const std::string& path) { ASSERT_EQ(mkfifo(path.c_str(), 0600), 0) << path; }
+
+// A directory with the shipped configuration, a scene and good options.
+void Prepare(const reliability::ScratchDir& dir) {
+  fs::copy_file(reliability::ShippedConfig(), dir.File("LUSTR.CFG"));
+  fs::copy_file(reliability::BakedScene(), dir.File("TRACE.PRE"));
+  render::PersistentOptions o;
+  o.textureName = "Marble";
+  reliability::WriteFile(dir.File("LUSTR.OPT"), render::EncodeOptions(o));
+}
+
+RunResult RunLustr(const reliability::ScratchDir& dir, const std::string& script,
+                   const std::vector<std::string>& runAs = {}) {
+  const std::string scriptPath = dir.File("../" + fs::path(dir.path()).filename().string() + ".script");
+  reliability::WriteFile(scriptPath, script);
+  std::string exe = reliability::LustrExe();
+  std::vector<std::string> args;
+  if (!runAs.empty()) {
+    args.assign(runAs.begin() + 1, runAs.end());
+    args.push_back(exe);
+    exe = runAs[0];
+  }
+  RunResult r = reliability::RunProgram(exe, args, dir.path(), "", reliability::HeadlessEnv(scriptPath),
+                                        kLimitSeconds);
+  fs::remove(scriptPath);
+  return r;
+}
+
+class LustrSpecialFiles : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (reliability::LustrExe().empty()) GTEST_SKIP() << "no LUSTR built";
+    ASSERT_FALSE(reliability::BakedScene().empty());
+  }
+};
+
+// A special file in place of a file read at start-up ends the program as
+// the load failure it is, at once, with the file named.
+TEST_F(LustrSpecialFiles, AtStartUpTheyAreLoadFailures) {
+  struct Case {
+    const char* name;
+    std::function<void(const reliability::ScratchDir&)> make;
+    int exitCode;
+    std::vector<std::string> says;
+  };
+  const std::string noMenu = "Cannot load main menu! ([RENDER] in LUSTR.CFG)";
+  const Case cases[] = {
+      {"config_fifo", [](const auto& d) { fs::remove(d.File("LUSTR.CFG")); Fifo(d.File("LUSTR.CFG")); }, 7,
+       {"Cannot read LUSTR.CFG: not a regular file", noMenu}},
+      {"config_dev_zero",
+       [](const auto& d) { fs::remove(d.File("LUSTR.CFG")); fs::create_symlink("/dev/zero", d.File("LUSTR.CFG")); },
+       7, {"Cannot read LUSTR.CFG: not a regular file", noMenu}},
+      {"config_dev_full",
+       [](const auto& d) { fs::remove(d.File("LUSTR.CFG")); fs::create_symlink("/dev/full", d.File("LUSTR.CFG")); },
+       7, {"Cannot read LUSTR.CFG: not a regular file", noMenu}},
+      {"scene_fifo", [](const auto& d) { fs::remove(d.File("TRACE.PRE")); Fifo(d.File("TRACE.PRE")); }, 8,
+       {"Cannot load scene TRACE.PRE!"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    reliability::ScratchDir dir("special");
+    Prepare(dir);
+    c.make(dir);
+    const RunResult r = RunLustr(dir, "wait 300\nkey q\nwait 300\n");
+    EXPECT_FALSE(reliability::HasSanitizerReport(r)) << reliability::Describe(r);
+    ASSERT_FALSE(r.timedOut) << reliability::Describe(r);
+    EXPECT_EQ(r.exitCode, c.exitCode) << reliability::Describe(r);
+    for (const std::string& line : c.says) EXPECT_NE(r.out.find(line + "\n"), std::string::npos) << reliability::Describe(r);
+  }
+}
+
+// An export into a FIFO or a device is refused in the message box; the
+// session goes on to a normal end that saves the options, and the special
+// file is left as it was.
+TEST_F(LustrSpecialFiles, AnExportIntoOneIsRefusedAndTheSessionGoesOn) {
+  for (const char* target : {"fifo", "/dev/full", "/dev/null"}) {
+    SCOPED_TRACE(target);
+    reliability::ScratchDir dir("specialexport");
+    Prepare(dir);
+    const std::string out = dir.File("PIPE.INC");
+    if (std::string(target) == "fifo") {
+      Fifo(out);
+    } else {
+      fs::create_symlink(target, out);
+    }
+    const std::string script =
+        "wait 300\nkey E\nwait 200\ntype PIPE.INC\nkey Enter\nwait 200\nkey Enter\nwait 200\n"
+        "key q\nwait 300\n";
+    const RunResult r = RunLustr(dir, script);
+    EXPECT_FALSE(reliability::HasSanitizerReport(r)) << reliability::Describe(r);
+    ASSERT_FALSE(r.timedOut) << reliability::Describe(r);
+    EXPECT_EQ(r.exitCode, 99) << reliability::Describe(r);
+    render::PersistentOptions saved;
+    ASSERT_TRUE(render::LoadOptions(dir.File("LUSTR.OPT"), saved));
+    EXPECT_EQ(saved.outputName, "PIPE.INC") << "the session's state was saved";
+    EXPECT_EQ(saved.textureName, "Marble") << "the texture name was never asked";
+    if (std::string(target) == "fifo") EXPECT_TRUE(fs::is_fifo(out));
+  }
+}
+
+// A linked options file stays a link, and the file it points at gets the
+// session's options.
+TEST_F(LustrSpecialFiles, ALinkedOptionsFileIsWrittenThroughTheLink) {
+  reliability::ScratchDir dir("speciallink");
+  Prepare(dir);
+  fs::create_directory(dir.File("shared"));
+  fs::rename(dir.File("LUSTR.OPT"), dir.File("shared/lustr.opt"));
+  fs::create_symlink("shared/lustr.opt", dir.File("LUSTR.OPT"));
+  // Reset the textures in the options dialog, so the file's bytes change.
+  const RunResult r = RunLustr(dir, "wait 300\nkey E\nwait 200\ntype NEW.INC\nkey Enter\nwait 200\n"
+                                    "key Esc\nwait 200\nkey q\nwait 300\n");
+  ASSERT_FALSE(r.timedOut) << reliability::Describe(r);
+  EXPECT_EQ(r.exitCode, 99) << reliability::Describe(r);
+  EXPECT_TRUE(fs::is_symlink(dir.File("LUSTR.OPT")));
+  render::PersistentOptions saved;
+  ASSERT_TRUE(render::LoadOptions(dir.File("shared/lustr.opt"), saved));
+  EXPECT_EQ(saved.outputName, "NEW.INC");
+}
+
+// setpriv's options that run a program as the user nobody.
+std::vector<std::string> AsNobody() {
+  for (const char* p : {"/usr/bin/setpriv", "/bin/setpriv"}) {
+    if (access(p, X_OK) == 0) return {p, "--reuid=nobody", "--regid=nogroup", "--clear-groups"};
+  }
+  return {};
+}
+
+// In a directory the user may not add to (LUSTR runs as nobody, since root
+// writes anywhere), a writable options file is saved in place at quit; a
+// read-only one is refused with its cause and stays as it was.
+TEST_F(LustrSpecialFiles, ReadOnlyDirectorySavesAWritableOptionsFileInPlace) {
+  if (geteuid() != 0) GTEST_SKIP() << "needs root to run LUSTR as nobody";
+  const std::vector<std::string> nobody = AsNobody();
+  if (nobody.empty()) GTEST_SKIP() << "setpriv (util-linux) is not installed";
+  struct Case {
+    const char* name;
+    mode_t mode;
+    int exitCode;
+  };
+  const Case cases[] = {{"writable", 0666, 99}, {"read_only", 0644, 5}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    reliability::ScratchDir dir("specialro");
+    Prepare(dir);
+    const std::string old = ReadFile(dir.File("LUSTR.OPT"));
+    ASSERT_EQ(chmod(dir.File("LUSTR.OPT").c_str(), c.mode), 0);
+    for (const char* f : {"LUSTR.CFG", "TRACE.PRE"}) chmod(dir.File(f).c_str(), 0644);
+    ASSERT_EQ(chmod(dir.path().c_str(), 0555), 0);
+    const RunResult r = RunLustr(dir, "wait 300\nkey E\nwait 200\ntype NEW.INC\nkey Enter\nwait 200\n"
+                                      "key Esc\nwait 200\nkey q\nwait 300\n",
+                                 nobody);
+    chmod(dir.path().c_str(), 0755);
+    ASSERT_FALSE(r.timedOut) << reliability::Describe(r);
+    EXPECT_EQ(r.exitCode, c.exitCode) << reliability::Describe(r);
+    render::PersistentOptions saved;
+    ASSERT_TRUE(render::LoadOptions(dir.File("LUSTR.OPT"), saved));
+    if (c.exitCode == 99) {
+      EXPECT_EQ(saved.outputName, "NEW.INC");
+    } else {
+      EXPECT_NE(r.out.find("Cannot write LUSTR.OPT: access denied"), std::string::npos) << reliability::Describe(r);
+      EXPECT_EQ(ReadFile(dir.File("LUSTR.OPT")), old);
+    }
+    EXPECT_EQ(std::distance(fs::directory_iterator(dir.path()), fs::directory_iterator()), 3);
+  }
+}
+
+}  // namespace
