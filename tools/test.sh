@@ -4,7 +4,8 @@
 #   2. the sanitizer build (build-asan/, ASan + UBSan) and the same tests,
 #      where any sanitizer report or leak fails the test that caused it;
 #   3. the fuzz targets of fuzz/ for LUSTR_FUZZ_SECONDS each (default 60);
-#   4. GLAZBAKE and a short headless LUSTR session under valgrind memcheck.
+#   4. GLAZBAKE and a short headless LUSTR session under valgrind memcheck;
+#   5. both programs' saves killed at every system call (tools/kill_check.sh).
 # Every stage runs; the script fails when any of them failed.
 set -uo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
@@ -120,6 +121,14 @@ if [ -x "$root/build/render/lustr" ] && [ -x "$root/build/precalc/glazbake" ]; t
 else
   echo "=== valgrind: FAILED (programs not built)"
   failed+=("valgrind")
+fi
+
+if [ -x "$root/build/render/lustr" ] && [ -x "$root/build/precalc/glazbake" ]; then
+  # A few seconds; the limit only guards against a hang.
+  stage "kill at every system call" timeout 300 bash "$root/tools/kill_check.sh" "$root/build"
+else
+  echo "=== kill at every system call: FAILED (programs not built)"
+  failed+=("kill at every system call")
 fi
 
 if ((${#failed[@]})); then
