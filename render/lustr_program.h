@@ -1,13 +1,17 @@
 #pragma once
-// LUSTR's main program: start-up, the render and event loop of the main
-// menu, the dispatch of its widgets and the way out with an exit code.
+// LUSTR's main program: the identifiers of the main menu, the exit codes,
+// and the state that lives for the whole run. The parts of the program
+// declare themselves in the headers included at the end.
+#include <array>
 #include <cstdint>
 #include <string>
-#include <vector>
 
 #include "common/types.h"
 #include "gui/widgets.h"
 #include "precalc/scene_file.h"
+#include "render/export_text.h"
+#include "render/render_pass.h"
+#include "render/texture.h"
 
 namespace render {
 
@@ -50,12 +54,17 @@ constexpr std::int16_t kExitNoScene = 8;
 constexpr std::int16_t kExitNoTransmitted = 9;
 constexpr std::int16_t kExitNormal = 99;
 
+// Cursor shapes of the main program.
+constexpr std::int16_t kBusyCursor = 5;
+constexpr std::int16_t kArrowCursor = 1;
+
 constexpr std::int32_t kColourStoreSize = 27068;  // 101 x 67 x 4
 constexpr std::size_t kMaxLabel = 40;
 
 // Swatch palette entries: 229 + texture index (230 floor, 231 sphere), 232 light.
 constexpr std::int16_t kSwatchBase = 229;
 constexpr std::int16_t kLightSwatch = 232;
+static_assert(kSwatchBase + kLightTexture == kLightSwatch, "the light's swatch follows the textures'");
 
 // The program's state, living for the whole run.
 struct ProgramState {
@@ -75,7 +84,7 @@ struct ProgramState {
   std::int16_t shownActive = 0;
   std::uint8_t linkMode = 0;
   float linkTotal = 1.0f;
-  std::uint8_t exportTarget = 3;
+  std::uint8_t exportTarget = kDefaultExportTarget;
   std::int16_t precision = 2;
   bool transmitIsFlag = false;
   common::Rect dialogRect;
@@ -95,6 +104,11 @@ struct ProgramState {
   gui::Slider* ambientSlider = nullptr;
   gui::Slider* diffuseSlider = nullptr;
   gui::Slider* phongSlider = nullptr;
+
+  // The preview saved before a dialog, to put back if the dialog's pop-up
+  // could not save the screen under it. Kept outside the program's heap so
+  // that a short heap leaves all of it to the dialog itself.
+  std::array<std::uint8_t, kIndexBufferSize + 4> previewCopy{};
 };
 
 ProgramState& Program();
@@ -106,37 +120,12 @@ void ResetProgramState();
 // that run the program, or parts of it, more than once in one process.
 void ResetAllModules();
 
-// The lines ExitProgram writes for a code (the closing banner not included).
-std::vector<std::string> ExitLines(std::int16_t code);
-
-// The first line LUSTR writes, and the one it repeats when it closes the screen.
-extern const char* const kBannerLine;
-extern const char* const kClosingBannerLine;
-
-// Closes the screen when it is open (writing the closing banner), then
-// writes the lines of the code; returns the code. ExitProgram = this and
-// the end of the process.
-int FinishProgram(std::int16_t code);
-[[noreturn]] void ExitProgram(std::int16_t code);
-
-// The whole program with the arguments after the program name; returns the
-// exit code instead of ending the process.
-int RunRenderer(const std::vector<std::string>& args);
-// RunRenderer, then the end of the process with its code.
-[[noreturn]] void RendererMain(int argc, char** argv);
-
-void DrawDesktop();
-void SyncTextureWidgets(gui::Menu* menu);
-
-// The main menu's response to the widget that reported (the dispatch table
-// and the link coupling, transmit flag and colour syncing that follow it).
-// Sets lastPass when the event loop is to end after this pass.
-void DispatchWidget(gui::Widget* selected, bool& lastPass);
-
-// A slider's value v (a 4-byte real) as a byte field: v x 255 in extended
-// precision, rounded halves to even, kept to 16 bits.
-std::int16_t ByteField(float v);
-// The same without the scale (exponents, HLS values).
-std::int16_t WordField(float v);
-
 }  // namespace render
+
+// The main program's parts, each with one job.
+#include "render/desktop.h"          // the desktop around the preview
+#include "render/dialog_repaint.h"   // the main screen after a dialog
+#include "render/main_loop.h"        // the render and event loop, the dispatch
+#include "render/slider_link.h"      // the coupled sliders
+#include "render/startup.h"          // start-up, the way out, the exit texts
+#include "render/texture_widgets.h"  // the widgets that show the active texture

@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "common/io_error.h"
+#include "render/export_text.h"
 #include "render/texture.h"
 
 namespace render {
@@ -20,7 +21,7 @@ struct PersistentOptions {
   TextureTable textures = StartupTextures();  // entries 1..3 are stored
   float linkTotal = 1.0f;
   std::uint8_t linkMode = 0;
-  std::uint8_t exportTarget = 3;
+  std::uint8_t exportTarget = kDefaultExportTarget;
   std::string textureName;  // at most 255 characters
   std::string outputName;   // at most 255 characters
   friend bool operator==(const PersistentOptions&, const PersistentOptions&) = default;

@@ -17,8 +17,6 @@ namespace render {
 namespace {
 
 constexpr int kStoreColumn = kPreviewRows * 4;  // 268 bytes per column
-const common::Rect kPreviewArea{kPreviewLeft, kPreviewTop, kPreviewLeft + kPreviewColumns - 1,
-                                kPreviewTop + kPreviewRows - 1};
 
 RenderPassState& State() {
   static RenderPassState state;

@@ -5,12 +5,20 @@
 #include <array>
 #include <cstdint>
 
+#include "common/types.h"
+
 namespace render {
 
 constexpr int kPreviewColumns = 101;
 constexpr int kPreviewRows = 67;
 constexpr std::int16_t kPreviewLeft = 9;  // pixel (x, y) is drawn at (x + 9, y + 9)
 constexpr std::int16_t kPreviewTop = 9;
+constexpr std::int16_t kPreviewRight = kPreviewLeft + kPreviewColumns - 1;  // 109
+constexpr std::int16_t kPreviewBottom = kPreviewTop + kPreviewRows - 1;     // 75
+// The screen area of the preview, and the sunken frame around it, two
+// pixels out.
+constexpr common::Rect kPreviewArea{kPreviewLeft, kPreviewTop, kPreviewRight, kPreviewBottom};
+constexpr common::Rect kPreviewFrame{kPreviewLeft - 2, kPreviewTop - 2, kPreviewRight + 2, kPreviewBottom + 2};
 constexpr std::int32_t kIndexBufferSize = kPreviewColumns * kPreviewRows;  // 6767
 constexpr int kBeepHz = 2000;
 constexpr int kBeepMs = 100;

@@ -1,0 +1,45 @@
+#include "render/dialog_repaint.h"
+
+#include <cstdint>
+
+#include "common/types.h"
+#include "gui/cursor.h"
+#include "gui/rect_ops.h"
+#include "gui/screen.h"
+#include "gui/widgets.h"
+#include "platform/graphics.h"
+#include "render/desktop.h"
+#include "render/lustr_program.h"
+#include "render/render_pass.h"
+
+namespace render {
+
+void KeepMainScreen(const std::function<void()>& dialog) {
+  ProgramState& p = Program();
+  const std::uint32_t lostBefore = gui::PopUpsShownWithoutBackground();
+  gui::HideCursor();
+  platform::GetImage(kPreviewLeft, kPreviewTop, kPreviewRight, kPreviewBottom, p.previewCopy.data());
+  gui::ShowCursor();
+  dialog();
+  if (gui::PopUpsShownWithoutBackground() == lostBefore) return;
+  // The desktop leaves the last column and row alone; they hold colour 0
+  // since the screen opened, and a pop-up may have drawn over them.
+  std::int16_t maxX = 0;
+  std::int16_t maxY = 0;
+  gui::GetScreenSize(maxX, maxY);
+  gui::HideCursor();
+  gui::SetDrawColour(0);
+  gui::FillRect(common::Rect{0, 0, maxX, maxY});
+  gui::ShowCursor();
+  DrawDesktop();
+  gui::HideCursor();
+  platform::PutImage(kPreviewLeft, kPreviewTop, p.previewCopy.data());
+  gui::ShowCursor();
+  gui::Menu* menu = p.mainMenu;
+  if (menu != nullptr) {
+    menu->Hide();
+    menu->Show();
+  }
+}
+
+}  // namespace render

@@ -1,0 +1,136 @@
+#include "render/main_loop.h"
+
+#include <cstdint>
+
+#include "gui/cursor.h"
+#include "platform/platform.h"
+#include "render/dialogs.h"
+#include "render/dialog_repaint.h"
+#include "render/export.h"
+#include "render/lustr_program.h"
+#include "render/render_pass.h"
+#include "render/slider_link.h"
+#include "render/startup.h"
+#include "render/texture.h"
+#include "render/texture_widgets.h"
+
+namespace render {
+namespace {
+
+void SelectTexture(std::int16_t texture) {
+  ProgramState& p = Program();
+  if (p.activeTexture == texture) return;
+  p.activeTexture = texture;
+  SyncTextureWidgets(p.mainMenu);
+}
+
+// The keystroke rule of the event loop: a key that nothing consumed for two
+// passes is thrown away, so a stray key cannot sit in the buffer for ever.
+void DiscardStaleKey() {
+  ProgramState& p = Program();
+  if (platform::KeyWaiting()) {
+    if (p.keySeen) {
+      platform::ReadKeyCode();
+      p.keySeen = false;
+    } else {
+      p.keySeen = true;
+    }
+  } else {
+    p.keySeen = false;
+  }
+}
+
+}  // namespace
+
+void RunMainLoop() {
+  ProgramState& p = Program();
+  while (!p.quitRequested) {
+    gui::SetCursorShape(kBusyCursor);
+    RenderPreview();
+    gui::SetCursorShape(kArrowCursor);
+    bool firstPass = true;
+    bool lastPass = false;
+    while (!lastPass) {
+      if (!firstPass) {
+        gui::Widget* selected = nullptr;
+        if (p.mainMenu->Run(selected)) {
+          DispatchWidget(selected, lastPass);
+        } else {
+          lastPass = true;
+          // A closed window ends the program the way the quit button does.
+          if (platform::QuitRequested()) p.quitRequested = true;
+        }
+      }
+      firstPass = false;
+      SyncTextureWidgets(p.mainMenu);
+      DiscardStaleKey();
+    }
+  }
+}
+
+void DispatchWidget(gui::Widget* selected, bool& lastPass) {
+  ProgramState& p = Program();
+  if (selected == nullptr) return;
+  const std::int16_t id = selected->id;
+  // Only a slider has a value; a button given a slider's identifier in the
+  // menu file changes nothing.
+  gui::Slider* slider = dynamic_cast<gui::Slider*>(selected);
+  const float v = slider != nullptr ? slider->GetValue() : 0.0f;
+  const bool valued = slider != nullptr;
+  TextureParams& a = ActiveTexture();
+  // clang-format off
+  switch (id) {
+    case ids::kAmbient: if (valued) a.ambient = ByteField(v); break;
+    case ids::kDiffuse: if (valued) a.diffuse = ByteField(v); break;
+    case ids::kPhong: if (valued) a.phong = ByteField(v); break;
+    case ids::kPhongSize: if (valued) a.phongSize = WordField(v); break;
+    case ids::kRed: if (valued) a.red = ByteField(v); break;
+    case ids::kGreen: if (valued) a.green = ByteField(v); break;
+    case ids::kBlue: if (valued) a.blue = ByteField(v); break;
+    case ids::kHue: if (valued) a.hue = WordField(v); break;
+    case ids::kLightness: if (valued) a.lightness = WordField(v); break;
+    case ids::kSaturation: if (valued) a.saturation = WordField(v); break;
+    case ids::kAlpha: if (valued) a.alpha = ByteField(v); break;
+    case ids::kReflection: if (valued) a.reflection = ByteField(v); break;
+    case ids::kBrilliance: if (valued) a.brilliance = WordField(v); break;
+    case ids::kTransmit: if (valued) a.transmit = ByteField(v); break;
+    case ids::kRefraction: if (valued) a.refraction = ByteField(v); break;
+    case ids::kHelp: KeepMainScreen([] { HelpBrowser(); }); break;
+    case ids::kExport: KeepMainScreen([] { ExportTexture(Textures().textures[kSphereTexture]); }); break;
+    case ids::kOptions:
+      // After a reset the swatch of the texture that is not active would
+      // otherwise keep the old colour until it is selected.
+      KeepMainScreen([] {
+        if (OptionsDialog()) {
+          ShowSwatch(kFloorTexture);
+          ShowSwatch(kSphereTexture);
+        }
+      });
+      break;
+    case ids::kLink: KeepMainScreen([] { LinkDialog(); }); break;
+    case ids::kDither: {
+      RenderPassState& r = RenderPass();
+      r.ditherMode = !r.ditherMode;
+      // The caption names the mode the button switches to.
+      if (p.ditherButton != nullptr) p.ditherButton->SetCaption(r.ditherMode ? "Optimal Map" : "Dither  D");
+      break;
+    }
+    case ids::kQuit:
+      p.quitRequested = true;
+      lastPass = true;
+      break;
+    case ids::kSphere: SelectTexture(kSphereTexture); break;
+    case ids::kFloor: SelectTexture(kFloorTexture); break;
+    default: break;
+  }
+  // clang-format on
+
+  // What follows applies to the texture active now (30 and 31 may have
+  // changed it).
+  if (valued) ApplySliderLink(id, v);
+  TextureParams& t = ActiveTexture();
+  if (p.transmitIsFlag && t.transmit > 0) t.transmit = 255;
+  SyncColourSliders(id);
+}
+
+}  // namespace render

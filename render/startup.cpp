@@ -1,0 +1,256 @@
+#include "render/startup.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+
+#include "colour/palette.h"
+#include "common/io_error.h"
+#include "common/numeric.h"
+#include "common/text.h"
+#include "common/types.h"
+#include "gui/cursor.h"
+#include "gui/font.h"
+#include "gui/menu_loader.h"
+#include "gui/screen.h"
+#include "gui/widgets.h"
+#include "platform/heap.h"
+#include "render/command_line.h"
+#include "render/desktop.h"
+#include "render/export_text.h"
+#include "render/lustr_program.h"
+#include "render/main_loop.h"
+#include "render/options_file.h"
+#include "render/render_pass.h"
+#include "render/settings.h"
+#include "render/shading.h"
+#include "render/texture.h"
+#include "render/texture_widgets.h"
+
+namespace render {
+
+const char* const kBannerLine = "LUSTR    V1.5  Texture designer for ray tracers";
+const char* const kClosingBannerLine = "LUSTR     V1.5  Texture designer for ray tracers";
+
+namespace {
+
+void WriteLine(const std::string& line) {
+  std::fputs(line.c_str(), stdout);
+  std::fputc('\n', stdout);
+}
+
+bool ReserveBuffer(std::int32_t size, std::uint8_t*& buffer) {
+  if (platform::LargestFreeBlock() < size) return false;
+  buffer = static_cast<std::uint8_t*>(platform::HeapAlloc(static_cast<std::size_t>(size)));
+  return buffer != nullptr;
+}
+
+// Step 6 of the start-up: 0 when all five buffers are there, else the exit code.
+std::int16_t ReserveBuffers() {
+  ProgramState& p = Program();
+  if (!ReserveBuffer(kColourStoreSize, p.colourStore)) return kExitNoColourStore;
+  if (!ReserveBuffer(precalc::kParBlockSize, p.blocks.primary)) return kExitNoPrimary;
+  if (!ReserveBuffer(precalc::kParBlockSize, p.blocks.reflected)) return kExitNoReflected;
+  if (!ReserveBuffer(precalc::kParBlockSize, p.blocks.refracted)) return kExitNoRefracted;
+  if (!ReserveBuffer(precalc::kParBlockSize, p.blocks.transmitted)) return kExitNoTransmitted;
+  return 0;
+}
+
+PersistentOptions CurrentOptions() {
+  const ProgramState& p = Program();
+  PersistentOptions o;
+  o.textures = Textures().textures;
+  o.linkTotal = p.linkTotal;
+  o.linkMode = p.linkMode;
+  o.exportTarget = p.exportTarget;
+  o.textureName = p.textureName;
+  o.outputName = p.outputName;
+  return o;
+}
+
+void ReadOptionsFile() {
+  ProgramState& p = Program();
+  PersistentOptions o = CurrentOptions();
+  if (!LoadOptions(ResolveNameCase(p.optionsName), o)) return;
+  TextureTable& t = Textures().textures;
+  t[kFloorTexture] = o.textures[kFloorTexture];
+  t[kSphereTexture] = o.textures[kSphereTexture];
+  t[kLightTexture] = o.textures[kLightTexture];
+  p.linkTotal = o.linkTotal;
+  p.linkMode = o.linkMode;
+  p.exportTarget = o.exportTarget;
+  p.textureName = o.textureName;
+  p.outputName = o.outputName;
+}
+
+int SaveAndQuit() {
+  ProgramState& p = Program();
+  gui::SetCursorShape(kBusyCursor);
+  // The file read at start-up, whatever the case of its name, is the one replaced.
+  const common::FileResult saved = SaveOptions(ResolveNameCase(p.optionsName), CurrentOptions());
+  if (!saved.ok) {
+    // The textures must not vanish silently: say so once the screen is
+    // closed, and end with the I/O error number rather than a normal end.
+    FinishProgram(0);
+    WriteLine(saved.message);
+    std::fflush(stdout);
+    return saved.ioError != 0 ? saved.ioError : common::kIoDiskWrite;
+  }
+  return FinishProgram(kExitNormal);
+}
+
+}  // namespace
+
+std::vector<std::string> ExitLines(std::int16_t code) {
+  switch (code) {
+    case kExitUsage:
+    case kExitBadSwitch:
+      return {"     Usage : LUSTR [ -Tdatafile[.PRE] ] [ -Cmenu[.CFG]",
+              "             -T specifies the scene file, created with GLAZBAKE.EXE.",
+              "                Default is TRACE.PRE",
+              "             -C specifies the menu definition file. Default is LUSTR.CFG"};
+    case kExitNoColourStore:
+      return {"Not enough memory for Colors!"};
+    case kExitNoPrimary:
+      return {"Not enough memory for Primary Rays !"};
+    case kExitNoReflected:
+      return {"Not enough memory for Reflected Rays !"};
+    case kExitNoRefracted:
+      return {"Not enough memory for Refracted Rays !"};
+    case kExitNoTransmitted:
+      return {"Not enough memory for Transmitted Rays !"};
+    case kExitNoMenu:
+      return {"Cannot load main menu! ([RENDER] in " + Program().configName + ")"};
+    case kExitNoScene:
+      return {"Cannot load scene " + Program().sceneName + "!"};
+    case kExitNormal:
+      return {"", "Options saved in " + Program().optionsName + ".", ""};
+    default:
+      return {};
+  }
+}
+
+int FinishProgram(std::int16_t code) {
+  ProgramState& p = Program();
+  if (p.graphicsOpen) {
+    gui::HideCursor();
+    gui::CloseScreen();
+    p.graphicsOpen = false;
+    WriteLine(kClosingBannerLine);
+  }
+  for (const std::string& line : ExitLines(code)) WriteLine(line);
+  std::fflush(stdout);
+  return code;
+}
+
+void ExitProgram(std::int16_t code) { std::exit(FinishProgram(code)); }
+
+int RunRenderer(const std::vector<std::string>& args) {
+  ProgramState& p = Program();
+  p.graphicsOpen = false;
+  p.sphereLabel.clear();
+  p.floorLabel.clear();
+  p.sphereSwitch = nullptr;
+  p.floorSwitch = nullptr;
+  p.shownActive = 0;
+  p.exportTarget = kDefaultExportTarget;
+  p.precision = 2;
+  p.transmitIsFlag = false;
+  TextureTable& textures = Textures().textures;
+  textures[kLightTexture] = StartupTexture(kLightTexture);
+  textures[kFloorTexture] = StartupTexture(kFloorTexture);
+  textures[kSphereTexture] = StartupTexture(kSphereTexture);
+  p.sceneName = "TRACE.PRE";
+  p.configName = "LUSTR.CFG";
+  p.optionsName = kOptionsFileName;
+
+  WriteLine(kBannerLine);
+  std::fflush(stdout);
+
+  const std::int16_t commandLine = ParseCommandLine(args, p.sceneName, p.configName);
+  if (commandLine != kCommandLineOk) return FinishProgram(commandLine);
+  p.sceneFile = ResolveNameCase(p.sceneName);
+  p.configFile = ResolveNameCase(p.configName);
+
+  const std::int16_t memory = ReserveBuffers();
+  if (memory != 0) return FinishProgram(memory);
+
+  p.textureName.clear();
+  p.outputName.clear();
+  ReadOptionsFile();
+
+  gui::InitScreen(p.configFile);
+  gui::InitCursor();
+  gui::SetCursorShape(kBusyCursor);
+
+  p.graphicsOpen = true;
+  p.activeTexture = kSphereTexture;
+  // The link always starts off, whatever the options file held.
+  p.linkMode = 0;
+  p.linkTotal = 1.0f;
+  p.quitRequested = false;
+  p.keySeen = false;
+
+  colour::SetFrameColours({64, 64, 64}, {166, 166, 166}, {132, 132, 132}, {108, 108, 108});
+  colour::SetBackgroundColours({118, 118, 118}, {48, 48, 48});
+  ShowSwatch(kFloorTexture);
+  ShowSwatch(kSphereTexture);
+  ShowSwatch(kLightTexture);
+  colour::ApplyPalette(0, 255);
+
+  DrawDesktop();
+  gui::ShowCursor();
+
+  std::int16_t maxX = 0;
+  std::int16_t maxY = 0;
+  gui::GetScreenSize(maxX, maxY);
+  const std::int16_t cx = static_cast<std::int16_t>(maxX / 2);
+  const std::int16_t cy = static_cast<std::int16_t>(maxY / 2);
+  // 36 pixels high, or taller when the mode's font needs it: the dialog's
+  // layout is counted in half lines of text, and with the large fonts a
+  // 36-pixel box would put the edit line below the box.
+  const std::int16_t h2 = static_cast<std::int16_t>(gui::FontTextHeight() / 2);
+  const std::int16_t textHeight = static_cast<std::int16_t>(gui::FontTextHeight() - 1);
+  const std::int16_t needed = static_cast<std::int16_t>(2 + 5 * h2 + h2 / 2 + textHeight);
+  const std::int16_t half = std::max<std::int16_t>(18, static_cast<std::int16_t>((needed + 1) / 2));
+  p.dialogRect = common::Rect{common::Wrap16(cx - 80), common::Wrap16(cy - half), common::Wrap16(cx + 80),
+                              common::Wrap16(cy + half)};
+  ReadRendererSettings(p.configFile);
+
+  p.mainMenu = gui::LoadMenu(p.configFile, "RENDER");
+  if (p.mainMenu == nullptr) return FinishProgram(kExitNoMenu);
+
+  if (gui::Widget* w = p.mainMenu->FindById(ids::kSphere)) w->SetColour(kSwatchBase + kSphereTexture);
+  if (gui::Widget* w = p.mainMenu->FindById(ids::kFloor)) w->SetColour(kSwatchBase + kFloorTexture);
+  p.sphereSwitch = dynamic_cast<gui::TextButton*>(p.mainMenu->FindById(ids::kSphere));
+  p.floorSwitch = dynamic_cast<gui::TextButton*>(p.mainMenu->FindById(ids::kFloor));
+  if (p.sphereSwitch != nullptr) p.sphereLabel = common::CutString(p.sphereSwitch->caption, kMaxLabel);
+  if (p.floorSwitch != nullptr) p.floorLabel = common::CutString(p.floorSwitch->caption, kMaxLabel);
+
+  SyncTextureWidgets(p.mainMenu);
+  p.mainMenu->Show();
+
+  p.ditherButton = dynamic_cast<gui::TextButton*>(p.mainMenu->FindById(ids::kDither));
+  p.ambientSlider = SliderById(p.mainMenu, ids::kAmbient);
+  p.diffuseSlider = SliderById(p.mainMenu, ids::kDiffuse);
+  p.phongSlider = SliderById(p.mainMenu, ids::kPhong);
+
+  ShadingScene& scene = Shading().scene;
+  scene.blocks = p.blocks;
+  if (!precalc::LoadScene(p.sceneFile, scene.blocks, scene.flags)) return FinishProgram(kExitNoScene);
+
+  RenderPass().ditherMode = false;
+  RenderPass().zeroRow.fill(0);
+  RenderPass().colourStore = p.colourStore;
+
+  RunMainLoop();
+  return SaveAndQuit();
+}
+
+void RendererMain(int argc, char** argv) {
+  std::vector<std::string> args;
+  for (int i = 1; i < argc; ++i) args.emplace_back(argv[i]);
+  std::exit(RunRenderer(args));
+}
+
+}  // namespace render

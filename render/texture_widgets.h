@@ -1,0 +1,36 @@
+#pragma once
+// The widgets of the main menu that show the active texture: the sliders,
+// the two texture switches and the swatches, kept in step with the texture
+// table; and the conversion of a slider's value into a texture field.
+#include <cstdint>
+
+#include "gui/widgets.h"
+#include "render/texture.h"
+
+namespace render {
+
+// The texture the sliders edit now.
+TextureParams& ActiveTexture();
+
+// Sets every slider of the menu from the active texture (its HLS fields
+// taken from its colour first), the switch captions from the active
+// texture, the swatch, and which sliders are enabled.
+void SyncTextureWidgets(gui::Menu* menu);
+
+// After the slider id moved the active texture's colour: the other colour
+// model's sliders follow (HLS from RGB or RGB from HLS), and the swatch.
+void SyncColourSliders(std::int16_t id);
+
+// Shows a texture's colour in its swatch's palette entry.
+void ShowSwatch(std::int16_t texture);
+
+// The slider of the menu with the id; null when it has none.
+gui::Slider* SliderById(gui::Menu* menu, std::int16_t id);
+
+// A slider's value v (a 4-byte real) as a byte field: v x 255 in extended
+// precision, rounded halves to even, kept to 16 bits.
+std::int16_t ByteField(float v);
+// The same without the scale (exponents, HLS values).
+std::int16_t WordField(float v);
+
+}  // namespace render
