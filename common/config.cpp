@@ -2,13 +2,11 @@
 
 #include <cerrno>
 #include <cfloat>
-#include <charconv>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <set>
 #include <string>
-#include <system_error>
 
 #include "common/file_open.h"
 #include "common/io_error.h"
@@ -220,13 +218,19 @@ bool ParseConfigReal(std::string_view s, float& value) {
   if (i != s.size()) {
     return false;
   }
-  // Converted in extended precision, then stored as a single.
-  long double x = 0.0L;
-  const std::from_chars_result r = std::from_chars(s.data() + start, s.data() + s.size(), x);
-  if (r.ptr != s.data() + s.size()) {
+  // Converted in extended precision, then stored as a single. strtold in
+  // the C locale (the programs never set another) rather than from_chars,
+  // which not every standard library offers for floating point; the syntax
+  // is already checked, so both read the same text the same way.
+  const std::string digits(s.substr(start));
+  char* end = nullptr;
+  errno = 0;
+  long double x = std::strtold(digits.c_str(), &end);
+  const bool outOfRange = errno == ERANGE;
+  if (end != digits.c_str() + digits.size()) {
     return false;
   }
-  if (r.ec == std::errc::result_out_of_range) {
+  if (outOfRange) {
     // Beyond extended range only through a huge exponent (the field has at
     // most 50 characters): a negative one is a value too small to hold, which
     // reads as zero; a positive one no single can hold.
@@ -234,8 +238,6 @@ bool ParseConfigReal(std::string_view s, float& value) {
       return false;
     }
     x = 0.0L;
-  } else if (r.ec != std::errc()) {
-    return false;
   }
   // Beyond half an ulp above FLT_MAX a single cannot hold the value.
   if (x >= 0x1.ffffffp127L) {

@@ -9,6 +9,9 @@
 #ifdef LUSTR_HAVE_SDL2
 #include "platform/sdl2/sdl_backend.h"
 #endif
+#ifdef LUSTR_HAVE_WEB
+#include "platform/web/web_backend.h"
+#endif
 
 namespace platform {
 namespace {
@@ -34,7 +37,9 @@ std::unique_ptr<Backend> FailingBackend(const std::string& cause) {
 std::unique_ptr<Backend> MakeBackendFromEnvironment() {
   const char* env = std::getenv("LUSTR_BACKEND");
   std::string name = env != nullptr ? env : "";
-#ifdef LUSTR_HAVE_SDL2
+#if defined(LUSTR_HAVE_WEB)
+  if (name.empty()) name = "web";
+#elif defined(LUSTR_HAVE_SDL2)
   if (name.empty()) name = "sdl";
 #else
   if (name.empty()) name = "headless";
@@ -61,6 +66,9 @@ std::unique_ptr<Backend> MakeBackend(const std::string& name, std::string& error
     return nullptr;
 #endif
   }
+#ifdef LUSTR_HAVE_WEB
+  if (name == "web") return MakeWebBackend();
+#endif
   error = "unknown LUSTR_BACKEND \"" + name + "\" (use sdl or headless)";
   return nullptr;
 }

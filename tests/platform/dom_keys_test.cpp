@@ -1,0 +1,86 @@
+// The page's keyboard events become the keystrokes the window gives for the
+// same keys.
+#include "platform/web/dom_keys.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace platform {
+namespace {
+
+struct KeyCase {
+  const char* what;
+  DomKey key;
+  std::uint16_t code;
+};
+
+DomKey Key(const char* key, const char* code = "", bool shift = false, bool ctrl = false, bool alt = false,
+           bool meta = false) {
+  return DomKey{key, code, shift, ctrl, alt, meta};
+}
+
+TEST(DomKeysTest, KeysBecomeTheWindowsBiosCodes) {
+  const KeyCase cases[] = {
+      {"letter", Key("a", "KeyA"), 0x1E61},
+      {"capital", Key("A", "KeyA", true), 0x1E41},
+      {"shifted symbol on its key's scan code", Key("!", "Digit1", true), 0x0221},
+      {"digit", Key("0", "Digit0"), 0x0B30},
+      {"space", Key(" ", "Space"), 0x3920},
+      {"Enter", Key("Enter", "Enter"), 0x1C0D},
+      {"keypad Enter", Key("Enter", "NumpadEnter"), 0x1C0D},
+      {"Esc", Key("Escape", "Escape"), 0x011B},
+      {"Backspace", Key("Backspace", "Backspace"), 0x0E08},
+      {"Tab", Key("Tab", "Tab"), 0x0F09},
+      {"Shift+Tab", Key("Tab", "Tab", true), 0x0F00},
+      {"F1", Key("F1", "F1"), 0x3B00},
+      {"F10", Key("F10", "F10"), 0x4400},
+      {"Shift+F1", Key("F1", "F1", true), 0x5400},
+      {"Shift+F10", Key("F10", "F10", true), 0x5D00},
+      {"F11 has no BIOS code here", Key("F11", "F11"), 0},
+      {"F12 is left to the browser", Key("F12", "F12"), 0},
+      {"left", Key("ArrowLeft", "ArrowLeft"), 0x4B00},
+      {"right", Key("ArrowRight", "ArrowRight"), 0x4D00},
+      {"up", Key("ArrowUp", "ArrowUp"), 0x4800},
+      {"down", Key("ArrowDown", "ArrowDown"), 0x5000},
+      {"Home", Key("Home", "Home"), 0x4700},
+      {"End", Key("End", "End"), 0x4F00},
+      {"PgUp", Key("PageUp", "PageUp"), 0x4900},
+      {"PgDn", Key("PageDown", "PageDown"), 0x5100},
+      {"Ins", Key("Insert", "Insert"), 0x5200},
+      {"Del", Key("Delete", "Delete"), 0x5300},
+      // The keypad: with NumLock the browser gives the digit, without it the
+      // cursor key; Shift with NumLock gives the cursor key, as in the window.
+      {"keypad 4 with NumLock", Key("4", "Numpad4"), 0x0534},
+      {"keypad 4 without NumLock", Key("ArrowLeft", "Numpad4"), 0x4B00},
+      {"Shift+keypad 4 with NumLock", Key("4", "Numpad4", true), 0x4B00},
+      {"Shift+keypad point with NumLock", Key(".", "NumpadDecimal", true), 0x5300},
+      {"Shift+keypad 0 with NumLock", Key("0", "Numpad0", true), 0x5200},
+      {"keypad 5 without NumLock", Key("Clear", "Numpad5"), 0},
+      {"keypad plus types plus", Key("+", "NumpadAdd"), 0x0D2B},
+      {"Shift+keypad plus still types plus", Key("+", "NumpadAdd", true), 0x0D2B},
+      // Modifiers: with Ctrl, Alt or the logo key nothing is typed (browser
+      // shortcuts keep working); Ctrl and Alt together with a character is
+      // AltGr, which types.
+      {"Ctrl+R", Key("r", "KeyR", false, true), 0},
+      {"Alt+F4", Key("F4", "F4", false, false, true), 0},
+      {"Alt+letter", Key("x", "KeyX", false, false, true), 0},
+      {"logo+letter", Key("l", "KeyL", false, false, false, true), 0},
+      {"Ctrl+Enter", Key("Enter", "Enter", false, true), 0},
+      {"AltGr character", Key("@", "KeyQ", false, true, true), 0x0340},
+      {"Ctrl+Alt+Del", Key("Delete", "Delete", false, true, true), 0},
+      // Keys that type nothing.
+      {"Shift alone", Key("Shift", "ShiftLeft", true), 0},
+      {"dead key", Key("Dead", "BracketLeft"), 0},
+      {"non-ASCII character", Key("\xC3\xA9", "Digit2"), 0},
+      {"unidentified", Key("Unidentified", ""), 0},
+      {"empty", Key("", ""), 0},
+      {"F followed by a non-digit", Key("F:", ""), 0},
+  };
+  for (const KeyCase& c : cases) {
+    EXPECT_EQ(BiosCodeForDomKey(c.key), c.code) << c.what;
+  }
+}
+
+}  // namespace
+}  // namespace platform
