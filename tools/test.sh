@@ -6,6 +6,8 @@
 #   3. the fuzz targets of fuzz/ for LUSTR_FUZZ_SECONDS each (default 60);
 #   4. GLAZBAKE and a short headless LUSTR session under valgrind memcheck;
 #   5. both programs' saves killed at every system call (tools/kill_check.sh).
+#   6. the web build (tools/web.sh into build-web/) in headless chromium
+#      against the native headless LUSTR (tests/web/browser_test.py).
 # Every stage runs; the script fails when any of them failed.
 set -uo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
@@ -113,6 +115,13 @@ SCRIPT
   echo "GLAZBAKE and LUSTR ran clean under memcheck"
 )
 
+# The page in a real browser; bounded: a step that hangs fails after 60 s,
+# the whole stage after 15 minutes.
+browser_tests() {
+  bash "$root/tools/web.sh" "$root/build-web" || return 1
+  timeout 900 python3 "$root/tests/web/browser_test.py" --web "$root/build-web" --native "$root/build" --timeout 60
+}
+
 stage "normal build and tests" normal_tests
 stage "sanitizer build and tests" sanitizer_tests
 stage "fuzzing" fuzz_targets
@@ -129,6 +138,13 @@ if [ -x "$root/build/render/lustr" ] && [ -x "$root/build/precalc/glazbake" ]; t
 else
   echo "=== kill at every system call: FAILED (programs not built)"
   failed+=("kill at every system call")
+fi
+
+if [ -x "$root/build/render/lustr" ]; then
+  stage "browser" browser_tests
+else
+  echo "=== browser: FAILED (native LUSTR not built)"
+  failed+=("browser")
 fi
 
 if ((${#failed[@]})); then

@@ -19,7 +19,8 @@ LUSTR.CFG and TRACE.PRE and the same input, then checks:
   - the full page shows the canvas at a whole scale with crisp pixels.
 
 Prints the measured figures (page load to the first complete frame, the
-script's size). Exit code 0 when every check passed.
+script's size, the render pass in the page (bench.html) and natively).
+Exit code 0 when every check passed.
 
 Usage: browser_test.py [--web build-web] [--native build] [--timeout 60]
 """
@@ -30,6 +31,7 @@ import http.server
 import json
 import os
 import shutil
+import signal
 import socket
 import socketserver
 import struct
@@ -241,6 +243,8 @@ def file_in_page(d, name):
 
 
 def main():
+    # A timeout's SIGTERM still closes the browser and the server.
+    signal.signal(signal.SIGTERM, lambda *a: sys.exit(3))
     here = os.path.dirname(os.path.abspath(__file__))
     root = os.path.dirname(os.path.dirname(here))
     ap = argparse.ArgumentParser()
@@ -291,8 +295,10 @@ def main():
         threading.Thread(target=httpd.serve_forever, daemon=True).start()
         url = "http://127.0.0.1:%d/index.html" % httpd.server_address[1]
         port = free_port()
+        # In a process group of its own, so that the browser it starts ends
+        # with it.
         procs.append(subprocess.Popen([args.chromedriver, "--port=%d" % port], stdout=subprocess.DEVNULL,
-                                      stderr=subprocess.DEVNULL))
+                                      stderr=subprocess.DEVNULL, start_new_session=True))
         end = time.time() + args.timeout
         while True:
             try:
@@ -376,17 +382,31 @@ def main():
         fail.check(page[:3] == [1280, 960, "pixelated"] and page[5] and page[6],
                    "full page: the canvas at the largest whole scale, pixelated, with help and file text (%s)" % page)
 
+        # The render pass in the page and natively: figures, not checks.
+        d.go(url.replace("index.html", "bench.html"))
+        timing = wait_for(d, "window.timingDone && document.getElementById('out').textContent", args.timeout * 2)
+        timing_native = ""
+        native_timing = os.path.join(args.native, "bench", "render_timing")
+        if os.path.exists(native_timing):
+            timing_native = subprocess.run([native_timing, os.path.join(pack, "TRACE.PRE"), "20"],
+                                           capture_output=True, text=True, timeout=300).stdout
+        for line in (timing or "").strip().splitlines():
+            print("figure: in the page, " + line)
+        for line in timing_native.strip().splitlines():
+            print("figure: native, " + line)
         print("figure: page load to the first complete frame %.0f ms" % load_ms)
         print("figure: packed script %d bytes" % os.path.getsize(os.path.join(args.web, "lustr.js")))
     finally:
         if d is not None:
             d.quit()
         for p in procs:
-            p.terminate()
             try:
+                os.killpg(p.pid, signal.SIGTERM)
                 p.wait(timeout=10)
             except subprocess.TimeoutExpired:
-                p.kill()
+                os.killpg(p.pid, signal.SIGKILL)
+            except ProcessLookupError:
+                pass
         if httpd is not None:
             httpd.shutdown()
         shutil.rmtree(tmp, ignore_errors=True)

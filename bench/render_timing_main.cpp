@@ -1,0 +1,66 @@
+// The preview's render pass timed without Google Benchmark, so that the same
+// program runs natively and in the browser (tools/web.sh builds it for the
+// page bench.html): the scene TRACE.PRE (or the file named first) shaded on a
+// 320 x 200 headless screen, in both display modes. Prints the median time
+// of one pass over batches of passes.
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
+#include <vector>
+
+#include "gui/cursor.h"
+#include "gui/screen.h"
+#include "platform/headless/headless_backend.h"
+#include "platform/platform.h"
+#include "render/lustr_program.h"
+#include "render/render_pass.h"
+#include "render/shading.h"
+#include "tests/lustr/baked_scene.h"
+
+namespace {
+
+constexpr int kBatches = 21;
+
+// Microseconds of one pass: the median over kBatches batches of passes.
+double TimePass(bool dither, int passesPerBatch) {
+  render::RenderPass().ditherMode = dither;
+  render::RenderPreview();  // warm up
+  std::vector<double> batches;
+  for (int b = 0; b < kBatches; ++b) {
+    const auto start = std::chrono::steady_clock::now();
+    for (int i = 0; i < passesPerBatch; ++i) render::RenderPreview();
+    const std::chrono::duration<double, std::micro> took = std::chrono::steady_clock::now() - start;
+    batches.push_back(took.count() / passesPerBatch);
+  }
+  std::sort(batches.begin(), batches.end());
+  return batches[kBatches / 2];
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  const char* sceneFile = argc > 1 ? argv[1] : "TRACE.PRE";
+  const int passes = argc > 2 ? std::max(1, std::atoi(argv[2])) : 20;
+  render::ResetAllModules();
+  platform::InstallBackend(std::make_unique<platform::HeadlessBackend>());
+  gui::InitScreen("none.cfg");  // no such file: the 320 x 200 default
+  gui::InitCursor();
+  gui::ShowCursor();
+  render::DrawDesktop();
+  lustr_test::LoadedScene scene;
+  if (!scene.Load(sceneFile)) {
+    std::printf("cannot load the scene %s\n", sceneFile);
+    return 1;
+  }
+  render::Shading().scene = scene.scene;
+  std::vector<std::uint8_t> store(27068);
+  render::RenderPass().colourStore = store.data();
+  const double optimal = TimePass(false, passes);
+  const double dither = TimePass(true, passes);
+  std::printf("render pass, optimal map: %.1f us\n", optimal);
+  std::printf("render pass, dither: %.1f us\n", dither);
+  render::ResetAllModules();
+  return 0;
+}
