@@ -5,7 +5,7 @@
 #      where any sanitizer report or leak fails the test that caused it;
 #   3. the fuzz targets of fuzz/ for LUSTR_FUZZ_SECONDS each (default 60);
 #   4. GLAZBAKE and a short headless LUSTR session under valgrind memcheck;
-#   5. both programs' saves killed at every system call (tools/kill_check.sh).
+#   5. both programs' saves killed at every system call (tools/kill_check.sh);
 #   6. the web build (tools/web.sh into build-web/) in headless chromium
 #      against the native headless LUSTR (tests/web/browser_test.py).
 # Every stage runs; the script fails when any of them failed.

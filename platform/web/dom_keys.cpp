@@ -1,41 +1,34 @@
 #include "platform/web/dom_keys.h"
 
-#include "platform/keycodes.h"
+#include <cstring>
 
 namespace platform {
 namespace {
 
-struct NamedCode {
-  const char* key;
-  std::uint16_t code;
-  std::uint16_t shifted;
+struct NamedKey {
+  const char* name;
+  HostKey key;
 };
 
-constexpr NamedCode kNamed[] = {
-    {"Enter", 0x1C0D, 0x1C0D},   {"Escape", 0x011B, 0x011B},   {"Esc", 0x011B, 0x011B},
-    {"Backspace", 0x0E08, 0x0E08}, {"Tab", 0x0F09, 0x0F00},    {"ArrowLeft", 0x4B00, 0x4B00},
-    {"ArrowRight", 0x4D00, 0x4D00}, {"ArrowUp", 0x4800, 0x4800}, {"ArrowDown", 0x5000, 0x5000},
-    {"Left", 0x4B00, 0x4B00},    {"Right", 0x4D00, 0x4D00},    {"Up", 0x4800, 0x4800},
-    {"Down", 0x5000, 0x5000},    {"Home", 0x4700, 0x4700},     {"End", 0x4F00, 0x4F00},
-    {"PageUp", 0x4900, 0x4900},  {"PageDown", 0x5100, 0x5100}, {"Insert", 0x5200, 0x5200},
-    {"Delete", 0x5300, 0x5300},  {"Del", 0x5300, 0x5300},
+constexpr NamedKey kNamed[] = {
+    {"Enter", HostKey::kEnter},       {"Escape", HostKey::kEscape},   {"Esc", HostKey::kEscape},
+    {"Backspace", HostKey::kBackspace}, {"Tab", HostKey::kTab},       {"ArrowLeft", HostKey::kLeft},
+    {"ArrowRight", HostKey::kRight},  {"ArrowUp", HostKey::kUp},      {"ArrowDown", HostKey::kDown},
+    {"Left", HostKey::kLeft},         {"Right", HostKey::kRight},     {"Up", HostKey::kUp},
+    {"Down", HostKey::kDown},         {"Home", HostKey::kHome},       {"End", HostKey::kEnd},
+    {"PageUp", HostKey::kPageUp},     {"PageDown", HostKey::kPageDown}, {"Insert", HostKey::kInsert},
+    {"Delete", HostKey::kDelete},     {"Del", HostKey::kDelete},      {"F1", HostKey::kF1},
+    {"F2", HostKey::kF2},             {"F3", HostKey::kF3},           {"F4", HostKey::kF4},
+    {"F5", HostKey::kF5},             {"F6", HostKey::kF6},           {"F7", HostKey::kF7},
+    {"F8", HostKey::kF8},             {"F9", HostKey::kF9},           {"F10", HostKey::kF10},
 };
 
-// The keypad's digits and point as the cursor block they are without NumLock.
-const char* KeypadCursorKey(const std::string& code) {
-  static const struct {
-    const char* code;
-    const char* key;
-  } kPad[] = {
-      {"Numpad0", "Insert"}, {"Numpad1", "End"},    {"Numpad2", "ArrowDown"},  {"Numpad3", "PageDown"},
-      {"Numpad4", "ArrowLeft"}, {"Numpad6", "ArrowRight"}, {"Numpad7", "Home"}, {"Numpad8", "ArrowUp"},
-      {"Numpad9", "PageUp"}, {"NumpadDecimal", "Delete"},
-  };
-  for (const auto& p : kPad) {
-    if (code == p.code) return p.key;
-  }
-  return nullptr;
-}
+constexpr NamedKey kKeypad[] = {
+    {"Numpad0", HostKey::kKeypad0}, {"Numpad1", HostKey::kKeypad1}, {"Numpad2", HostKey::kKeypad2},
+    {"Numpad3", HostKey::kKeypad3}, {"Numpad4", HostKey::kKeypad4}, {"Numpad5", HostKey::kKeypad5},
+    {"Numpad6", HostKey::kKeypad6}, {"Numpad7", HostKey::kKeypad7}, {"Numpad8", HostKey::kKeypad8},
+    {"Numpad9", HostKey::kKeypad9}, {"NumpadDecimal", HostKey::kKeypadPeriod},
+};
 
 bool Printable(const std::string& key) {
   return key.size() == 1 && static_cast<unsigned char>(key[0]) >= 32 && static_cast<unsigned char>(key[0]) <= 126;
@@ -43,22 +36,47 @@ bool Printable(const std::string& key) {
 
 }  // namespace
 
-std::uint16_t BiosCodeForDomKey(const DomKey& k) {
-  const bool altGr = k.ctrl && k.alt && !k.meta && Printable(k.key);
-  if ((k.ctrl || k.alt || k.meta) && !altGr) return 0;
-  std::string key = k.key;
-  if (k.shift) {
-    if (const char* cursor = KeypadCursorKey(k.code)) key = cursor;
+DomKeyStroke TranslateDomKey(const DomKey& k) {
+  DomKeyStroke s;
+  const bool printable = Printable(k.key);
+  s.mods.shift = k.shift;
+  s.mods.ctrl = k.ctrl;
+  s.mods.alt = k.alt;
+  s.mods.altGr = k.ctrl && k.alt && printable;
+  s.mods.logo = k.meta;
+  s.mods.numLock = true;
+  for (const NamedKey& n : kKeypad) {
+    if (k.code == n.name) {
+      s.key = n.key;
+      // A keypad digit gives its digit only with NumLock; as a cursor key
+      // the value says which.
+      s.mods.numLock = printable;
+    }
   }
-  if (key == "F10" || (key.size() == 2 && key[0] == 'F' && key[1] >= '1' && key[1] <= '9')) {
-    const int n = key == "F10" ? 10 : key[1] - '0';
-    return static_cast<std::uint16_t>(((k.shift ? 0x54 : 0x3B) + n - 1) << 8);
+  if (k.code == "NumpadEnter") s.key = HostKey::kKeypadEnter;
+  if (s.key == HostKey::kOther || !s.mods.numLock) {
+    for (const NamedKey& n : kNamed) {
+      if (k.key == n.name) s.key = n.key;
+    }
   }
-  for (const NamedCode& n : kNamed) {
-    if (key == n.key) return k.shift ? n.shifted : n.code;
+  if (s.key == HostKey::kOther && printable) {
+    const char c = k.key[0];
+    if (c >= 'a' && c <= 'z') s.key = static_cast<HostKey>(static_cast<int>(HostKey::kA) + (c - 'a'));
+    if (c >= 'A' && c <= 'Z') s.key = static_cast<HostKey>(static_cast<int>(HostKey::kA) + (c - 'A'));
   }
-  if (Printable(key)) return BiosCodeForChar(key[0]);
-  return 0;
+  if (printable && KeyDownCode(s.key, s.mods) == 0) s.text = k.key;
+  return s;
+}
+
+int StrokeCodes(const DomKeyStroke& s, std::uint16_t codes[2]) {
+  int n = 0;
+  const std::uint16_t code = KeyDownCode(s.key, s.mods);
+  if (code != 0) codes[n++] = code;
+  if (!s.text.empty() && KeyDownTypesText(s.mods)) {
+    const std::uint16_t typed = BiosCodeForChar(s.text[0]);
+    if (typed != 0) codes[n++] = typed;
+  }
+  return n;
 }
 
 }  // namespace platform

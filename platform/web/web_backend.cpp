@@ -15,11 +15,9 @@
 
 #include <algorithm>
 #include <cmath>
-#include <deque>
 #include <vector>
 
-#include "platform/keycodes.h"
-#include "platform/pointer_model.h"
+#include "platform/host_backend.h"
 #include "platform/screenshot.h"
 #include "platform/web/dom_keys.h"
 
@@ -71,14 +69,13 @@ constexpr double kYieldIntervalMs = 10.0;
 constexpr double kFrameIntervalMs = 1000.0 / 60.0;
 constexpr double kIdleAfterMs = 20.0;
 constexpr int kIdleWaitMs = 5;
-// A button state stays visible for this many button reads, or this long,
-// before the next queued change applies: a click shorter than a poll is
-// still seen as a press by every widget of a menu pass.
-constexpr int kButtonHoldReads = 256;
-constexpr double kButtonHoldMs = 40.0;
+// A button state stays visible for kButtonHoldReads button reads, or this
+// long, before the next queued change applies.
+constexpr std::uint64_t kButtonHoldUs = 40000;
 
-class WebBackend : public Backend {
+class WebBackend : public HostBackend {
  public:
+  WebBackend() : HostBackend(kButtonHoldUs) {}
   ~WebBackend() override { CloseScreen(); }
 
   bool OpenScreen(const Surface& surface, const std::string&, std::string&) override {
@@ -87,12 +84,11 @@ class WebBackend : public Backend {
     rgba_.assign(static_cast<std::size_t>(surface.width) * surface.height * 4, 255);
     WebCanvasOpen(surface.width, surface.height);
     emscripten_set_mousedown_callback("#canvas", this, true, OnMouse);
+    // Moves and releases outside the canvas count while a button is held.
     emscripten_set_mouseup_callback(EMSCRIPTEN_EVENT_TARGET_DOCUMENT, this, true, OnMouse);
     emscripten_set_mousemove_callback(EMSCRIPTEN_EVENT_TARGET_DOCUMENT, this, true, OnMouse);
     emscripten_set_keydown_callback(EMSCRIPTEN_EVENT_TARGET_DOCUMENT, this, true, OnKey);
-    pointer_.Reset(surface.width - 1, surface.height - 1);
-    hostX_ = pointer_.X();
-    hostY_ = pointer_.Y();
+    PointerScreenOpened(surface.width, surface.height);
     Present();
     return true;
   }
@@ -107,57 +103,6 @@ class WebBackend : public Backend {
 
   void SurfaceChanged() override {}
 
-  bool MousePresent() override { return true; }
-
-  void MouseReset() override {
-    const Surface& s = GetSurface();
-    pointer_.Reset(s.width - 1, s.height - 1);
-  }
-
-  std::uint16_t MouseButtons() override {
-    Service();
-    const double now = emscripten_get_now();
-    if (holdLeft_ > 0 && now < holdEnd_) {
-      --holdLeft_;
-    } else if (!buttonQueue_.empty()) {
-      buttons_ = buttonQueue_.front();
-      buttonQueue_.pop_front();
-      holdLeft_ = kButtonHoldReads;
-      holdEnd_ = now + kButtonHoldMs;
-    }
-    return buttons_;
-  }
-
-  void MouseMotion(std::int16_t& dx, std::int16_t& dy) override {
-    Service();
-    pointer_.MickeysTo(hostX_, hostY_, dx, dy);
-    pointer_.Apply(dx, dy);
-  }
-
-  bool KeyWaiting() override {
-    Service();
-    return !keys_.empty();
-  }
-
-  std::uint16_t PeekKey() override {
-    Service();
-    return keys_.empty() ? 0 : keys_.front();
-  }
-
-  std::uint16_t ReadKey() override {
-    for (;;) {
-      Service();
-      if (!keys_.empty()) {
-        const std::uint16_t code = keys_.front();
-        keys_.pop_front();
-        return code;
-      }
-      Yield(10);
-    }
-  }
-
-  bool QuitRequested() override { return false; }
-
   void ToneOn(int hz) override { WebTone(hz); }
   void ToneOff() override { WebTone(0); }
 
@@ -165,28 +110,37 @@ class WebBackend : public Backend {
 
   std::uint32_t Ticks() override { return static_cast<std::uint32_t>(std::llround(emscripten_get_now() - start_)); }
 
- private:
+ protected:
   // One poll: draw when due, and give the browser its turn when due.
-  void Service() {
+  void Service() override {
     const double now = emscripten_get_now();
-    if (surface_ != nullptr && surface_->generation != presented_ && now - lastPresent_ >= kFrameIntervalMs) Present();
-    if (now - lastActivity_ > kIdleAfterMs && buttonQueue_.empty()) {
+    if (Changed() && now - lastPresent_ >= kFrameIntervalMs) Present();
+    if (now - lastActivity_ > kIdleAfterMs && !ButtonsPending()) {
       if (!idle_) {
         // The page learns when the program first waits with all drawn.
-        if (surface_ != nullptr && surface_->generation != presented_) Present();
+        if (Changed()) Present();
         WebIdle();
+        idle_ = true;
       }
-      idle_ = true;
       Yield(kIdleWaitMs);
     } else if (now - lastYield_ >= kYieldIntervalMs) {
       Yield(0);
     }
   }
 
+  bool WaitForInput() override {
+    if (surface_ == nullptr) return false;
+    Yield(10);
+    return true;
+  }
+
+ private:
+  bool Changed() const { return surface_ != nullptr && surface_->generation != presented_; }
+
   // Hands control to the browser for ms milliseconds; the input that
-  // arrives meanwhile is queued by the callbacks.
+  // arrives meanwhile comes through the callbacks.
   void Yield(int ms) {
-    if (surface_ != nullptr && surface_->generation != presented_) Present();
+    if (Changed()) Present();
     emscripten_sleep(static_cast<unsigned>(ms));
     lastYield_ = emscripten_get_now();
   }
@@ -202,17 +156,15 @@ class WebBackend : public Backend {
     self->SetHost(e->clientX, e->clientY);
     if (type == EMSCRIPTEN_EVENT_MOUSEMOVE) return EM_FALSE;
     std::uint16_t bit = 0;
-    if (e->button == 0) bit = 1;
-    if (e->button == 2) bit = 2;
-    if (e->button == 1) bit = 4;
+    if (e->button == 0) bit = buttons::kLeft;
+    if (e->button == 2) bit = buttons::kRight;
+    if (e->button == 1) bit = buttons::kMiddle;
     if (bit == 0) return EM_FALSE;
-    std::uint16_t next = self->buttonQueue_.empty() ? self->buttons_ : self->buttonQueue_.back();
     const bool down = type == EMSCRIPTEN_EVENT_MOUSEDOWN;
-    // A release outside the canvas of a button pressed elsewhere is none of
-    // the program's business.
-    if (!down && (next & bit) == 0) return EM_FALSE;
-    next = static_cast<std::uint16_t>(down ? (next | bit) : (next & ~bit));
-    self->buttonQueue_.push_back(next);
+    // A release of a button pressed outside the canvas is not the program's.
+    if (!down && (self->down_ & bit) == 0) return EM_FALSE;
+    self->down_ = static_cast<std::uint16_t>(down ? (self->down_ | bit) : (self->down_ & ~bit));
+    self->Button(bit, down);
     return EM_TRUE;
   }
 
@@ -226,9 +178,12 @@ class WebBackend : public Backend {
     k.ctrl = e->ctrlKey != 0;
     k.alt = e->altKey != 0;
     k.meta = e->metaKey != 0;
-    const std::uint16_t code = BiosCodeForDomKey(k);
-    if (code == 0) return EM_FALSE;  // browser shortcuts keep working
-    if (self->keys_.size() < kKeyBufferSize) self->keys_.push_back(code);  // a full buffer drops it, as the BIOS did
+    const DomKeyStroke stroke = TranslateDomKey(k);
+    std::uint16_t codes[2];
+    // A key that types nothing is left to the browser (its shortcuts).
+    if (StrokeCodes(stroke, codes) == 0) return EM_FALSE;
+    self->KeyDown(stroke.key, stroke.mods);
+    if (!stroke.text.empty()) self->Text(stroke.text.c_str());
     return EM_TRUE;
   }
 
@@ -241,10 +196,11 @@ class WebBackend : public Backend {
     if (box[2] <= 0 || box[3] <= 0) return;
     const double px = std::floor((clientX - box[0]) * surface_->width / box[2]);
     const double py = std::floor((clientY - box[1]) * surface_->height / box[3]);
-    hostX_ = static_cast<int>(std::clamp(px, 0.0, static_cast<double>(surface_->width - 1)));
-    hostY_ = static_cast<int>(std::clamp(py, 0.0, static_cast<double>(surface_->height - 1)));
+    PointerAt(static_cast<int>(std::clamp(px, 0.0, static_cast<double>(surface_->width - 1))),
+              static_cast<int>(std::clamp(py, 0.0, static_cast<double>(surface_->height - 1))));
   }
 
+  // Copies the surface through the palette into the canvas.
   void Present() {
     if (surface_ == nullptr) return;
     presented_ = surface_->generation;
@@ -272,15 +228,7 @@ class WebBackend : public Backend {
   double lastYield_ = 0;
   double lastActivity_ = emscripten_get_now();
   bool idle_ = false;
-
-  PointerModel pointer_;
-  int hostX_ = 0;
-  int hostY_ = 0;
-  std::uint16_t buttons_ = 0;
-  std::deque<std::uint16_t> buttonQueue_;
-  int holdLeft_ = 0;
-  double holdEnd_ = 0;
-  std::deque<std::uint16_t> keys_;
+  std::uint16_t down_ = 0;  // host buttons pressed on the canvas and not yet released
 };
 
 }  // namespace

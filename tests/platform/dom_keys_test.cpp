@@ -20,7 +20,7 @@ DomKey Key(const char* key, const char* code = "", bool shift = false, bool ctrl
   return DomKey{key, code, shift, ctrl, alt, meta};
 }
 
-TEST(DomKeysTest, KeysBecomeTheWindowsBiosCodes) {
+TEST(DomKeysTest, KeysTypeWhatTheWindowTypes) {
   const KeyCase cases[] = {
       {"letter", Key("a", "KeyA"), 0x1E61},
       {"capital", Key("A", "KeyA", true), 0x1E41},
@@ -67,7 +67,8 @@ TEST(DomKeysTest, KeysBecomeTheWindowsBiosCodes) {
       {"Alt+letter", Key("x", "KeyX", false, false, true), 0},
       {"logo+letter", Key("l", "KeyL", false, false, false, true), 0},
       {"Ctrl+Enter", Key("Enter", "Enter", false, true), 0},
-      {"AltGr character", Key("@", "KeyQ", false, true, true), 0x0340},
+      {"AltGr character (Ctrl+Alt, as on Windows)", Key("@", "KeyQ", false, true, true), 0x0340},
+      {"AltGr character without modifiers (as on Linux)", Key("@", "KeyQ"), 0x0340},
       {"Ctrl+Alt+Del", Key("Delete", "Delete", false, true, true), 0},
       // Keys that type nothing.
       {"Shift alone", Key("Shift", "ShiftLeft", true), 0},
@@ -78,8 +79,24 @@ TEST(DomKeysTest, KeysBecomeTheWindowsBiosCodes) {
       {"F followed by a non-digit", Key("F:", ""), 0},
   };
   for (const KeyCase& c : cases) {
-    EXPECT_EQ(BiosCodeForDomKey(c.key), c.code) << c.what;
+    std::uint16_t codes[2] = {0, 0};
+    const int n = StrokeCodes(TranslateDomKey(c.key), codes);
+    // Every key types at most one keystroke.
+    EXPECT_LE(n, 1) << c.what;
+    EXPECT_EQ(n == 0 ? 0 : codes[0], c.code) << c.what;
   }
+}
+
+TEST(DomKeysTest, LettersAreNamedForKeyCombinations) {
+  // Whatever Ctrl with a letter types is the shared translation's business:
+  // the stroke names the letter, in either case, and types no text.
+  for (const char* key : {"w", "W"}) {
+    const DomKeyStroke s = TranslateDomKey(Key(key, "KeyW", key[0] == 'W', true));
+    EXPECT_EQ(s.key, static_cast<HostKey>(static_cast<int>(HostKey::kA) + ('w' - 'a'))) << key;
+    EXPECT_TRUE(s.mods.ctrl);
+    EXPECT_FALSE(s.mods.altGr);
+  }
+  EXPECT_EQ(TranslateDomKey(Key("1", "Digit1", false, true)).key, HostKey::kOther);
 }
 
 }  // namespace
