@@ -118,7 +118,8 @@ SCRIPT
 # The page in a real browser; bounded: a step that hangs fails after 60 s,
 # the whole stage after 15 minutes.
 browser_tests() {
-  bash "$root/tools/web.sh" "$root/build-web" || return 1
+  # A fresh machine first builds Emscripten's own libraries (minutes).
+  timeout 1800 bash "$root/tools/web.sh" "$root/build-web" || return 1
   timeout 900 python3 "$root/tests/web/browser_test.py" --web "$root/build-web" --native "$root/build" --timeout 60
 }
 
