@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "common/config_lookup.h"
 #include "common/file_case.h"
 #include "common/file_write.h"
 #include "common/io_error.h"
@@ -78,8 +79,9 @@ int RunGlazbake(const std::vector<std::string>& params, std::istream& in, std::o
   }
 
   PrecalcSettings settings;
-  // The name comes upper-cased; find the file whatever the case of its name.
-  ReadPrecalcSettings(common::ResolveNameCase(cl.configFileName), settings);
+  // The name comes upper-cased; find the file whatever the case of its name,
+  // or the shipped one when none is here and none was named.
+  ReadPrecalcSettings(common::ChooseConfigFile(cl.configFileName, cl.configNamed), settings);
   const std::string cameraProblem = CameraProblem(settings);
   if (!cameraProblem.empty()) {
     out << cameraProblem << '\n';

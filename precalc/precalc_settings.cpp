@@ -57,6 +57,7 @@ CommandLine ParseCommandLine(const std::vector<std::string>& params) {
   const bool isSwitch = first[0] == '-' || (first[0] == '/' && !common::IsHostPath(params[0]));
   if (first.size() >= 2 && isSwitch && common::UpCaseChar(first[1]) == 'C') {
     cl.configFileName = first.substr(2);
+    cl.configNamed = true;
     cl.traceFileName = params.size() >= 2 ? common::CutString(params[1]) : std::string("TRACE.PRE");
   }
   cl.traceFileName = common::CutString(common::WithDefaultExtension(cl.traceFileName, "PRE"));

@@ -13,6 +13,7 @@ struct CommandLine {
   bool showUsage = false;
   std::string traceFileName = "TRACE.PRE";
   std::string configFileName = "LUSTR.CFG";
+  bool configNamed = false;  // a -C switch named the configuration file
 };
 
 // params are the parameters after the program name.

@@ -37,7 +37,7 @@ void ReadLight(const std::string& configName) {
   common::CloseConfig();
 }
 
-void ReadSettings(const std::string& configName) {
+void ReadSettings(const std::string& configName, std::FILE* messages) {
   if (!common::OpenConfig(configName)) return;
   if (common::FindSection("SETTINGS")) {
     ProgramState& p = Program();
@@ -56,8 +56,8 @@ void ReadSettings(const std::string& configName) {
         gui::GetScreenSize(maxX, maxY);
         p.dialogRect = common::Rect{Scale(r.x1, maxX), Scale(r.y1, maxY), Scale(r.x2, maxX), Scale(r.y2, maxY)};
       } else {
-        std::printf("Unknown token <%s>\n", word.c_str());
-        std::fflush(stdout);
+        std::fprintf(messages, "Unknown token <%s>\n", word.c_str());
+        std::fflush(messages);
       }
       common::NextConfigLine();
     }
@@ -67,10 +67,10 @@ void ReadSettings(const std::string& configName) {
 
 }  // namespace
 
-void ReadRendererSettings(const std::string& configName) {
+void ReadRendererSettings(const std::string& configName, std::FILE* messages) {
   ReadLight(configName);
   // The reader only searches forward, so the second section needs the file anew.
-  ReadSettings(configName);
+  ReadSettings(configName, messages);
 }
 
 }  // namespace render

@@ -5,6 +5,7 @@
 #include <cstdlib>
 
 #include "colour/palette.h"
+#include "common/config_lookup.h"
 #include "common/io_error.h"
 #include "common/numeric.h"
 #include "common/text.h"
@@ -167,10 +168,13 @@ int RunRenderer(const std::vector<std::string>& args) {
   WriteLine(kBannerLine);
   std::fflush(stdout);
 
-  const std::int16_t commandLine = ParseCommandLine(args, p.sceneName, p.configName);
+  // Stays empty unless a -C switch names the configuration.
+  std::string namedConfig;
+  const std::int16_t commandLine = ParseCommandLine(args, p.sceneName, namedConfig);
+  if (!namedConfig.empty()) p.configName = namedConfig;
   if (commandLine != kCommandLineOk) return FinishProgram(commandLine);
   p.sceneFile = ResolveNameCase(p.sceneName);
-  p.configFile = ResolveNameCase(p.configName);
+  p.configFile = common::ChooseConfigFile(p.configName, !namedConfig.empty());
 
   const std::int16_t memory = ReserveBuffers();
   if (memory != 0) return FinishProgram(memory);

@@ -1,5 +1,6 @@
 #include "render/texture.h"
 
+#include "colour/hls.h"
 #include "common/numeric.h"
 
 namespace render {
@@ -76,5 +77,24 @@ TextureParams LoadTextureBytes(const std::uint8_t* in) {
 TextureState& Textures() { return State(); }
 
 void ResetTextureState() { State() = TextureState{}; }
+
+void UpdateHlsFromColour(TextureParams& t) {
+  const colour::Rgb rgb{static_cast<std::uint8_t>(t.red & 0xFF), static_cast<std::uint8_t>(t.green & 0xFF),
+                        static_cast<std::uint8_t>(t.blue & 0xFF)};
+  colour::Hls hls;
+  colour::RgbToHls(rgb, hls);
+  t.hue = hls.hue;
+  t.lightness = hls.lightness;
+  t.saturation = hls.saturation;
+}
+
+void UpdateColourFromHls(TextureParams& t) {
+  const colour::Hls hls{t.hue, t.lightness, t.saturation};
+  colour::Rgb rgb;
+  colour::HlsToRgb(hls, rgb);
+  t.red = rgb.red;
+  t.green = rgb.green;
+  t.blue = rgb.blue;
+}
 
 }  // namespace render

@@ -64,6 +64,12 @@ void SetTextureWord(TextureParams& t, std::size_t i, std::int16_t value);
 void StoreTextureBytes(const TextureParams& t, std::uint8_t* out);
 TextureParams LoadTextureBytes(const std::uint8_t* in);
 
+// The HLS view of a texture from its colour (low bytes of red, green,
+// blue), and the colour from the HLS view: what the colour sliders keep in
+// step.
+void UpdateHlsFromColour(TextureParams& t);
+void UpdateColourFromHls(TextureParams& t);
+
 // Module state: the textures of the running program.
 struct TextureState {
   TextureTable textures = StartupTextures();

@@ -22,25 +22,6 @@ void SetSlider(gui::Menu* menu, std::int16_t id, float value) {
 
 std::uint8_t LowByte(std::int16_t v) { return static_cast<std::uint8_t>(v & 0xFF); }
 
-// The HLS fields of a texture from its colour (low bytes), and back.
-void HlsFromColour(TextureParams& t) {
-  const colour::Rgb rgb{LowByte(t.red), LowByte(t.green), LowByte(t.blue)};
-  colour::Hls hls;
-  colour::RgbToHls(rgb, hls);
-  t.hue = hls.hue;
-  t.lightness = hls.lightness;
-  t.saturation = hls.saturation;
-}
-
-void ColourFromHls(TextureParams& t) {
-  const colour::Hls hls{t.hue, t.lightness, t.saturation};
-  colour::Rgb rgb;
-  colour::HlsToRgb(hls, rgb);
-  t.red = rgb.red;
-  t.green = rgb.green;
-  t.blue = rgb.blue;
-}
-
 void SetSwitch(gui::TextButton* button, bool on, const std::string& caption) {
   if (button == nullptr) return;
   if (auto* sw = dynamic_cast<gui::Switch*>(button)) sw->SetState(on);
@@ -90,7 +71,7 @@ void SyncTextureWidgets(gui::Menu* menu) {
   SetSlider(menu, ids::kGreen, Unit(a.green));
   SetSlider(menu, ids::kBlue, Unit(a.blue));
   SetSlider(menu, ids::kAlpha, Unit(a.alpha));
-  HlsFromColour(a);
+  UpdateHlsFromColour(a);
   SetSlider(menu, ids::kHue, static_cast<float>(a.hue));
   SetSlider(menu, ids::kLightness, static_cast<float>(a.lightness));
   SetSlider(menu, ids::kSaturation, static_cast<float>(a.saturation));
@@ -125,13 +106,13 @@ void SyncColourSliders(std::int16_t id) {
   TextureParams& t = ActiveTexture();
   gui::Menu* menu = p.mainMenu;
   if (id >= ids::kRed && id <= ids::kBlue) {
-    HlsFromColour(t);
+    UpdateHlsFromColour(t);
     SetSlider(menu, ids::kHue, static_cast<float>(t.hue));
     SetSlider(menu, ids::kLightness, static_cast<float>(t.lightness));
     SetSlider(menu, ids::kSaturation, static_cast<float>(t.saturation));
   }
   if (id >= ids::kHue && id <= ids::kSaturation) {
-    ColourFromHls(t);
+    UpdateColourFromHls(t);
     SetSlider(menu, ids::kRed, Unit(t.red));
     SetSlider(menu, ids::kGreen, Unit(t.green));
     SetSlider(menu, ids::kBlue, Unit(t.blue));

@@ -1,0 +1,260 @@
+#include "batch/batch_command_line.h"
+
+#include <cstdlib>
+#include <string_view>
+
+#include "batch/preview_image.h"
+#include "common/text.h"
+#include "render/export_text.h"
+#include "render/texture.h"
+
+namespace batch {
+
+namespace {
+
+// Command-line names of the export targets, by target number.
+constexpr std::string_view kTargetWords[] = {"rayce", "polyray", "pov05", "pov10", "vivid", "pov37"};
+
+bool IsCommandWord(std::string_view s) {
+  return s == "set" || s == "render" || s == "export" || s == "show" || s == "save";
+}
+
+std::string Lower(std::string_view s) {
+  std::string out(s);
+  for (char& c : out) {
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  }
+  return out;
+}
+
+// A whole number within [low, high]; false otherwise.
+bool ParseWhole(const std::string& s, long low, long high, long& value) {
+  if (s.empty() || s.size() > 9) return false;
+  for (char c : s) {
+    if (c < '0' || c > '9') return false;
+  }
+  value = std::strtol(s.c_str(), nullptr, 10);
+  return value >= low && value <= high;
+}
+
+class Parser {
+ public:
+  Parser(const std::vector<std::string>& args, BatchCommandLine& cl, std::string& error)
+      : args_(args), cl_(cl), error_(error) {}
+
+  bool Run() {
+    while (i_ < args_.size() && IsFileSwitch(args_[i_])) {
+      if (!FileSwitch(args_[i_++])) return false;
+    }
+    if (i_ < args_.size() && !args_[i_].empty() && args_[i_][0] == '-') {
+      return Fail("unknown option \"" + args_[i_] + "\"");
+    }
+    if (i_ == args_.size()) return Fail("no command given");
+    while (i_ < args_.size()) {
+      const std::string word = args_[i_++];
+      if (!CommandFor(word)) return false;
+    }
+    return true;
+  }
+
+ private:
+  static bool IsFileSwitch(const std::string& a) {
+    return a.size() >= 2 && (a[0] == '-' || a[0] == '/') && (a[1] == 'T' || a[1] == 't' || a[1] == 'C' ||
+                                                              a[1] == 'c' || a[1] == 'O' || a[1] == 'o');
+  }
+
+  bool FileSwitch(const std::string& a) {
+    const char which = common::UpCaseChar(a[1]);
+    const std::string name = a.substr(2);
+    if (name.empty()) return Fail(a + " needs a file name right after it (" + a + "NAME)");
+    if (which == 'T') {
+      cl_.sceneName = common::CutString(common::WithDefaultExtension(name, "PRE"));
+    } else if (which == 'C') {
+      cl_.configName = common::CutString(common::WithDefaultExtension(name, "CFG"));
+      cl_.configNamed = true;
+    } else {
+      cl_.optionsName = common::CutString(common::WithDefaultExtension(name, "OPT"));
+    }
+    return true;
+  }
+
+  bool Fail(const std::string& message) {
+    error_ = message;
+    return false;
+  }
+
+  bool HasArg() const { return i_ < args_.size(); }
+  bool NextIsOption() const { return HasArg() && args_[i_].rfind("--", 0) == 0; }
+
+  bool CommandFor(const std::string& word) {
+    Command c;
+    if (word == "set") {
+      c.kind = CommandKind::kSet;
+      if (!Set(c)) return false;
+    } else if (word == "render") {
+      c.kind = CommandKind::kRender;
+      if (!Render(c)) return false;
+    } else if (word == "export") {
+      c.kind = CommandKind::kExport;
+      if (!Export(c)) return false;
+    } else if (word == "show") {
+      c.kind = CommandKind::kShow;
+      while (NextIsOption()) {
+        const std::string o = args_[i_++];
+        if (o != "--json") return Fail("show: unknown option \"" + o + "\"");
+        c.json = true;
+      }
+    } else if (word == "save") {
+      c.kind = CommandKind::kSave;
+    } else {
+      return Fail("unknown command \"" + word + "\"");
+    }
+    cl_.commands.push_back(std::move(c));
+    return true;
+  }
+
+  bool Set(Command& c) {
+    while (HasArg() && !IsCommandWord(args_[i_])) {
+      const std::string a = args_[i_++];
+      Assignment as;
+      if (!ParseAssignment(a, as)) return false;
+      c.assignments.push_back(as);
+    }
+    if (c.assignments.empty()) return Fail("set needs FIELD=VALUE (for instance sphere.red=0.5)");
+    return true;
+  }
+
+  bool ParseAssignment(const std::string& a, Assignment& as) {
+    as.text = a;
+    const std::size_t eq = a.find('=');
+    if (eq == std::string::npos) return Fail("set: \"" + a + "\" is not FIELD=VALUE");
+    const std::string field = a.substr(0, eq);
+    const std::string value = a.substr(eq + 1);
+    if (field == "light") {
+      as.light = true;
+      std::size_t start = 0;
+      for (int k = 0; k < 3; ++k) {
+        const std::size_t comma = value.find(',', start);
+        const bool last = k == 2;
+        if (last != (comma == std::string::npos)) return Fail("set: light needs R,G,B (0 to 255 each), not \"" + value + "\"");
+        const std::string part = value.substr(start, last ? std::string::npos : comma - start);
+        long v = 0;
+        if (!ParseWhole(part, 0, 255, v)) {
+          return Fail("set: light: \"" + part + "\" is not a whole number from 0 to 255");
+        }
+        as.rgb[static_cast<std::size_t>(k)] = static_cast<std::int16_t>(v);
+        start = comma + 1;
+      }
+      return true;
+    }
+    const std::size_t dot = field.find('.');
+    const std::string object = dot == std::string::npos ? "" : field.substr(0, dot);
+    if (object == "sphere") {
+      as.texture = render::kSphereTexture;
+    } else if (object == "floor") {
+      as.texture = render::kFloorTexture;
+    } else {
+      return Fail("set: unknown field \"" + field + "\" (sphere.NAME, floor.NAME or light)");
+    }
+    as.field = FindSliderField(field.substr(dot + 1));
+    if (as.field == nullptr) return Fail("set: unknown field \"" + field + "\"");
+    std::string why;
+    if (!ParseSliderValue(*as.field, value, as.value, why)) return Fail("set: " + field + ": " + why);
+    return true;
+  }
+
+  bool Render(Command& c) {
+    if (!HasArg() || NextIsOption()) return Fail("render needs the name of the PNG file to write");
+    c.file = args_[i_++];
+    while (NextIsOption()) {
+      const std::string o = args_[i_++];
+      if (o == "--dither") {
+        c.dither = true;
+      } else if (o == "--true-colour" || o == "--true-color") {
+        c.trueColour = true;
+      } else if (o == "--scale") {
+        long n = 0;
+        if (!HasArg() || !ParseWhole(args_[i_], 1, kMaxScale, n)) {
+          return Fail("render: --scale needs a whole number from 1 to " + std::to_string(kMaxScale));
+        }
+        ++i_;
+        c.scale = static_cast<int>(n);
+      } else {
+        return Fail("render: unknown option \"" + o + "\"");
+      }
+    }
+    if (c.dither && c.trueColour) return Fail("render: --dither and --true-colour exclude each other");
+    return true;
+  }
+
+  bool Export(Command& c) {
+    if (!HasArg()) return Fail("export needs a target and a file name");
+    const std::string t = args_[i_++];
+    c.target = ParseExportTarget(t);
+    if (c.target < 0) return Fail("export: unknown target \"" + t + "\"" + TargetList());
+    if (!HasArg() || NextIsOption()) return Fail("export needs the name of the file to append to");
+    c.file = args_[i_++];
+    while (NextIsOption()) {
+      const std::string o = args_[i_++];
+      if (o == "--floor") {
+        c.floor = true;
+      } else if (o == "--name") {
+        if (!HasArg()) return Fail("export: --name needs the texture's name");
+        c.name = common::CutString(args_[i_++]);
+      } else {
+        return Fail("export: unknown option \"" + o + "\"");
+      }
+    }
+    return true;
+  }
+
+  static std::string TargetList() {
+    std::string s = " (";
+    for (int t = 0; t < render::kExportTargetCount; ++t) {
+      if (t > 0) s += ", ";
+      s += std::to_string(t) + " " + ExportTargetWord(t);
+    }
+    return s + ")";
+  }
+
+  const std::vector<std::string>& args_;
+  BatchCommandLine& cl_;
+  std::string& error_;
+  std::size_t i_ = 0;
+};
+
+}  // namespace
+
+bool ParseBatchCommandLine(const std::vector<std::string>& args, BatchCommandLine& cl, std::string& error) {
+  cl = BatchCommandLine{};
+  for (const std::string& a : args) {
+    if (a == "--help" || a == "-h") {
+      cl.help = true;
+      return true;
+    }
+    if (a == "--version") {
+      cl.version = true;
+      return true;
+    }
+  }
+  return Parser(args, cl, error).Run();
+}
+
+int ParseExportTarget(const std::string& text) {
+  long n = 0;
+  if (ParseWhole(text, 0, render::kExportTargetCount - 1, n)) return static_cast<int>(n);
+  const std::string lower = Lower(text);
+  for (int t = 0; t < render::kExportTargetCount && t < static_cast<int>(std::size(kTargetWords)); ++t) {
+    if (kTargetWords[t] == lower) return t;
+  }
+  return -1;
+}
+
+std::string ExportTargetWord(int target) {
+  if (target < 0 || target >= render::kExportTargetCount || target >= static_cast<int>(std::size(kTargetWords))) {
+    return "";
+  }
+  return std::string(kTargetWords[target]);
+}
+
+}  // namespace batch

@@ -1,0 +1,60 @@
+#pragma once
+// The command line of lustr-batch: the file switches, then commands with
+// their arguments, run in the order given. Parsing checks every command
+// and value, so a mistake anywhere stops the run before anything is
+// written.
+#include <array>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "batch/texture_fields.h"
+
+namespace batch {
+
+// One change of a `set`: a slider field of a texture, or the light colour.
+struct Assignment {
+  bool light = false;
+  int texture = 0;  // render::kFloorTexture or kSphereTexture
+  const SliderField* field = nullptr;
+  float value = 0.0f;
+  std::array<std::int16_t, 3> rgb{};  // the light colour
+  std::string text;                   // as typed, for messages
+};
+
+enum class CommandKind { kSet, kRender, kExport, kScene, kShow, kSave };
+
+struct Command {
+  CommandKind kind = CommandKind::kShow;
+  std::vector<Assignment> assignments;  // set
+  std::string file;                     // render, export, scene
+  bool dither = false;                  // render
+  bool trueColour = false;
+  int scale = 1;
+  int target = 0;                   // export: render::kExport...
+  std::optional<std::string> name;  // export --name
+  bool floor = false;               // export --floor
+  bool json = false;                // show --json
+};
+
+struct BatchCommandLine {
+  bool help = false;
+  bool version = false;
+  std::string sceneName = "TRACE.PRE";
+  std::string configName = "LUSTR.CFG";
+  std::string optionsName = "LUSTR.OPT";
+  bool configNamed = false;
+  std::vector<Command> commands;
+};
+
+// False with a message naming the argument at fault in error.
+bool ParseBatchCommandLine(const std::vector<std::string>& args, BatchCommandLine& cl, std::string& error);
+
+// The export target for a number (0 to the last target) or a name
+// ("rayce", "polyray", "pov05", "pov10", "vivid", "pov37"); -1 when unknown.
+int ParseExportTarget(const std::string& text);
+// The command-line name of a target ("pov10"); empty when unknown.
+std::string ExportTargetWord(int target);
+
+}  // namespace batch

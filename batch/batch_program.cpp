@@ -1,0 +1,280 @@
+#include "batch/batch_program.h"
+
+#include <array>
+#include <cstdio>
+#include <filesystem>
+#include <system_error>
+
+#include "batch/batch_command_line.h"
+#include "batch/preview_image.h"
+#include "batch/texture_fields.h"
+#include "common/config_lookup.h"
+#include "common/file_case.h"
+#include "common/io_error.h"
+#include "common/text.h"
+#include "platform/png_writer.h"
+#include "precalc/scene_file.h"
+#include "render/export_text.h"
+#include "render/lustr_program.h"
+#include "render/options_file.h"
+#include "render/settings.h"
+#include "render/shading.h"
+#include "render/texture.h"
+
+namespace batch {
+
+const char* const kVersionLine = "lustr-batch 1.5";
+
+namespace {
+
+constexpr const char* kProgram = "lustr-batch: ";
+
+struct SceneStore {
+  std::array<std::uint8_t, precalc::kParBlockSize> primary{};
+  std::array<std::uint8_t, precalc::kParBlockSize> reflected{};
+  std::array<std::uint8_t, precalc::kParBlockSize> refracted{};
+  std::array<std::uint8_t, precalc::kParBlockSize> transmitted{};
+};
+
+SceneStore& Store() {
+  static SceneStore store;
+  return store;
+}
+
+bool IsFile(const std::string& path) {
+  std::error_code ec;
+  return std::filesystem::is_regular_file(path, ec);
+}
+
+render::TextureTable& Table() { return render::Textures().textures; }
+
+// What the run carries besides the textures: the options file's other
+// fields and the configuration's settings.
+struct RunState {
+  render::PersistentOptions options;
+  std::int16_t precision = 2;
+  bool transmitIsFlag = false;
+};
+
+bool NeedsScene(const BatchCommandLine& cl) {
+  for (const Command& c : cl.commands) {
+    if (c.kind == CommandKind::kRender || c.kind == CommandKind::kExport || c.kind == CommandKind::kScene) {
+      return true;
+    }
+  }
+  return false;
+}
+
+// A PoV export without --name takes the remembered name, which an earlier
+// export of the same run may have set: checked before anything is written.
+bool CheckTextureNames(const BatchCommandLine& cl, std::string remembered, std::string& error) {
+  for (const Command& c : cl.commands) {
+    if (c.kind != CommandKind::kExport || !render::ExportNeedsTextureName(c.target)) continue;
+    if (c.name.has_value()) {
+      remembered = *c.name;
+    } else if (remembered.empty()) {
+      error = "export " + ExportTargetWord(c.target) + " needs a texture name: give --name NAME (" +
+              cl.optionsName + " remembers none)";
+      return false;
+    }
+  }
+  return true;
+}
+
+void ApplySet(const Command& c, const RunState& run) {
+  for (const Assignment& a : c.assignments) {
+    if (a.light) {
+      render::TextureParams& light = Table()[render::kLightTexture];
+      light.red = a.rgb[0];
+      light.green = a.rgb[1];
+      light.blue = a.rgb[2];
+    } else {
+      StoreSliderValue(Table()[static_cast<std::size_t>(a.texture)], *a.field, a.value, run.transmitIsFlag);
+    }
+  }
+}
+
+bool WriteOrSay(const common::FileResult& r, std::ostream& err) {
+  if (r.ok) return true;
+  err << kProgram << r.message << "\n";
+  return false;
+}
+
+bool Render(const Command& c, std::ostream& err) {
+  const PreviewKind kind =
+      c.trueColour ? PreviewKind::kTrueColour : (c.dither ? PreviewKind::kDithered : PreviewKind::kOptimalMap);
+  const RgbImage image = ScaleImage(RenderPreviewImage(kind), c.scale);
+  std::string bytes;
+  std::string why;
+  if (!platform::EncodeRgbPng(image.width, image.height, image.rgb.data(), bytes, why)) {
+    err << kProgram << "cannot write " << c.file << ": " << why << "\n";
+    return false;
+  }
+  return WriteOrSay(common::WriteFileAtomically(c.file, bytes), err);
+}
+
+bool Export(const Command& c, RunState& run, std::ostream& err) {
+  render::PersistentOptions& o = run.options;
+  const std::string name = common::CutString(common::WithDefaultExtension(c.file, render::ExportExtension(c.target)));
+  o.outputName = common::UpperCase(name);
+  std::string tn;
+  if (render::ExportNeedsTextureName(c.target)) {
+    tn = c.name.has_value() ? *c.name : common::CutString(o.textureName, render::kTextureNameOffered);
+    o.textureName = tn;
+  }
+  const render::TextureParams& t = Table()[c.floor ? render::kFloorTexture : render::kSphereTexture];
+  const std::string text =
+      render::TextureDeclaration(c.target, t, tn, run.precision, render::Shading().scene.flags.sceneIor);
+  return WriteOrSay(render::AppendTextFile(common::ResolveNameCase(name), text), err);
+}
+
+void ShowTable(std::ostream& out) {
+  const render::TextureParams& sphere = Table()[render::kSphereTexture];
+  const render::TextureParams& floor = Table()[render::kFloorTexture];
+  out << "field          sphere   floor\n";
+  for (const SliderField& f : SliderFields()) {
+    std::string line(f.name);
+    line.resize(12, ' ');
+    std::string a = ShownValue(sphere, f);
+    std::string b = ShownValue(floor, f);
+    line += std::string(a.size() < 8 ? 8 - a.size() : 0, ' ') + a;
+    line += std::string(b.size() < 8 ? 8 - b.size() : 0, ' ') + b;
+    out << line << "\n";
+  }
+  const render::TextureParams& light = Table()[render::kLightTexture];
+  out << "light       " << light.red << "," << light.green << "," << light.blue << "\n";
+}
+
+void ShowJson(std::ostream& out) {
+  auto object = [&out](const render::TextureParams& t) {
+    out << "{";
+    bool first = true;
+    for (const SliderField& f : SliderFields()) {
+      out << (first ? "" : ", ") << "\"" << f.name << "\": " << ShownValue(t, f);
+      first = false;
+    }
+    out << "}";
+  };
+  out << "{\"sphere\": ";
+  object(Table()[render::kSphereTexture]);
+  out << ", \"floor\": ";
+  object(Table()[render::kFloorTexture]);
+  const render::TextureParams& light = Table()[render::kLightTexture];
+  out << ", \"light\": {\"red\": " << light.red << ", \"green\": " << light.green << ", \"blue\": " << light.blue
+      << "}}\n";
+}
+
+bool Save(const BatchCommandLine& cl, RunState& run, std::ostream& err) {
+  render::PersistentOptions o = run.options;
+  o.textures = Table();
+  // LUSTR starts every run with the link off; so does its saved file.
+  o.linkMode = 0;
+  o.linkTotal = 1.0f;
+  return WriteOrSay(render::SaveOptions(common::ResolveNameCase(cl.optionsName), o), err);
+}
+
+int Fail(std::ostream& err, int code, const std::string& message) {
+  err << kProgram << message << "\n";
+  return code;
+}
+
+}  // namespace
+
+std::string UsageText() {
+  return "Usage: lustr-batch [-Tscene[.PRE]] [-Cconfig[.CFG]] [-Ooptions[.OPT]] COMMAND [ARGS] [COMMAND [ARGS] ...]\n"
+         "LUSTR's textures, preview and exports from the command line; commands run in the order given.\n"
+         "\n"
+         "  set FIELD=VALUE ...     change a texture: sphere.NAME or floor.NAME, NAME one of\n"
+         "                          ambient diffuse phong phong-size red green blue hue lightness\n"
+         "                          saturation alpha reflection brilliance transmit refraction,\n"
+         "                          the value as the slider shows it; or light=R,G,B (0 to 255)\n"
+         "  render OUT.png [--dither] [--scale N] [--true-colour]\n"
+         "                          the 101 x 67 preview as LUSTR shows it, N times larger\n"
+         "  export TARGET FILE [--name NAME] [--floor]\n"
+         "                          append the sphere's (or the floor's) texture to FILE; TARGET is\n"
+         "                          rayce, polyray, pov05, pov10, vivid or its number\n"
+         "  show [--json]           both textures and the light\n"
+         "  save                    write the options file with the textures as changed\n"
+         "\n"
+         "Files default to TRACE.PRE, LUSTR.CFG and LUSTR.OPT in the working directory; without a\n"
+         "LUSTR.CFG there, the installed one is read.\n"
+         "Exit codes: 0 done, 1 a file could not be written, 2 a bad command line, 3 the scene or a\n"
+         "named configuration could not be read.\n";
+}
+
+int RunBatch(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
+  BatchCommandLine cl;
+  std::string error;
+  if (!ParseBatchCommandLine(args, cl, error)) {
+    return Fail(err, kExitUsage, error + " (lustr-batch --help lists the commands)");
+  }
+  if (cl.help) {
+    out << UsageText();
+    return kExitOk;
+  }
+  if (cl.version) {
+    out << kVersionLine << "\n";
+    return kExitOk;
+  }
+
+  render::ResetAllModules();
+  ResetPreviewImage();
+  RunState run;
+
+  const std::string configFile = common::ChooseConfigFile(cl.configName, cl.configNamed);
+  if (cl.configNamed && !IsFile(configFile)) {
+    return Fail(err, kExitReadFailed, "cannot read the configuration " + cl.configName);
+  }
+  // The options file first, then the configuration's settings, whose light
+  // colour wins: LUSTR's order.
+  const std::string optionsFile = common::ResolveNameCase(cl.optionsName);
+  run.options.textures = Table();
+  if (render::LoadOptions(optionsFile, run.options)) {
+    Table()[render::kFloorTexture] = run.options.textures[render::kFloorTexture];
+    Table()[render::kSphereTexture] = run.options.textures[render::kSphereTexture];
+    Table()[render::kLightTexture] = run.options.textures[render::kLightTexture];
+  } else if (IsFile(optionsFile)) {
+    err << kProgram << cl.optionsName << " is not an options file LUSTR can read; the start-up textures are used\n";
+  }
+  render::ReadRendererSettings(configFile, stderr);
+  run.precision = render::Program().precision;
+  run.transmitIsFlag = render::Program().transmitIsFlag;
+
+  if (!CheckTextureNames(cl, run.options.textureName, error)) return Fail(err, kExitUsage, error);
+
+  if (NeedsScene(cl)) {
+    SceneStore& s = Store();
+    render::ShadingScene& scene = render::Shading().scene;
+    scene.blocks = precalc::SceneBlocks{s.primary.data(), s.reflected.data(), s.refracted.data(), s.transmitted.data()};
+    if (!precalc::LoadScene(common::ResolveNameCase(cl.sceneName), scene.blocks, scene.flags)) {
+      return Fail(err, kExitReadFailed, "cannot load scene " + cl.sceneName);
+    }
+  }
+
+  for (const Command& c : cl.commands) {
+    switch (c.kind) {
+      case CommandKind::kSet: ApplySet(c, run); break;
+      case CommandKind::kRender:
+        if (!Render(c, err)) return kExitWriteFailed;
+        break;
+      case CommandKind::kExport:
+        if (!Export(c, run, err)) return kExitWriteFailed;
+        break;
+      case CommandKind::kScene: break;
+      case CommandKind::kShow:
+        if (c.json) {
+          ShowJson(out);
+        } else {
+          ShowTable(out);
+        }
+        break;
+      case CommandKind::kSave:
+        if (!Save(cl, run, err)) return kExitWriteFailed;
+        break;
+    }
+  }
+  out.flush();
+  return kExitOk;
+}
+
+}  // namespace batch

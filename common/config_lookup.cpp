@@ -1,0 +1,69 @@
+#include "common/config_lookup.h"
+
+#include <filesystem>
+#include <fstream>
+#include <string_view>
+#include <system_error>
+
+#include "common/file_case.h"
+
+namespace common {
+
+namespace {
+
+namespace fs = std::filesystem;
+
+bool IsFile(const fs::path& p) {
+  std::error_code ec;
+  return fs::is_regular_file(p, ec);
+}
+
+// The source directory a CMake build tree was configured from, read from
+// its cache; empty when the file has no such entry.
+std::string SourceDirOfBuild(const fs::path& cache) {
+  std::ifstream in(cache);
+  std::string line;
+  constexpr std::string_view kKey = "lustr_SOURCE_DIR:STATIC=";
+  while (std::getline(in, line)) {
+    if (line.rfind(kKey, 0) == 0) return line.substr(kKey.size());
+  }
+  return "";
+}
+
+}  // namespace
+
+std::string ShippedConfigFor(const std::string& exePath) {
+  if (exePath.empty()) return "";
+  const fs::path bin = fs::path(exePath).parent_path();
+  const fs::path installed = bin / ".." / "share" / "lustr" / kDefaultConfigName;
+  if (IsFile(installed)) return installed.lexically_normal().string();
+  // A build tree: the programs lie in sub-directories of the directory that
+  // holds CMakeCache.txt.
+  for (fs::path dir = bin; !dir.empty(); dir = dir.parent_path()) {
+    const fs::path cache = dir / "CMakeCache.txt";
+    if (IsFile(cache)) {
+      const std::string source = SourceDirOfBuild(cache);
+      if (source.empty()) return "";
+      const fs::path data = fs::path(source) / "data" / kDefaultConfigName;
+      return IsFile(data) ? data.string() : "";
+    }
+    if (dir == dir.root_path()) break;
+  }
+  return "";
+}
+
+std::string ShippedConfig() {
+  std::error_code ec;
+  const fs::path self = fs::read_symlink("/proc/self/exe", ec);
+  if (ec) return "";
+  return ShippedConfigFor(self.string());
+}
+
+std::string ChooseConfigFile(const std::string& name, bool named) {
+  const std::string found = ResolveNameCase(name);
+  if (named || IsFile(found)) return found;
+  const std::string shipped = ShippedConfig();
+  return shipped.empty() ? found : shipped;
+}
+
+}  // namespace common
