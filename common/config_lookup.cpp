@@ -61,7 +61,10 @@ std::string ShippedConfig() {
 
 std::string ChooseConfigFile(const std::string& name, bool named) {
   const std::string found = ResolveNameCase(name);
-  if (named || IsFile(found)) return found;
+  // Anything of that name here, even one that cannot be read, is the
+  // user's: it is read (and fails) rather than passed over.
+  std::error_code ec;
+  if (named || fs::exists(found, ec)) return found;
   const std::string shipped = ShippedConfig();
   return shipped.empty() ? found : shipped;
 }

@@ -21,7 +21,8 @@ std::string ShippedConfigFor(const std::string& exePath);
 std::string ShippedConfig();
 
 // The file to read for the configuration name: the name found whatever its
-// case (ResolveNameCase) when it exists or was named by the user; else the
+// case (ResolveNameCase) when it exists (as anything) or was named by the
+// user; else the
 // shipped configuration when there is one; else the name as it was, which
 // then reads as missing.
 std::string ChooseConfigFile(const std::string& name, bool named);

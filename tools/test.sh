@@ -7,7 +7,8 @@
 #   4. GLAZBAKE and a short headless LUSTR session under valgrind memcheck;
 #   5. both programs' saves killed at every system call (tools/kill_check.sh);
 #   6. the web build (tools/web.sh into build-web/) in headless chromium
-#      against the native headless LUSTR (tests/web/browser_test.py).
+#      against the native headless LUSTR (tests/web/browser_test.py);
+#   7. the Debian package, unpacked into a scratch root and run from there.
 # Every stage runs; the script fails when any of them failed.
 set -uo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
@@ -147,6 +148,9 @@ else
   echo "=== browser: FAILED (native LUSTR not built)"
   failed+=("browser")
 fi
+
+# A few seconds: the package is made from the normal build and run from a scratch root.
+stage "Debian package" timeout 300 bash "$root/tools/package_check.sh" "$root/build"
 
 if ((${#failed[@]})); then
   echo "FAILED stages: ${failed[*]}"
