@@ -1,0 +1,171 @@
+// Every command of lustr-batch with good and bad arguments: exit codes, the
+// messages, and which files a run leaves behind.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "batch/batch_command_line.h"
+#include "batch/batch_program.h"
+#include "render/export_text.h"
+#include "tests/batch/batch_support.h"
+
+namespace {
+
+using batch_test::RunBatchIn;
+
+struct CommandCase {
+  const char* name;
+  std::vector<std::string> args;
+  int exitCode;
+  std::string says;                  // in standard error, or in standard output for exit 0
+  std::vector<std::string> written;  // files that must exist afterwards
+  std::vector<std::string> absent;   // files that must not
+};
+
+class BatchCommand : public testing::TestWithParam<CommandCase> {
+ protected:
+  lustr_test::Workspace ws_;
+};
+
+TEST_P(BatchCommand, ExitsWithItsCodeAndMessage) {
+  ASSERT_TRUE(ws_.ready);
+  const CommandCase& c = GetParam();
+  const batch_test::BatchResult r = RunBatchIn(ws_, c.args);
+  EXPECT_EQ(r.exitCode, c.exitCode) << r.err;
+  const std::string& text = c.exitCode == 0 ? r.out : r.err;
+  EXPECT_NE(text.find(c.says), std::string::npos) << "out: " << r.out << "\nerr: " << r.err;
+  if (c.exitCode != 0) {
+    EXPECT_EQ(r.err.rfind("lustr-batch: ", 0), 0u) << r.err;
+    EXPECT_EQ(r.err.find('\n'), r.err.size() - 1) << "one line: " << r.err;
+  }
+  for (const std::string& f : c.written) EXPECT_TRUE(ws_.Exists(f)) << f;
+  for (const std::string& f : c.absent) EXPECT_FALSE(ws_.Exists(f)) << f;
+}
+
+const std::vector<std::string> kNothing = {"LUSTR.OPT", "out.png", "x.DAT", "x.WLD"};
+
+INSTANTIATE_TEST_SUITE_P(
+    Commands, BatchCommand,
+    testing::Values(
+        CommandCase{"Help", {"--help"}, 0, "Usage: lustr-batch", {}, kNothing},
+        CommandCase{"HelpAfterACommand", {"show", "--help"}, 0, "Exit codes:", {}, kNothing},
+        CommandCase{"Version", {"--version"}, 0, "lustr-batch 1.5", {}, kNothing},
+        CommandCase{"NoCommand", {}, 2, "no command given", {}, kNothing},
+        CommandCase{"OnlySwitches", {"-Tscene", "-Cmy"}, 2, "no command given", {}, kNothing},
+        CommandCase{"UnknownCommand", {"shw"}, 2, "unknown command \"shw\"", {}, kNothing},
+        CommandCase{"UnknownSwitch", {"-x", "show"}, 2, "unknown option \"-x\"", {}, kNothing},
+        CommandCase{"SwitchWithoutName", {"-T", "show"}, 2, "-T needs a file name", {}, kNothing},
+        CommandCase{"SwitchAfterACommand", {"show", "-Tx"}, 2, "unknown command \"-Tx\"", {}, kNothing},
+
+        CommandCase{"SetWithoutField", {"set"}, 2, "set needs FIELD=VALUE", {}, kNothing},
+        CommandCase{"SetFollowedByCommand", {"set", "save"}, 2, "set needs FIELD=VALUE", {}, kNothing},
+        CommandCase{"SetWithoutValue", {"set", "sphere.red"}, 2, "\"sphere.red\" is not FIELD=VALUE", {}, kNothing},
+        CommandCase{"SetUnknownSlider", {"set", "sphere.shine=1"}, 2, "unknown field \"sphere.shine\"", {}, kNothing},
+        CommandCase{"SetUnknownObject", {"set", "cube.red=1"}, 2, "unknown field \"cube.red\"", {}, kNothing},
+        CommandCase{"SetWeightAboveOne", {"set", "sphere.red=1.5"}, 2, "sphere.red: 1.5 is out of range (0 to 1)", {},
+                    kNothing},
+        CommandCase{"SetWeightBelowZero", {"set", "floor.ambient=-0.1"}, 2, "floor.ambient: -0.1 is out of range", {},
+                    kNothing},
+        CommandCase{"SetHueAbove360", {"set", "sphere.hue=361"}, 2, "sphere.hue: 361 is out of range (0 to 360)", {},
+                    kNothing},
+        CommandCase{"SetLightnessAbove100", {"set", "floor.lightness=101"}, 2, "(0 to 100)", {}, kNothing},
+        CommandCase{"SetPhongSizeZero", {"set", "sphere.phong-size=0"}, 2, "(1 to 200)", {}, kNothing},
+        CommandCase{"SetBrillianceAbove100", {"set", "sphere.brilliance=101"}, 2, "(1 to 100)", {}, kNothing},
+        CommandCase{"SetNotANumber", {"set", "sphere.red=half"}, 2, "\"half\" is not a number", {}, kNothing},
+        CommandCase{"SetTrailingText", {"set", "sphere.red=0.5x"}, 2, "\"0.5x\" is not a number", {}, kNothing},
+        CommandCase{"SetNan", {"set", "sphere.red=nan"}, 2, "\"nan\" is not a number", {}, kNothing},
+        CommandCase{"SetHex", {"set", "sphere.red=0x1p-1"}, 2, "is not a number", {}, kNothing},
+        CommandCase{"SetEmptyValue", {"set", "sphere.red="}, 2, "\"\" is not a number", {}, kNothing},
+        CommandCase{"LightAbove255", {"set", "light=256,0,0"}, 2, "\"256\" is not a whole number from 0 to 255", {},
+                    kNothing},
+        CommandCase{"LightTwoValues", {"set", "light=1,2"}, 2, "light needs R,G,B", {}, kNothing},
+        CommandCase{"LightFourValues", {"set", "light=1,2,3,4"}, 2, "light needs R,G,B", {}, kNothing},
+        CommandCase{"LightFraction", {"set", "light=1.5,2,3"}, 2, "\"1.5\" is not a whole number", {}, kNothing},
+        // A mistake late in the line stops the run before the save before it.
+        CommandCase{"BadValueAfterSave", {"set", "sphere.red=0.5", "save", "set", "sphere.red=2"}, 2,
+                    "out of range", {}, kNothing},
+        CommandCase{"SetAndShow", {"set", "sphere.red=0", "sphere.green=0.5", "show"}, 0, "green           0.50", {},
+                    kNothing},
+
+        CommandCase{"RenderWithoutFile", {"render"}, 2, "render needs the name of the PNG file", {}, kNothing},
+        CommandCase{"RenderOptionAsFile", {"render", "--dither"}, 2, "render needs the name", {}, kNothing},
+        CommandCase{"RenderScaleZero", {"render", "out.png", "--scale", "0"}, 2, "--scale needs a whole number from 1 to 16",
+                    {}, kNothing},
+        CommandCase{"RenderScaleTooLarge", {"render", "out.png", "--scale", "17"}, 2, "from 1 to 16", {}, kNothing},
+        CommandCase{"RenderScaleMissing", {"render", "out.png", "--scale"}, 2, "--scale needs", {}, kNothing},
+        CommandCase{"RenderUnknownOption", {"render", "out.png", "--big"}, 2, "render: unknown option \"--big\"", {},
+                    kNothing},
+        CommandCase{"RenderDitherAndTrueColour", {"render", "out.png", "--dither", "--true-colour"}, 2,
+                    "exclude each other", {}, kNothing},
+        CommandCase{"RenderWithoutScene", {"-Tnone", "render", "out.png"}, 3, "cannot load scene none.PRE", {},
+                    kNothing},
+        CommandCase{"RenderIntoMissingDirectory", {"render", "nodir/out.png"}, 1, "nodir/out.png", {}, kNothing},
+        CommandCase{"Render", {"render", "out.png", "--scale", "2", "--dither"}, 0, "", {"out.png"}, {"LUSTR.OPT"}},
+
+        CommandCase{"ExportWithoutTarget", {"export"}, 2, "export needs a target and a file name", {}, kNothing},
+        CommandCase{"ExportUnknownTarget", {"export", "pov99", "x"}, 2, "unknown target \"pov99\" (0 rayce, 1 polyray",
+                    {}, kNothing},
+        CommandCase{"ExportTargetNumberTooLarge", {"export", "9", "x"}, 2, "unknown target \"9\"", {}, kNothing},
+        CommandCase{"ExportWithoutFile", {"export", "vivid"}, 2, "export needs the name of the file", {}, kNothing},
+        CommandCase{"ExportNameWithoutValue", {"export", "pov10", "x", "--name"}, 2, "--name needs the texture's name",
+                    {}, kNothing},
+        CommandCase{"ExportUnknownOption", {"export", "vivid", "x", "--sphere"}, 2, "unknown option \"--sphere\"", {},
+                    kNothing},
+        CommandCase{"PovExportWithoutName", {"export", "rayce", "x", "export", "pov10", "x"}, 2,
+                    "export pov10 needs a texture name: give --name NAME (LUSTR.OPT remembers none)", {}, kNothing},
+        CommandCase{"PovExportNamedEarlierInTheRun",
+                    {"export", "pov05", "x", "--name", "glass", "export", "pov10", "x"}, 0, "", {"x.DAT"}, {}},
+        CommandCase{"ExportByNumber", {"export", "0", "x"}, 0, "", {"x.WLD"}, {"LUSTR.OPT"}},
+        CommandCase{"ExportTargetInCapitals", {"export", "VIVID", "x"}, 0, "", {"x.V"}, {}},
+        CommandCase{"ExportIntoMissingDirectory", {"export", "vivid", "nodir/x"}, 1, "nodir/x.V", {}, kNothing},
+        CommandCase{"ExportWithoutScene", {"-Tnone", "export", "vivid", "x"}, 3, "cannot load scene", {}, {"x.V"}},
+
+        CommandCase{"ShowUnknownOption", {"show", "--xml"}, 2, "show: unknown option \"--xml\"", {}, kNothing},
+        CommandCase{"ShowNeedsNoScene", {"-Tnone", "show"}, 0, "light       255,255,255", {}, kNothing},
+        CommandCase{"SaveIntoMissingDirectory", {"-Onodir/x", "save"}, 1, "nodir/x.OPT", {}, kNothing},
+        CommandCase{"Save", {"save"}, 0, "", {"LUSTR.OPT"}, {}},
+        CommandCase{"MissingNamedConfiguration", {"-Cnone", "show"}, 3, "cannot read the configuration none.CFG", {},
+                    kNothing}),
+    [](const testing::TestParamInfo<CommandCase>& info) { return std::string(info.param.name); });
+
+TEST(BatchExportTarget, NamesAndNumbersGiveTheSameTarget) {
+  for (int t = 0; t < render::kExportTargetCount; ++t) {
+    const std::string word = batch::ExportTargetWord(t);
+    ASSERT_FALSE(word.empty()) << t;
+    EXPECT_EQ(batch::ParseExportTarget(word), t);
+    EXPECT_EQ(batch::ParseExportTarget(std::to_string(t)), t);
+  }
+  EXPECT_EQ(batch::ParseExportTarget("-1"), -1);
+  EXPECT_EQ(batch::ParseExportTarget(""), -1);
+  EXPECT_EQ(batch::ParseExportTarget("pov"), -1);
+}
+
+TEST(BatchFiles, AWriteThatFailsKeepsTheOldFile) {
+  lustr_test::Workspace ws;
+  ASSERT_TRUE(ws.ready);
+  // A directory in the way of the temporary's rename: the PNG cannot
+  // replace it, and nothing else of that name appears.
+  std::filesystem::create_directory(ws.Dir() / "out.png");
+  ws.WriteFile("out.png/keep", "x");
+  const batch_test::BatchResult r = RunBatchIn(ws, {"render", "out.png"});
+  EXPECT_EQ(r.exitCode, batch::kExitWriteFailed);
+  EXPECT_NE(r.err.find("out.png"), std::string::npos) << r.err;
+  EXPECT_EQ(ws.ReadFile("out.png/keep"), "x");
+  for (const auto& e : std::filesystem::directory_iterator(ws.Dir())) {
+    EXPECT_EQ(e.path().filename().string().find(".tmp"), std::string::npos) << e.path();
+  }
+}
+
+TEST(BatchFiles, AnUnreadableOptionsFileIsSaidAndTheStartUpTexturesUsed) {
+  lustr_test::Workspace ws;
+  ASSERT_TRUE(ws.ready);
+  ws.WriteFile("LUSTR.OPT", "not an options file");
+  const batch_test::BatchResult r = RunBatchIn(ws, {"show"});
+  EXPECT_EQ(r.exitCode, 0);
+  EXPECT_NE(r.err.find("LUSTR.OPT is not an options file"), std::string::npos) << r.err;
+  EXPECT_NE(r.out.find("ambient         0.30    0.38"), std::string::npos) << r.out;
+}
+
+}  // namespace
