@@ -79,6 +79,9 @@ bool ParseSliderValue(const SliderField& field, std::string_view text, float& va
 }
 
 void StoreSliderValue(render::TextureParams& t, const SliderField& field, float v, bool transmitIsFlag) {
+  // The menu shows a texture before it can be edited, and showing it makes
+  // the HLS view from the colour: the start-up HLS words are plain numbers.
+  render::UpdateHlsFromColour(t);
   *Field(t, field.id) = field.scaled ? render::ByteField(v) : render::WordField(v);
   if (transmitIsFlag && t.transmit > 0) t.transmit = 255;
   if (field.id >= ids::kRed && field.id <= ids::kBlue) render::UpdateHlsFromColour(t);

@@ -30,7 +30,8 @@ const SliderField* FindSliderField(std::string_view name);
 // with the reason in error otherwise.
 bool ParseSliderValue(const SliderField& field, std::string_view text, float& value, std::string& error);
 
-// Stores v as the main menu stores its slider's value: v x 255 (or v)
+// Stores v as the main menu stores its slider's value, on the texture as
+// the menu shows it (its HLS view made from its colour): v x 255 (or v)
 // rounded halves to even; a positive transmit becomes 255 under the
 // transmit flag; a colour change brings the HLS view along, an HLS change
 // the colour; and the HLS view is recomputed from the colour at the end,

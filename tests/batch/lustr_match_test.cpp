@@ -1,0 +1,280 @@
+// lustr-batch against LUSTR itself for the same files: the rendered preview
+// against a headless LUSTR screenshot, the exports against the export
+// button's, and the options file `save` writes against LUSTR's reader.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "batch/batch_command_line.h"
+#include "render/export_text.h"
+#include "render/options_file.h"
+#include "render/shading.h"
+#include "tests/batch/batch_support.h"
+#include "tests/lustr/baked_scene.h"
+
+namespace {
+
+using batch_test::RunBatchIn;
+using lustr_test::Workspace;
+
+struct Picture {
+  int width = 0;
+  int height = 0;
+  std::vector<std::uint8_t> rgb;
+  const std::uint8_t* At(int x, int y) const { return rgb.data() + (static_cast<std::size_t>(y) * width + x) * 3; }
+};
+
+Picture Load(const std::string& path) {
+  Picture p;
+  EXPECT_TRUE(lustr_test::ReadPng(path, p.width, p.height, p.rgb)) << path;
+  return p;
+}
+
+// Pixels of the picture (scaled by n) that differ from the screenshot's
+// preview area; the first few are reported.
+int Mismatches(const Picture& shot, const Picture& batch, int n) {
+  EXPECT_EQ(batch.width, 101 * n);
+  EXPECT_EQ(batch.height, 67 * n);
+  if (batch.width != 101 * n || batch.height != 67 * n || shot.width < 110 || shot.height < 76) return -1;
+  int bad = 0;
+  for (int y = 0; y < batch.height; ++y) {
+    for (int x = 0; x < batch.width; ++x) {
+      const std::uint8_t* a = shot.At(x / n + 9, y / n + 9);
+      const std::uint8_t* b = batch.At(x, y);
+      if (a[0] != b[0] || a[1] != b[1] || a[2] != b[2]) {
+        if (++bad <= 5) ADD_FAILURE() << "pixel " << x << "," << y << ": LUSTR " << int(a[0]) << "," << int(a[1])
+                                      << "," << int(a[2]) << " batch " << int(b[0]) << "," << int(b[1]) << ","
+                                      << int(b[2]);
+      }
+    }
+  }
+  return bad;
+}
+
+struct RenderCase {
+  const char* name;
+  bool glass;          // the sphere is GlassTexture
+  bool dither;         // LUSTR's dither button, lustr-batch's --dither
+  int scale;
+};
+
+class RenderMatchesLustr : public testing::TestWithParam<RenderCase> {};
+
+TEST_P(RenderMatchesLustr, SamePixelsAsTheScreen) {
+  const RenderCase& c = GetParam();
+  Workspace ws;
+  ASSERT_TRUE(ws.ready);
+  if (c.glass) {
+    render::PersistentOptions o;
+    o.textures[render::kSphereTexture] = batch_test::GlassTexture();
+    o.textures[render::kFloorTexture].reflection = 120;
+    batch_test::WriteOptions(ws, o);
+  }
+  std::vector<std::string> args = {"render", "batch.png", "--scale", std::to_string(c.scale)};
+  if (c.dither) args.push_back("--dither");
+  const batch_test::BatchResult b = RunBatchIn(ws, args);
+  ASSERT_EQ(b.exitCode, 0) << b.err;
+
+  std::string script = "wait 300\n";
+  if (c.dither) script += lustr_test::Click(lustr_test::kDitherButton) + lustr_test::RightClick() + "wait 300\n";
+  script += "screenshot " + ws.Path("lustr.png") + "\n";
+  const lustr_test::ProcessResult l = lustr_test::RunLustr(ws, {}, script);
+  ASSERT_EQ(l.exitCode, 99) << l.out;
+  EXPECT_EQ(Mismatches(Load(ws.Path("lustr.png")), Load(ws.Path("batch.png")), c.scale), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Previews, RenderMatchesLustr,
+                         testing::Values(RenderCase{"StartUpTextures", false, false, 1},
+                                         RenderCase{"GlassySphere", true, false, 1},
+                                         RenderCase{"Dithered", false, true, 1},
+                                         RenderCase{"GlassyDitheredScaled", true, true, 3},
+                                         RenderCase{"StartUpScaled", false, false, 4}),
+                         [](const testing::TestParamInfo<RenderCase>& info) { return std::string(info.param.name); });
+
+TEST(TrueColourRender, IsTheShadedColoursWithBlackWhereNothingWasHit) {
+  Workspace ws;
+  ASSERT_TRUE(ws.ready);
+  render::PersistentOptions o;
+  o.textures[render::kSphereTexture] = batch_test::GlassTexture();
+  batch_test::WriteOptions(ws, o);
+  const batch_test::BatchResult b = RunBatchIn(ws, {"render", "true.png", "--true-colour"});
+  ASSERT_EQ(b.exitCode, 0) << b.err;
+  const Picture p = Load(ws.Path("true.png"));
+  ASSERT_EQ(p.width, 101);
+  ASSERT_EQ(p.height, 67);
+  lustr_test::LoadedScene scene;
+  ASSERT_TRUE(scene.Load(ws.Path("TRACE.PRE")));
+  render::TextureTable t = o.textures;
+  int bad = 0;
+  int sky = 0;
+  for (int y = 0; y < 67; ++y) {
+    for (int x = 0; x < 101; ++x) {
+      render::Rgb c;
+      const std::uint8_t s = precalc::GetRayPar(scene.scene.blocks.primary, x, y).surface;
+      render::ShadePixel(scene.scene, t, x, y, s, c);
+      if (s == 0) ++sky;
+      const std::uint8_t* q = p.At(x, y);
+      if (q[0] != c.red || q[1] != c.green || q[2] != c.blue) ++bad;
+    }
+  }
+  EXPECT_EQ(bad, 0);
+  EXPECT_GT(sky, 0) << "the default camera sees sky in the top rows";
+  EXPECT_EQ(p.At(0, 0)[0] + p.At(0, 0)[1] + p.At(0, 0)[2], 0);
+}
+
+// The export button writes the sphere's texture for the options file's
+// target, asking for the file and (for PoV) the texture name; lustr-batch
+// must write the same bytes for the same files.
+class ExportMatchesLustr : public testing::TestWithParam<int> {};
+
+TEST_P(ExportMatchesLustr, ByteForByte) {
+  const int target = GetParam();
+  const bool named = render::ExportNeedsTextureName(target);
+  const std::string ext(render::ExportExtension(target));
+  for (const bool floor : {false, true}) {
+    SCOPED_TRACE(floor ? "floor" : "sphere");
+    Workspace ws;
+    ASSERT_TRUE(ws.ready);
+    ws.EditConfig("PRECISION 2", "PRECISION 3");
+    render::TextureParams glass = batch_test::GlassTexture();
+    render::PersistentOptions o;
+    o.exportTarget = static_cast<std::uint8_t>(target);
+    o.textureName = "glass tex";
+    // The button exports the sphere; --floor must give the floor the same way.
+    o.textures[render::kSphereTexture] = glass;
+    batch_test::WriteOptions(ws, o);
+    const std::string script = lustr_test::Click(lustr_test::kExportButton) + "type GUI\nkey Enter\nwait 50\n" +
+                               (named ? "key Enter\nwait 50\n" : "");
+    const lustr_test::ProcessResult l = lustr_test::RunLustr(ws, {}, script);
+    ASSERT_EQ(l.exitCode, 99) << l.out;
+    const std::string gui = ws.ReadFile("GUI." + ext);
+    EXPECT_TRUE(target == render::kExportPolyRay || !gui.empty()) << "the button wrote nothing";
+
+    if (floor) {
+      o.textures[render::kSphereTexture] = render::StartupTexture(render::kSphereTexture);
+      o.textures[render::kFloorTexture] = glass;
+    }
+    batch_test::WriteOptions(ws, o);
+    std::vector<std::string> args = {"export", batch::ExportTargetWord(target), "cli"};
+    if (floor) args.push_back("--floor");
+    const batch_test::BatchResult b = RunBatchIn(ws, args);
+    ASSERT_EQ(b.exitCode, 0) << b.err;
+    EXPECT_EQ(ws.ReadFile("cli." + ext), gui);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(EveryTarget, ExportMatchesLustr, testing::Range(0, render::kExportTargetCount),
+                         [](const testing::TestParamInfo<int>& info) {
+                           return batch::ExportTargetWord(info.param);
+                         });
+
+TEST(BatchExport, AppendsAndRemembersTheNamesAsTheButtonDoes) {
+  Workspace ws;
+  ASSERT_TRUE(ws.ready);
+  const batch_test::BatchResult b =
+      RunBatchIn(ws, {"export", "pov10", "lib", "--name", "my glass", "export", "pov05", "lib.inc", "export", "pov10",
+                      "lib", "save"});
+  ASSERT_EQ(b.exitCode, 0) << b.err;
+  const std::string text = ws.ReadFile("lib.DAT");
+  // Two declarations, one after the other.
+  const std::size_t first = text.find("declare my_glass = texture {");
+  ASSERT_NE(first, std::string::npos) << text;
+  EXPECT_EQ(text.find("declare my_glass = texture {", first + 1), text.size() / 2 + first) << text;
+  EXPECT_NE(ws.ReadFile("lib.inc").find("declare my_glass = texture \n"), std::string::npos);
+  const render::PersistentOptions o = ws.Options();
+  EXPECT_EQ(o.textureName, "my glass");
+  EXPECT_EQ(o.outputName, "LIB.DAT");
+  EXPECT_EQ(o.exportTarget, 3) << "the remembered target is the options dialog's, not the command's";
+}
+
+// `set` stores values as the main menu's dispatch does; `save` writes them
+// in a file that LUSTR reads back and saves again unchanged.
+struct SetCase {
+  const char* name;
+  std::vector<std::string> assignments;
+  const char* configFrom;  // an edit of the configuration, or null
+  const char* configTo;
+  int texture;             // render::kSphereTexture, kFloorTexture or kLightTexture
+  std::vector<std::pair<std::size_t, int>> words;  // word index, value
+};
+
+class SetStores : public testing::TestWithParam<SetCase> {};
+
+TEST_P(SetStores, AsTheDispatchAndThroughLustr) {
+  const SetCase& c = GetParam();
+  Workspace ws;
+  ASSERT_TRUE(ws.ready);
+  if (c.configFrom != nullptr) ws.EditConfig(c.configFrom, c.configTo);
+  std::vector<std::string> args = {"set"};
+  args.insert(args.end(), c.assignments.begin(), c.assignments.end());
+  args.push_back("save");
+  const batch_test::BatchResult b = RunBatchIn(ws, args);
+  ASSERT_EQ(b.exitCode, 0) << b.err;
+  const render::PersistentOptions saved = ws.Options();
+  const render::TextureParams& t = saved.textures[static_cast<std::size_t>(c.texture)];
+  for (const auto& [word, value] : c.words) EXPECT_EQ(render::TextureWord(t, word), value) << "word " << word;
+
+  // LUSTR starts on the file and quits: what it saves is what it read, but
+  // for the shaded colours its render leaves in the records.
+  const lustr_test::ProcessResult l = lustr_test::RunLustr(ws, {}, "");
+  ASSERT_EQ(l.exitCode, 99) << l.out;
+  const render::PersistentOptions again = ws.Options();
+  for (int i = 1; i <= 3; ++i) {
+    for (std::size_t w = 0; w < 15; ++w) {
+      EXPECT_EQ(render::TextureWord(again.textures[static_cast<std::size_t>(i)], w),
+                render::TextureWord(saved.textures[static_cast<std::size_t>(i)], w))
+          << "texture " << i << " word " << w;
+    }
+  }
+}
+
+// Word indices of the record.
+constexpr std::size_t kAmbient = 0, kDiffuse = 1, kPhong = 2, kReflection = 3, kBrilliance = 4, kTransmit = 5,
+                      kPhongSize = 7, kRed = 8, kGreen = 9, kBlue = 10, kAlpha = 11, kHue = 12, kLightness = 13,
+                      kSaturation = 14;
+
+INSTANTIATE_TEST_SUITE_P(
+    Fields, SetStores,
+    testing::Values(
+        // 0.5 x 255 = 127.5: halves go to the even neighbour.
+        SetCase{"WeightHalfToEven", {"sphere.ambient=0.5", "sphere.red=1"}, nullptr, nullptr, 2, {{kAmbient, 128}}},
+        SetCase{"WeightRounded", {"sphere.diffuse=0.25", "sphere.phong=0.002", "sphere.red=1"}, nullptr, nullptr, 2,
+                {{kDiffuse, 64}, {kPhong, 1}}},
+        SetCase{"ExponentHalfToEven", {"floor.phong-size=20.5", "floor.brilliance=3.5", "sphere.red=1"}, nullptr,
+                nullptr, 1, {{kPhongSize, 20}, {kBrilliance, 4}}},
+        // A colour brings the HLS view along: (128, 255, 0) is hue 90.
+        SetCase{"ColourSetsHls", {"sphere.red=0.5"}, nullptr, nullptr, 2,
+                {{kRed, 128}, {kGreen, 255}, {kBlue, 0}, {kHue, 90}, {kLightness, 50}, {kSaturation, 100}}},
+        // A hue recolours: yellow turned to 240 degrees is blue.
+        SetCase{"HueSetsColour", {"sphere.hue=240"}, nullptr, nullptr, 2,
+                {{kRed, 0}, {kGreen, 0}, {kBlue, 255}, {kHue, 240}, {kLightness, 50}, {kSaturation, 100}}},
+        SetCase{"FloorAlphaAndReflection", {"floor.alpha=1", "floor.reflection=0.1", "sphere.red=1"}, nullptr, nullptr,
+                1, {{kAlpha, 255}, {kReflection, 26}}},
+        SetCase{"TransmitFloat", {"sphere.transmit=0.1", "sphere.red=1"}, nullptr, nullptr, 2, {{kTransmit, 26}}},
+        SetCase{"TransmitFlag", {"sphere.transmit=0.1", "sphere.red=1"}, "TRANSMIT FLOAT", "TRANSMIT FLAG", 2,
+                {{kTransmit, 255}}},
+        // The light of the configuration's LIGHT section is read at start
+        // as LUSTR reads it; without the section the options file's stays.
+        SetCase{"Light", {"light=1,2,3", "sphere.red=1"}, "[LIGHT]\nCOLOR 255 255 255", "[NOLIGHT]", 3,
+                {{kRed, 1}, {kGreen, 2}, {kBlue, 3}}}),
+    [](const testing::TestParamInfo<SetCase>& info) { return std::string(info.param.name); });
+
+TEST(BatchShow, JsonHasTheTexturesAndLightAsTheSlidersShowThem) {
+  Workspace ws;
+  ASSERT_TRUE(ws.ready);
+  ws.EditConfig("COLOR 255 255 255", "COLOR 10 20 30");
+  const batch_test::BatchResult b = RunBatchIn(ws, {"set", "floor.hue=120", "show", "--json"});
+  ASSERT_EQ(b.exitCode, 0) << b.err;
+  EXPECT_EQ(b.out.rfind("{\"sphere\": {\"ambient\": 0.30, \"diffuse\": 0.50, \"phong\": 0.25, \"phong-size\": 20, "
+                        "\"red\": 1.00, \"green\": 1.00, \"blue\": 0.00, \"hue\": 60, \"lightness\": 50, ",
+                        0),
+            0u)
+      << b.out;
+  EXPECT_NE(b.out.find("\"floor\": {\"ambient\": 0.38,"), std::string::npos) << b.out;
+  EXPECT_NE(b.out.find("\"hue\": 120, \"lightness\": 70, \"saturation\": 100"), std::string::npos) << b.out;
+  EXPECT_NE(b.out.find("\"light\": {\"red\": 10, \"green\": 20, \"blue\": 30}}\n"), std::string::npos) << b.out;
+  EXPECT_EQ(b.out.find('\n'), b.out.size() - 1) << "one line";
+}
+
+}  // namespace
