@@ -146,3 +146,20 @@ TEST(InstallTree, LaysOutTheProgramsAndTheyFindTheirConfiguration) {
 }
 
 }  // namespace
+
+namespace {
+
+// The command-line program renders into memory only: it must not load the
+// display and sound libraries, whose loading alone would take most of its
+// run.
+TEST(BatchProgram, LoadsNoDisplayLibrary) {
+  ScratchDir d;
+  const fs::path listing = d.Path() / "needed.txt";
+  ASSERT_EQ(Shell("readelf -d '" LUSTR_BATCH_EXE "' >'" + listing.string() + "'"), 0);
+  const std::string needed = Slurp(listing);
+  EXPECT_NE(needed.find("libpng"), std::string::npos) << needed;
+  EXPECT_EQ(needed.find("SDL"), std::string::npos) << needed;
+  EXPECT_EQ(needed.find("libX11"), std::string::npos) << needed;
+}
+
+}  // namespace
