@@ -10,6 +10,7 @@
 #include "batch/texture_fields.h"
 #include "common/config_lookup.h"
 #include "common/file_case.h"
+#include "common/file_write.h"
 #include "common/io_error.h"
 #include "common/text.h"
 #include "platform/png_writer.h"

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "batch/preview_image.h"
+#include "common/file_write.h"
 #include "common/io_error.h"
 #include "platform/png_writer.h"
 #include "precalc/scene_file.h"
