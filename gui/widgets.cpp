@@ -21,7 +21,6 @@ std::uint8_t UpCaseAscii(std::uint8_t c) {
   return c;
 }
 
-std::uint32_t popUpsWithoutBackground = 0;
 // Room the pop-up leaves on the heap for whatever comes next.
 constexpr std::int64_t kPopUpHeapReserve = 2048;
 
@@ -260,11 +259,11 @@ void PopMenu::Show() {
       saveSize + kPopUpHeapReserve < platform::LargestFreeBlock()) {
     saveBuffer = platform::HeapAlloc(static_cast<std::size_t>(saveSize));
   }
+  lostBackground = saveBuffer == nullptr;
   if (saveBuffer != nullptr) {
     platform::GetImage(originX, originY, right, bottom, saveBuffer);
   } else {
     saveSize = 0;
-    ++popUpsWithoutBackground;
   }
   DrawPopFrame();
   Menu::Show();
@@ -282,7 +281,5 @@ void PopMenu::Hide() {
   saveSize = 0;
   ShowCursor();
 }
-
-std::uint32_t PopUpsShownWithoutBackground() { return popUpsWithoutBackground; }
 
 }  // namespace gui

@@ -193,6 +193,11 @@ class Menu : public ObjectList {
   virtual void Show();
   // Marks every widget undrawn; a plain menu erases nothing.
   virtual void Hide();
+  // Whether the last Show could not save the screen under the menu (too
+  // large an area, or a short heap), so that its pixels stay when it is
+  // hidden and its owner must draw its screen again. A plain menu saves
+  // nothing and is drawn over by its owner: false.
+  virtual bool LostBackground() const { return false; }
 
   // Moves the widget by the menu's origin and appends it; null is ignored.
   void Insert(Widget* widget);
@@ -232,6 +237,7 @@ class PopMenu : public Menu {
   void Show() override;
   // Puts the saved screen back, when one is held.
   void Hide() override;
+  bool LostBackground() const override { return lostBackground; }
 
   // The drop shadow's depth in pixels, beyond the right and bottom edges.
   static constexpr std::int16_t kShadowDepth = 3;
@@ -240,15 +246,10 @@ class PopMenu : public Menu {
   std::int16_t y2 = 0;
   void* saveBuffer = nullptr;
   std::int32_t saveSize = 0;  // 0 while no background is held
+  bool lostBackground = false;  // the last Show saved nothing; kept after Hide
 
  private:
   void DrawPopFrame();
 };
-
-// How many pop-ups were shown without saving the screen under them (too
-// large an area, or a short heap). Their pixels stay when they close, so an
-// owner that compares the count before and after a dialog knows it must draw
-// its screen again.
-std::uint32_t PopUpsShownWithoutBackground();
 
 }  // namespace gui

@@ -14,14 +14,14 @@
 
 namespace render {
 
-void KeepMainScreen(const std::function<void()>& dialog) {
+void KeepMainScreen(const std::function<void(bool& lostBackground)>& dialog) {
   ProgramState& p = Program();
-  const std::uint32_t lostBefore = gui::PopUpsShownWithoutBackground();
   gui::HideCursor();
   platform::GetImage(kPreviewLeft, kPreviewTop, kPreviewRight, kPreviewBottom, p.previewCopy.data());
   gui::ShowCursor();
-  dialog();
-  if (gui::PopUpsShownWithoutBackground() == lostBefore) return;
+  bool lostBackground = false;
+  dialog(lostBackground);
+  if (!lostBackground) return;
   // The desktop leaves the last column and row alone; they hold colour 0
   // since the screen opened, and a pop-up may have drawn over them.
   std::int16_t maxX = 0;

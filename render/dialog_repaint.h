@@ -6,9 +6,10 @@
 
 namespace render {
 
-// Runs the dialog; when one of its pop-ups could not save the screen, draws
-// the desktop and the main menu again, with the preview as it was before
-// the dialog (it changes only when the user asks for a render).
-void KeepMainScreen(const std::function<void()>& dialog);
+// Runs the dialog, which sets its argument when one of its pop-ups could not
+// save the screen; then draws the desktop and the main menu again, with the
+// preview as it was before the dialog (it changes only when the user asks
+// for a render).
+void KeepMainScreen(const std::function<void(bool& lostBackground)>& dialog);
 
 }  // namespace render

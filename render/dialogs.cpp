@@ -46,7 +46,7 @@ void Mark(gui::TextButton* button, const char* caption) {
 
 }  // namespace
 
-bool OptionsDialog() {
+bool OptionsDialog(bool& lostBackground) {
   ProgramState& p = Program();
   gui::Menu* menu = gui::LoadMenu(p.configFile, "OPTIONS");
   if (menu == nullptr) return false;
@@ -76,11 +76,12 @@ bool OptionsDialog() {
     }
   }
   menu->Hide();
+  lostBackground = lostBackground || menu->LostBackground();
   gui::Dispose(menu);
   return reset;
 }
 
-void LinkDialog() {
+void LinkDialog(bool& lostBackground) {
   ProgramState& p = Program();
   gui::Menu* menu = gui::LoadMenu(p.configFile, "LINK");
   if (menu == nullptr) return;
@@ -113,10 +114,11 @@ void LinkDialog() {
     }
   }
   menu->Hide();
+  lostBackground = lostBackground || menu->LostBackground();
   gui::Dispose(menu);
 }
 
-void HelpBrowser() {
+void HelpBrowser(bool& lostBackground) {
   const ProgramState& p = Program();
   std::string page = "HELP0";
   gui::Menu* menu = nullptr;
@@ -124,12 +126,13 @@ void HelpBrowser() {
     menu = gui::LoadMenu(p.configFile, page);
     if (menu == nullptr) break;
     gui::Widget* selected = nullptr;
-    if (!menu->Run(selected) || selected->id == kHelpClose) break;
-    if (selected->id >= 0 && selected->id <= kHelpLastPage) page = "HELP" + std::to_string(selected->id);
+    const bool goOn = menu->Run(selected) && selected->id != kHelpClose;
+    if (goOn && selected->id >= 0 && selected->id <= kHelpLastPage) page = "HELP" + std::to_string(selected->id);
+    lostBackground = lostBackground || menu->LostBackground();
     gui::Dispose(menu);
     menu = nullptr;
+    if (!goOn) break;
   }
-  gui::Dispose(menu);
 }
 
 }  // namespace render

@@ -4,11 +4,14 @@
 // slider link and the help pages.
 namespace render {
 
+// Each dialog sets lostBackground when one of its pop-ups could not save
+// the screen under it (and leaves it alone otherwise).
+
 // True when the textures were reset to their start-up values.
-bool OptionsDialog();
+bool OptionsDialog(bool& lostBackground);
 // Edits Program().linkMode and linkTotal.
-void LinkDialog();
+void LinkDialog(bool& lostBackground);
 // Shows HELP0 and the pages its widgets lead to; a missing page ends it.
-void HelpBrowser();
+void HelpBrowser(bool& lostBackground);
 
 }  // namespace render

@@ -12,7 +12,7 @@
 
 namespace render {
 
-void ExportTexture(TextureParams texture) {
+void ExportTexture(TextureParams texture, bool& lostBackground) {
   ProgramState& p = Program();
   std::string name = p.outputName;
   if (!gui::InputDialog(p.dialogRect, "Output Filename", name)) return;
@@ -28,7 +28,7 @@ void ExportTexture(TextureParams texture) {
   // is asked, so a name that cannot be written is reported at once.
   const common::FileResult opened = AppendTextFile(name, "");
   if (!opened.ok) {
-    ShowMessageBox(opened.message);
+    if (ShowMessageBox(opened.message)) lostBackground = true;
     return;
   }
   std::string tn;
@@ -40,7 +40,7 @@ void ExportTexture(TextureParams texture) {
   const std::string text = TextureDeclaration(p.exportTarget, texture, tn, p.precision, Shading().scene.flags.sceneIor);
   if (text.empty()) return;
   const common::FileResult written = AppendTextFile(name, text);
-  if (!written.ok) ShowMessageBox(written.message);
+  if (!written.ok && ShowMessageBox(written.message)) lostBackground = true;
 }
 
 }  // namespace render

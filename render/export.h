@@ -9,6 +9,8 @@ namespace render {
 // Uses Program()'s exportTarget, precision, dialogRect, outputName and
 // textureName and the scene's index of refraction. A file that cannot be
 // opened or written is reported in a message box; the program goes on.
-void ExportTexture(TextureParams texture);
+// Sets lostBackground when the message box could not save the screen
+// under it.
+void ExportTexture(TextureParams texture, bool& lostBackground);
 
 }  // namespace render

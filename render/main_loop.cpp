@@ -95,19 +95,21 @@ void DispatchWidget(gui::Widget* selected, bool& lastPass) {
     case ids::kBrilliance: if (valued) a.brilliance = WordField(v); break;
     case ids::kTransmit: if (valued) a.transmit = ByteField(v); break;
     case ids::kRefraction: if (valued) a.refraction = ByteField(v); break;
-    case ids::kHelp: KeepMainScreen([] { HelpBrowser(); }); break;
-    case ids::kExport: KeepMainScreen([] { ExportTexture(Textures().textures[kSphereTexture]); }); break;
+    case ids::kHelp: KeepMainScreen([](bool& lost) { HelpBrowser(lost); }); break;
+    case ids::kExport:
+      KeepMainScreen([](bool& lost) { ExportTexture(Textures().textures[kSphereTexture], lost); });
+      break;
     case ids::kOptions:
       // After a reset the swatch of the texture that is not active would
       // otherwise keep the old colour until it is selected.
-      KeepMainScreen([] {
-        if (OptionsDialog()) {
+      KeepMainScreen([](bool& lost) {
+        if (OptionsDialog(lost)) {
           ShowSwatch(kFloorTexture);
           ShowSwatch(kSphereTexture);
         }
       });
       break;
-    case ids::kLink: KeepMainScreen([] { LinkDialog(); }); break;
+    case ids::kLink: KeepMainScreen([](bool& lost) { LinkDialog(lost); }); break;
     case ids::kDither: {
       RenderPassState& r = RenderPass();
       r.ditherMode = !r.ditherMode;

@@ -56,7 +56,7 @@ void SplitMessage(const std::string& message, std::string& first, std::string& s
   second = message.substr(colon + 2);
 }
 
-void ShowMessageBox(const std::string& message) {
+bool ShowMessageBox(const std::string& message) {
   std::string first;
   std::string second;
   SplitMessage(message, first, second);
@@ -78,7 +78,7 @@ void ShowMessageBox(const std::string& message) {
     // No room for the box: at least the console learns of it.
     std::printf("%s\n", message.c_str());
     std::fflush(stdout);
-    return;
+    return false;
   }
   const auto lineRect = [&](int line) {
     const int top = kPadding + line * (h + 2);
@@ -92,7 +92,9 @@ void ShowMessageBox(const std::string& message) {
   box->Show();
   WaitForAcknowledge();
   box->Hide();
+  const bool lost = box->LostBackground();
   gui::Dispose(box);
+  return lost;
 }
 
 }  // namespace render

@@ -8,7 +8,8 @@ namespace render {
 // Shows the message (split into two lines after its last ": ") until a
 // mouse click or a key; the screen under it comes back afterwards. Without
 // memory for the box the message goes to standard output instead.
-void ShowMessageBox(const std::string& message);
+// True when the box could not save the screen under it (its pixels stay).
+bool ShowMessageBox(const std::string& message);
 
 // The two lines ShowMessageBox shows.
 void SplitMessage(const std::string& message, std::string& first, std::string& second);

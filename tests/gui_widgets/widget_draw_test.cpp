@@ -256,9 +256,8 @@ TEST_F(WidgetDraw, PopUpTouchesItsShadowAndHideRestoresTheScreen) {
   FillScreen(7);
   PopMenu pop(10, 10, 110, 60);
   pop.Insert(platform::HeapNew<TextButton>(int16_t{1}, Rect{10, 10, 50, 30}, "OK"));
-  const std::uint32_t lostBefore = PopUpsShownWithoutBackground();
   pop.Show();
-  EXPECT_EQ(PopUpsShownWithoutBackground(), lostBefore);
+  EXPECT_FALSE(pop.LostBackground());
   EXPECT_EQ(pop.saveSize, (113 - 10 + 1) * (63 - 10 + 1) + 4 + 16);
   EXPECT_NE(pop.saveBuffer, nullptr);
   int minX = 640, minY = 480, maxX = -1, maxY = -1;
@@ -296,15 +295,15 @@ TEST_F(WidgetDraw, PopUpWithoutRoomShowsAndLeavesItsPixels) {
     // A short heap, or an area larger than one block holds (64000 bytes).
     platform::SetHeapLimit(shortHeap ? 0 : -1);
     PopMenu pop(10, 10, shortHeap ? 110 : 400, shortHeap ? 60 : 300);
-    const std::uint32_t lostBefore = PopUpsShownWithoutBackground();
     pop.Show();
-    // Counted, so that the owner knows to draw its screen again.
-    EXPECT_EQ(PopUpsShownWithoutBackground(), lostBefore + 1);
+    // Said, so that the owner knows to draw its screen again.
+    EXPECT_TRUE(pop.LostBackground());
     EXPECT_EQ(pop.saveSize, 0);
     EXPECT_EQ(pop.saveBuffer, nullptr);
     EXPECT_EQ(Pixel(20, 20), 252);
     pop.Hide();
     EXPECT_EQ(Pixel(20, 20), 252);
+    EXPECT_TRUE(pop.LostBackground());
     pop.Done();
   }
 }
