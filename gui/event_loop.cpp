@@ -164,7 +164,6 @@ std::int16_t ListBox::RowAt(Point p) const {
 }
 
 bool ListBox::Poll() {
-  if (!drawn) Draw();
   bool result = false;
   if (disabled) return false;
   Point p;

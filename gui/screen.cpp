@@ -137,11 +137,13 @@ void SetDrawColour(std::int16_t colour) {
   platform::SetFillStyle(platform::FillPattern::kSolid, colour);
 }
 
-void DrawFrame(Rect r, std::int16_t a, std::int16_t b) {
+void DrawFrame(Rect r, std::int16_t a, std::int16_t b) { DrawFrame(r, a, b, State().frameWidth); }
+
+void DrawFrame(Rect r, std::int16_t a, std::int16_t b, std::int16_t thickness) {
   int colour = platform::GetColor();
   int px = platform::GetX();
   int py = platform::GetY();
-  for (int i = 0; i < State().frameWidth; ++i) {
+  for (int i = 0; i < thickness; ++i) {
     int left = r.x1 + i;
     int top = r.y1 + i;
     int right = r.x2 - i;
@@ -158,13 +160,15 @@ void DrawFrame(Rect r, std::int16_t a, std::int16_t b) {
   platform::MoveTo(px, py);
 }
 
-void DrawBevel(Rect r, bool sunken) {
+void DrawBevel(Rect r, bool sunken, std::int16_t thickness) {
   if (sunken) {
-    DrawFrame(r, kDarkEdgeColour, kLightEdgeColour);
+    DrawFrame(r, kDarkEdgeColour, kLightEdgeColour, thickness);
   } else {
-    DrawFrame(r, kLightEdgeColour, kDarkEdgeColour);
+    DrawFrame(r, kLightEdgeColour, kDarkEdgeColour, thickness);
   }
 }
+
+void DrawBevel(Rect r, bool sunken) { DrawBevel(r, sunken, State().frameWidth); }
 
 void FillRect(Rect r) { platform::Bar(r.x1, r.y1, r.x2, r.y2); }
 

@@ -42,7 +42,12 @@ constexpr std::int16_t kDarkEdgeColour = 254;
 constexpr std::int16_t kWhiteColour = 255;
 
 void SetDrawColour(std::int16_t colour);  // line colour and solid fill
+// thickness nested frames inward from r: the left and top edges in colour
+// a, the right and bottom in b. Without a thickness, FrameWidth() of them.
+void DrawFrame(Rect r, std::int16_t a, std::int16_t b, std::int16_t thickness);
 void DrawFrame(Rect r, std::int16_t a, std::int16_t b);
+// A frame raised (light top-left) or sunken (dark top-left).
+void DrawBevel(Rect r, bool sunken, std::int16_t thickness);
 void DrawBevel(Rect r, bool sunken);
 void FillRect(Rect r);
 void ClearScreen();

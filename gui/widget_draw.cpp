@@ -53,11 +53,7 @@ void TextButton::DrawFace() {
   }
   SetDrawColour(face);
   FillRect(bounds);
-  // The bevel takes the widget's own thickness for this one frame.
-  const std::int16_t global = FrameWidth();
-  SetFrameWidth(frameWidth);
-  DrawFrame(bounds, a, b);
-  SetFrameWidth(global);
+  DrawFrame(bounds, a, b, frameWidth);  // the widget's own thickness
 }
 
 void TextButton::DrawCaption(std::string_view text) {
@@ -156,22 +152,7 @@ void Slider::Draw() {
 
 void ListBox::Draw() {
   HideCursor();
-  if (!drawn) {
-    drawn = true;
-    std::int16_t h = FontTextHeight();
-    if (h < 1) h = 1;
-    visibleRows = static_cast<std::int16_t>((std::int32_t{bounds.y2} - bounds.y1) / h);
-    // A rectangle given upside down in the menu file holds no rows; a
-    // negative count would pass for fewer rows than items and divide by an
-    // empty list's zero in the scroll bar.
-    if (visibleRows < 0) visibleRows = 0;
-    if (topRow == 0) topRow = 1;
-    const std::int32_t w = (std::int32_t{bounds.x2} - bounds.x1) * barPercent / 100;
-    listRect = bounds;
-    listRect.x2 = static_cast<std::int16_t>(bounds.x2 - w - 2);
-    barRect = bounds;
-    barRect.x1 = static_cast<std::int16_t>(listRect.x2 + 4);
-  }
+  drawn = true;
   DrawItems();
   DrawScrollBar();
   if (disabled) DrawDisabled();
@@ -221,11 +202,7 @@ void PopMenu::DrawPopFrame() {
   const Rect r{originX, originY, x2, y2};
   SetDrawColour(kBackgroundColour);
   FillRect(r);
-  // Twice the widgets' bevel.
-  const std::int16_t global = FrameWidth();
-  SetFrameWidth(static_cast<std::int16_t>(2 * global));
-  DrawBevel(r, false);
-  SetFrameWidth(global);
+  DrawBevel(r, false, static_cast<std::int16_t>(2 * FrameWidth()));  // twice the widgets' bevel
   // The shadow along the right and bottom edges.
   SetDrawColour(kDarkColour);
   for (std::int32_t i = 1; i <= kShadowDepth; ++i) {

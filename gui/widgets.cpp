@@ -7,6 +7,7 @@
 #include "common/numeric.h"
 #include "common/text.h"
 #include "gui/cursor.h"
+#include "gui/font.h"
 #include "gui/rect_ops.h"
 #include "gui/screen.h"
 #include "platform/graphics.h"
@@ -44,6 +45,8 @@ std::string TrimBlanks(std::string_view s) {
 
 Widget::Widget(std::int16_t widgetId, Rect widgetBounds)
     : id(widgetId), bounds(widgetBounds), frameWidth(FrameWidth()) {}
+
+void Widget::MoveBy(std::int16_t dx, std::int16_t dy) { OffsetRect(bounds, dx, dy); }
 
 void Widget::Disable() {
   if (disabled) return;
@@ -155,13 +158,36 @@ void Slider::SetValue(float x) {
 ListItem::ListItem(std::string_view itemText) : text(common::CutString(itemText)) {}
 
 ListBox::ListBox(std::int16_t widgetId, Rect widgetBounds, std::int16_t percent)
-    : Widget(widgetId, widgetBounds), listRect(widgetBounds), barRect(widgetBounds), barPercent(percent) {}
+    : Widget(widgetId, widgetBounds), listRect(widgetBounds), barRect(widgetBounds), barPercent(percent) {
+  Layout();
+}
+
+void ListBox::Layout() {
+  std::int16_t h = FontTextHeight();
+  if (h < 1) h = 1;
+  visibleRows = static_cast<std::int16_t>((std::int32_t{bounds.y2} - bounds.y1) / h);
+  // A rectangle given upside down in the menu file holds no rows; a
+  // negative count would pass for fewer rows than items and divide by an
+  // empty list's zero in the scroll bar.
+  if (visibleRows < 0) visibleRows = 0;
+  if (topRow == 0) topRow = 1;
+  const std::int32_t w = (std::int32_t{bounds.x2} - bounds.x1) * barPercent / 100;
+  listRect = bounds;
+  listRect.x2 = static_cast<std::int16_t>(bounds.x2 - w - 2);
+  barRect = bounds;
+  barRect.x1 = static_cast<std::int16_t>(listRect.x2 + 4);
+}
+
+void ListBox::MoveBy(std::int16_t dx, std::int16_t dy) {
+  Widget::MoveBy(dx, dy);
+  Layout();
+}
 
 void ListBox::Done() { items.Done(); }
 
 void ListBox::ClearSelection() {
   selectedRow = 0;
-  MarkUndrawn();
+  if (drawn) Draw();
 }
 
 bool ListBox::AddItem(std::string_view text) {
@@ -205,7 +231,7 @@ void Menu::Hide() {
 
 void Menu::Insert(Widget* widget) {
   if (widget == nullptr) return;
-  OffsetRect(widget->bounds, originX, originY);
+  widget->MoveBy(originX, originY);
   Append(widget);
 }
 

@@ -46,6 +46,8 @@ class Widget : public ListNode {
 
   void Disable();
   void Enable();
+  // Moves the widget by (dx, dy) (a menu moves its widgets by its origin).
+  virtual void MoveBy(std::int16_t dx, std::int16_t dy);
   void SetColour(std::int16_t colourIndex) { colour = colourIndex; }
   void MarkUndrawn() { drawn = false; }
 
@@ -156,6 +158,8 @@ class ListBox : public Widget {
   bool Poll() override;
   bool Contains(Point p) override;
   void Draw() override;
+  void MoveBy(std::int16_t dx, std::int16_t dy) override;
+  // No row highlighted; a list on the screen is drawn again.
   virtual void ClearSelection();
 
   // Adds a row of text (cut to 255 characters); false when memory is short.
@@ -171,6 +175,8 @@ class ListBox : public Widget {
   void DrawItems();
   void DrawScrollBar();
 
+  // The layout, from the bounds, the bar's share and the font's height;
+  // kept up to date by the constructor and MoveBy.
   Rect listRect;
   Rect barRect;
   std::int16_t barPercent = 0;
@@ -182,6 +188,7 @@ class ListBox : public Widget {
 
  private:
   std::int16_t RowAt(Point p) const;
+  void Layout();
 };
 
 class Menu : public ObjectList {
