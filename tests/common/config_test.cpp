@@ -8,6 +8,7 @@
 #include <vector>
 
 #include <gtest/gtest.h>
+#include "tests/support/scratch_dir.h"
 
 namespace {
 
@@ -16,16 +17,11 @@ using common::Rect;
 class ConfigTest : public ::testing::Test {
  protected:
   void SetUp() override { common::ResetConfigState(); }
-  void TearDown() override {
-    common::ResetConfigState();
-    std::error_code ignored;
-    std::filesystem::remove(path_, ignored);
-  }
+  void TearDown() override { common::ResetConfigState(); }
 
   // Writes bytes (binary, exactly as given) to a fresh file and returns its name.
   const std::string& Write(const std::string& bytes) {
-    const ::testing::TestInfo* info = ::testing::UnitTest::GetInstance()->current_test_info();
-    path_ = ::testing::TempDir() + "cfg_" + info->test_suite_name() + "_" + info->name() + ".cfg";
+    path_ = dir_.File("LUSTR.CFG");
     std::ofstream out(path_, std::ios::binary | std::ios::trunc);
     out << bytes;
     return path_;
@@ -53,6 +49,7 @@ class ConfigTest : public ::testing::Test {
     return joined;
   }
 
+  test_support::ScratchDir dir_{"cfg"};
   std::string path_;
 };
 

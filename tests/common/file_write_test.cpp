@@ -23,6 +23,7 @@
 #include <gtest/gtest.h>
 
 #include "common/file_open.h"
+#include "tests/support/scratch_dir.h"
 
 namespace {
 
@@ -34,12 +35,11 @@ constexpr gid_t kNogroup = 65534;
 class AtomicWriteTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    const ::testing::TestInfo* info = ::testing::UnitTest::GetInstance()->current_test_info();
-    dir_ = fs::path(::testing::TempDir()) / (std::string("atomic_") + info->name());
-    fs::remove_all(dir_);
-    fs::create_directories(dir_);
+    dir_ = scratch_.path();
+    // Open to the unprivileged user some tests write as.
+    fs::permissions(dir_, fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
+                              fs::perms::others_read | fs::perms::others_exec);
   }
-  void TearDown() override { fs::remove_all(dir_); }
 
   static std::string Read(const fs::path& p) {
     std::ifstream in(p, std::ios::binary);
@@ -50,6 +50,7 @@ class AtomicWriteTest : public ::testing::Test {
     return static_cast<std::size_t>(std::distance(fs::directory_iterator(dir_), fs::directory_iterator()));
   }
 
+  test_support::ScratchDir scratch_{"atomic"};
   fs::path dir_;
 };
 
@@ -252,9 +253,8 @@ TEST_F(AtomicWriteTest, SpecialFilesAreRefusedAndLeftAlone) {
 }
 
 TEST(FileOpenTest, ReadingAndAppendingTakeOnlyRegularFiles) {
-  const fs::path dir = fs::path(::testing::TempDir()) / "file_open_special";
-  fs::remove_all(dir);
-  fs::create_directories(dir);
+  const test_support::ScratchDir scratch("file_open_special");
+  const fs::path dir = scratch.path();
   ASSERT_EQ(mkfifo((dir / "fifo").c_str(), 0600), 0);
   std::ofstream(dir / "plain") << "text";
   struct Case {
@@ -380,8 +380,8 @@ TEST_F(AtomicWriteTest, ReplacementKeepsTheOwner) {
 }
 
 TEST(CheckWritableNameTest, TellsAMissingDirectoryBeforeAnyWork) {
-  const fs::path dir = fs::path(::testing::TempDir()) / "check_writable";
-  fs::remove_all(dir);
+  const test_support::ScratchDir scratch("check_writable");
+  const fs::path dir = scratch.path();
   fs::create_directories(dir / "sub");
   std::ofstream(dir / "file") << "x";
   struct Case {

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "gui_fixture.h"
+#include "tests/support/scratch_dir.h"
 
 namespace gui_test {
 namespace {
@@ -148,7 +149,9 @@ TEST_F(ScreenTest, BevelColoursAndFillRectCorners) {
 }
 
 TEST_F(ScreenTest, ClearScreenPaintsTheBackgroundUpToTheLimits) {
-  gui::InitScreen((std::filesystem::temp_directory_path() / "NO_SUCH_LUSTR.CFG").string());
+  // A name in a fresh directory is sure to be missing.
+  const test_support::ScratchDir dir("no_config");
+  gui::InitScreen(dir.File("NO_SUCH_LUSTR.CFG"));
   platform::PutPixel(319, 199, 7);
   gui::ClearScreen();
   EXPECT_EQ(platform::GetPixel(0, 0), 252);

@@ -151,8 +151,11 @@ void PrepareLustrDir(const std::string& dir, const render::PersistentOptions& op
   WriteFile(dir + "/LUSTR.OPT", render::EncodeOptions(options));
 }
 
+// The script lies in a directory of its own: not in dir, whose listing the
+// tests check, and not shared with any other test running at the same time.
 RunResult RunLustr(const std::string& dir, const std::string& script) {
-  const std::string scriptPath = dir + "/../session.txt";
+  const reliability::ScratchDir scriptDir("script");
+  const std::string scriptPath = scriptDir.File("session.txt");
   WriteFile(scriptPath, script);
   return reliability::RunProgram(reliability::LustrExe(), {}, dir, "", reliability::HeadlessEnv(scriptPath), 300);
 }

@@ -12,6 +12,7 @@
 #include <sys/resource.h>
 
 #include <gtest/gtest.h>
+#include "tests/support/scratch_dir.h"
 
 namespace {
 
@@ -318,12 +319,8 @@ TEST(ExportText, PolyRayLinesFitItsLexer) {
 class ExportFileTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    dir_ = std::filesystem::path(::testing::TempDir()) /
-           ("export_" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
-    std::filesystem::remove_all(dir_);
-    std::filesystem::create_directories(dir_);
+    dir_ = scratch_.path();
   }
-  void TearDown() override { std::filesystem::remove_all(dir_); }
 
   static std::string Read(const std::filesystem::path& p) {
     std::ifstream in(p, std::ios::binary);
@@ -332,6 +329,7 @@ class ExportFileTest : public ::testing::Test {
     return s.str();
   }
 
+  test_support::ScratchDir scratch_{"export"};
   std::filesystem::path dir_;
 };
 

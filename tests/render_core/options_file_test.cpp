@@ -9,6 +9,7 @@
 #include <sys/resource.h>
 
 #include <gtest/gtest.h>
+#include "tests/support/scratch_dir.h"
 
 namespace {
 
@@ -141,13 +142,9 @@ TEST(OptionsBytes, NameLengthAboveTheLimitRejectsTheWholeFile) {
 class OptionsFileTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    dir_ = std::filesystem::path(::testing::TempDir()) /
-           ("options_" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
-    std::filesystem::remove_all(dir_);
-    std::filesystem::create_directories(dir_);
+    dir_ = scratch_.path();
     file_ = (dir_ / "LUSTR.OPT").string();
   }
-  void TearDown() override { std::filesystem::remove_all(dir_); }
 
   void WriteRaw(const std::string& bytes) { std::ofstream(file_, std::ios::binary | std::ios::trunc) << bytes; }
 
@@ -158,6 +155,7 @@ class OptionsFileTest : public ::testing::Test {
     return s.str();
   }
 
+  test_support::ScratchDir scratch_{"options"};
   std::filesystem::path dir_;
   std::string file_;
 };
