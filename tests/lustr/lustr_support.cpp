@@ -18,6 +18,7 @@
 #include "render/lustr_program.h"
 #include "render/texture.h"
 #include "tests/lustr/baked_scene.h"
+#include "tests/support/shading_model.h"
 
 namespace lustr_test {
 
@@ -169,10 +170,27 @@ void SurfacePalette(int index, std::uint8_t& r, std::uint8_t& g, std::uint8_t& b
   b = s.palette[index * 3 + 2];
 }
 
+namespace {
+
+// The colour of preview pixel (x, y) as the tests' own model of the shading
+// has it; a pixel without a surface keeps the colour it has.
+void ModelShade(const LoadedScene& s, const render::TextureTable& textures, int x, int y, render::Rgb& colour) {
+  shading_model::RefPixelInput in;
+  in.rays[shading_model::kPrimary] = precalc::GetRayPar(s.scene.blocks.primary, x, y);
+  in.rays[shading_model::kReflected] = precalc::GetRayPar(s.scene.blocks.reflected, x, y);
+  in.rays[shading_model::kRefracted] = precalc::GetRayPar(s.scene.blocks.refracted, x, y);
+  in.rays[shading_model::kTransmitted] = precalc::GetRayPar(s.scene.blocks.transmitted, x, y);
+  in.hasRefracted = s.scene.flags.sceneHasRefracted;
+  in.hasTransmitted = s.scene.flags.sceneHasTransmitted;
+  const std::uint8_t surface = in.rays[shading_model::kPrimary].surface;
+  if (surface == 1 || surface == 2) colour = shading_model::ToRgb(shading_model::RefPixel(in, textures));
+}
+
+}  // namespace
+
 ExpectedPreview ExpectOptimal(const std::string& sceneFile, const render::TextureTable& textures) {
   LoadedScene s;
   EXPECT_TRUE(s.Load(sceneFile)) << sceneFile;
-  render::TextureTable t = textures;
   std::vector<render::Rgb> shaded(101 * 67);
   std::vector<std::uint8_t> surface(101 * 67);
   colour::QuantInit(228, 1);
@@ -180,7 +198,7 @@ ExpectedPreview ExpectOptimal(const std::string& sceneFile, const render::Textur
     for (int x = 0; x < 101; ++x) {
       const std::size_t i = static_cast<std::size_t>(y * 101 + x);
       surface[i] = precalc::GetRayPar(s.scene.blocks.primary, x, y).surface;
-      render::ShadePixel(s.scene, t, x, y, surface[i], shaded[i]);
+      ModelShade(s, textures, x, y, shaded[i]);
       EXPECT_TRUE(colour::QuantAddColour(shaded[i].red, shaded[i].green, shaded[i].blue));
     }
   }
@@ -208,7 +226,6 @@ ExpectedPreview ExpectOptimal(const std::string& sceneFile, const render::Textur
 ExpectedPreview ExpectDithered(const std::string& sceneFile, const render::TextureTable& textures) {
   LoadedScene s;
   EXPECT_TRUE(s.Load(sceneFile)) << sceneFile;
-  render::TextureTable t = textures;
   ExpectedPreview e;
   e.indices.assign(101 * 67, 0);
   e.colours.assign(101 * 67 * 3, 0);
@@ -216,7 +233,7 @@ ExpectedPreview ExpectDithered(const std::string& sceneFile, const render::Textu
     for (int x = 0; x < 101; ++x) {
       const std::size_t i = static_cast<std::size_t>(y * 101 + x);
       render::Rgb c;
-      render::ShadePixel(s.scene, t, x, y, precalc::GetRayPar(s.scene.blocks.primary, x, y).surface, c);
+      ModelShade(s, textures, x, y, c);
       // The cube entry of the ordered dither, at the pixel's screen place.
       const int sx = x + 9;
       const int sy = y + 9;

@@ -113,8 +113,8 @@ std::vector<std::uint8_t> ScreenPreview();
 void SurfacePalette(int index, std::uint8_t& r, std::uint8_t& g, std::uint8_t& b);
 
 // What the preview must show for these textures, computed from the scene
-// file with ShadePixel, the quantiser and the dither, not through the
-// render pass. For the optimal map, colours[i] is the 8-bit palette colour
+// file with the tests' own model of the shading, then the quantiser or the
+// dither, not through the render pass. For the optimal map, colours[i] is the 8-bit palette colour
 // the index of pixel i must have (0 for pixels without a surface).
 struct ExpectedPreview {
   std::vector<std::uint8_t> indices;  // 6767, row after row

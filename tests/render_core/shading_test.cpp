@@ -14,6 +14,7 @@
 #include <gtest/gtest.h>
 
 #include "tests/lustr/baked_scene.h"
+#include "tests/support/shading_model.h"
 
 namespace {
 
@@ -26,6 +27,7 @@ using render::ShadePixel;
 using render::ShadingScene;
 using render::TextureParams;
 using render::TextureTable;
+using namespace shading_model;
 
 // ---------------------------------------------------------------------------
 // The arithmetic helpers.
@@ -90,8 +92,6 @@ TEST(ShadingHelpers, FixedPowerRepeatsWithTruncationAndAWrappedCount) {
 // ---------------------------------------------------------------------------
 // A small scene: four blocks that hold only the records a test puts there.
 
-enum Block { kPrimary, kReflected, kRefracted, kTransmitted };
-
 class SceneFixture {
  public:
   SceneFixture() {
@@ -118,86 +118,6 @@ class SceneFixture {
   std::array<std::vector<std::uint8_t>, 4> blocks_;
   ShadingScene scene_;
 };
-
-// ---------------------------------------------------------------------------
-// An independent model of the shading, in plain int arithmetic, for weights
-// and colours in 0..255.
-
-struct RefColour {
-  int c[3];
-};
-
-int RefScale(int a, int b) { return a * b / 256 + 1; }
-int RefModulate(int a, int b) { return (a * b + 255) / 256; }
-
-int RefPower(int f, int n) {
-  long p = f;
-  const long repeats = n == 0 ? 65535 : n - 1;
-  for (long i = 0; i < repeats && p > 0; ++i) p = p * f / 32768;
-  return static_cast<int>(p);
-}
-
-RefColour RefRay(const RayPar& e, const TextureParams& t, const int filterAlpha, const TextureParams& light) {
-  const int s[3] = {t.red, t.green, t.blue};
-  const int l[3] = {light.red, light.green, light.blue};
-  const int k = RefScale(255 - t.alpha, filterAlpha);
-  RefColour out{};
-  for (int c = 0; c < 3; ++c) {
-    int acc = RefScale(RefScale(t.ambient, s[c]), k);
-    if (e.diffuse > 0) {
-      const int d = RefPower(e.diffuse, t.brilliance) * t.diffuse / 32768;
-      if (d > 0) acc += RefScale(RefScale(RefScale(d, l[c]), s[c]), k);
-      if (e.specular > 0) {
-        const int sp = RefPower(e.specular, t.phongSize) * t.phong / 32768;
-        if (sp > 0) acc += RefScale(sp, l[c]);
-      }
-    }
-    out.c[c] = std::min(acc, 255);
-  }
-  return out;
-}
-
-struct RefPixelInput {
-  RayPar rays[4];
-  bool hasRefracted = true;
-  bool hasTransmitted = true;
-};
-
-// Colour of a hit pixel (surface 1 or 2).
-RefColour RefPixel(const RefPixelInput& in, const TextureTable& tex) {
-  const TextureParams& t = tex[in.rays[kPrimary].surface];
-  const TextureParams& light = tex[3];
-  RefColour colour = RefRay(in.rays[kPrimary], t, 255, light);
-  const auto hit = [](const RayPar& r) { return r.surface >= 1 && r.surface <= 3; };
-
-  if (t.reflection != 0 && hit(in.rays[kReflected])) {
-    const RefColour m = RefRay(in.rays[kReflected], tex[in.rays[kReflected].surface], 255, light);
-    for (int c = 0; c < 3; ++c) colour.c[c] = std::min(255, colour.c[c] + RefModulate(m.c[c], t.reflection));
-  }
-  const int filter[3] = {t.red, t.green, t.blue};
-  const int fa = t.alpha;
-  if (fa == 0 || !in.hasRefracted || !in.hasTransmitted) return colour;
-
-  const auto through = [&](const RayPar& r, int weight) {
-    if (!hit(r)) return;
-    const RefColour m = RefRay(r, tex[r.surface], fa, light);
-    for (int c = 0; c < 3; ++c) {
-      const int weighed = weight < 0 ? m.c[c] : RefModulate(m.c[c], weight);
-      colour.c[c] = std::min(255, colour.c[c] + RefModulate(RefModulate(weighed, filter[c]), fa));
-    }
-  };
-  if (t.refraction > 0) {
-    through(in.rays[kRefracted], t.refraction);
-    if (t.transmit > 0) through(in.rays[kTransmitted], t.transmit);
-  } else {
-    through(in.rays[kTransmitted], -1);
-  }
-  return colour;
-}
-
-Rgb ToRgb(const RefColour& c) {
-  return Rgb{static_cast<std::uint8_t>(c.c[0]), static_cast<std::uint8_t>(c.c[1]), static_cast<std::uint8_t>(c.c[2])};
-}
 
 // ---------------------------------------------------------------------------
 // ShadePixel on hand-made records.

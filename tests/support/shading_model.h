@@ -1,0 +1,99 @@
+#pragma once
+// An independent model of the shading, in plain int arithmetic, for weights
+// and colours in 0..255: what the tests compare the production shading (and
+// the previews made from it) with. Header only, for more than one test
+// program.
+#include <algorithm>
+#include <cstdint>
+
+#include "precalc/scene_file.h"
+#include "render/shading.h"
+#include "render/texture.h"
+
+namespace shading_model {
+
+using precalc::RayPar;
+using render::Rgb;
+using render::TextureParams;
+using render::TextureTable;
+
+// The four blocks of a scene, in file order.
+enum Block { kPrimary, kReflected, kRefracted, kTransmitted };
+
+struct RefColour {
+  int c[3];
+};
+
+inline int RefScale(int a, int b) { return a * b / 256 + 1; }
+inline int RefModulate(int a, int b) { return (a * b + 255) / 256; }
+
+inline int RefPower(int f, int n) {
+  long p = f;
+  const long repeats = n == 0 ? 65535 : n - 1;
+  for (long i = 0; i < repeats && p > 0; ++i) p = p * f / 32768;
+  return static_cast<int>(p);
+}
+
+inline RefColour RefRay(const RayPar& e, const TextureParams& t, const int filterAlpha, const TextureParams& light) {
+  const int s[3] = {t.red, t.green, t.blue};
+  const int l[3] = {light.red, light.green, light.blue};
+  const int k = RefScale(255 - t.alpha, filterAlpha);
+  RefColour out{};
+  for (int c = 0; c < 3; ++c) {
+    int acc = RefScale(RefScale(t.ambient, s[c]), k);
+    if (e.diffuse > 0) {
+      const int d = RefPower(e.diffuse, t.brilliance) * t.diffuse / 32768;
+      if (d > 0) acc += RefScale(RefScale(RefScale(d, l[c]), s[c]), k);
+      if (e.specular > 0) {
+        const int sp = RefPower(e.specular, t.phongSize) * t.phong / 32768;
+        if (sp > 0) acc += RefScale(sp, l[c]);
+      }
+    }
+    out.c[c] = std::min(acc, 255);
+  }
+  return out;
+}
+
+struct RefPixelInput {
+  RayPar rays[4];
+  bool hasRefracted = true;
+  bool hasTransmitted = true;
+};
+
+// Colour of a hit pixel (surface 1 or 2).
+inline RefColour RefPixel(const RefPixelInput& in, const TextureTable& tex) {
+  const TextureParams& t = tex[in.rays[kPrimary].surface];
+  const TextureParams& light = tex[3];
+  RefColour colour = RefRay(in.rays[kPrimary], t, 255, light);
+  const auto hit = [](const RayPar& r) { return r.surface >= 1 && r.surface <= 3; };
+
+  if (t.reflection != 0 && hit(in.rays[kReflected])) {
+    const RefColour m = RefRay(in.rays[kReflected], tex[in.rays[kReflected].surface], 255, light);
+    for (int c = 0; c < 3; ++c) colour.c[c] = std::min(255, colour.c[c] + RefModulate(m.c[c], t.reflection));
+  }
+  const int filter[3] = {t.red, t.green, t.blue};
+  const int fa = t.alpha;
+  if (fa == 0 || !in.hasRefracted || !in.hasTransmitted) return colour;
+
+  const auto through = [&](const RayPar& r, int weight) {
+    if (!hit(r)) return;
+    const RefColour m = RefRay(r, tex[r.surface], fa, light);
+    for (int c = 0; c < 3; ++c) {
+      const int weighed = weight < 0 ? m.c[c] : RefModulate(m.c[c], weight);
+      colour.c[c] = std::min(255, colour.c[c] + RefModulate(RefModulate(weighed, filter[c]), fa));
+    }
+  };
+  if (t.refraction > 0) {
+    through(in.rays[kRefracted], t.refraction);
+    if (t.transmit > 0) through(in.rays[kTransmitted], t.transmit);
+  } else {
+    through(in.rays[kTransmitted], -1);
+  }
+  return colour;
+}
+
+inline Rgb ToRgb(const RefColour& c) {
+  return Rgb{static_cast<std::uint8_t>(c.c[0]), static_cast<std::uint8_t>(c.c[1]), static_cast<std::uint8_t>(c.c[2])};
+}
+
+}  // namespace shading_model
