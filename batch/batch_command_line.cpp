@@ -16,7 +16,7 @@ namespace {
 constexpr std::string_view kTargetWords[] = {"rayce", "polyray", "pov05", "pov10", "vivid", "pov37"};
 
 bool IsCommandWord(std::string_view s) {
-  return s == "set" || s == "render" || s == "export" || s == "show" || s == "save";
+  return s == "set" || s == "render" || s == "export" || s == "scene" || s == "show" || s == "save";
 }
 
 std::string Lower(std::string_view s) {
@@ -97,6 +97,9 @@ class Parser {
     } else if (word == "export") {
       c.kind = CommandKind::kExport;
       if (!Export(c)) return false;
+    } else if (word == "scene") {
+      c.kind = CommandKind::kScene;
+      if (!Scene(c)) return false;
     } else if (word == "show") {
       c.kind = CommandKind::kShow;
       while (NextIsOption()) {
@@ -205,6 +208,16 @@ class Parser {
         return Fail("export: unknown option \"" + o + "\"");
       }
     }
+    return true;
+  }
+
+  bool Scene(Command& c) {
+    if (!HasArg()) return Fail("scene needs a target (pov37) and a file name");
+    const std::string t = Lower(args_[i_++]);
+    if (t != "pov37") return Fail("scene: unknown target \"" + t + "\" (the one target is pov37)");
+    if (!HasArg() || NextIsOption()) return Fail("scene needs the name of the file to write");
+    c.file = common::CutString(common::WithDefaultExtension(args_[i_++], "pov"));
+    if (NextIsOption()) return Fail("scene: unknown option \"" + args_[i_] + "\"");
     return true;
   }
 

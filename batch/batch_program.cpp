@@ -14,10 +14,12 @@
 #include "common/io_error.h"
 #include "common/text.h"
 #include "platform/png_writer.h"
+#include "precalc/precalc_settings.h"
 #include "precalc/scene_file.h"
 #include "render/export_text.h"
 #include "render/lustr_program.h"
 #include "render/options_file.h"
+#include "render/pov_scene.h"
 #include "render/settings.h"
 #include "render/shading.h"
 #include "render/texture.h"
@@ -55,7 +57,15 @@ struct RunState {
   render::PersistentOptions options;
   std::int16_t precision = 2;
   bool transmitIsFlag = false;
+  precalc::PrecalcSettings camera;  // the configuration's PRECALC settings, for scene
 };
+
+bool HasCommand(const BatchCommandLine& cl, CommandKind kind) {
+  for (const Command& c : cl.commands) {
+    if (c.kind == kind) return true;
+  }
+  return false;
+}
 
 bool NeedsScene(const BatchCommandLine& cl) {
   for (const Command& c : cl.commands) {
@@ -129,6 +139,13 @@ bool Export(const Command& c, RunState& run, std::ostream& err) {
   return WriteOrSay(render::AppendTextFile(common::ResolveNameCase(name), text), err);
 }
 
+bool Scene(const Command& c, const RunState& run, std::ostream& err) {
+  const std::string text =
+      render::PovPreviewScene(run.camera, Table()[render::kLightTexture], Table()[render::kFloorTexture],
+                              Table()[render::kSphereTexture], render::Shading().scene.flags.sceneIor, c.file);
+  return WriteOrSay(common::WriteFileAtomically(c.file, text), err);
+}
+
 void ShowTable(std::ostream& out) {
   const render::TextureParams& sphere = Table()[render::kSphereTexture];
   const render::TextureParams& floor = Table()[render::kFloorTexture];
@@ -193,14 +210,15 @@ std::string UsageText() {
          "                          the 101 x 67 preview as LUSTR shows it, N times larger\n"
          "  export TARGET FILE [--name NAME] [--floor]\n"
          "                          append the sphere's (or the floor's) texture to FILE; TARGET is\n"
-         "                          rayce, polyray, pov05, pov10, vivid or its number\n"
+         "                          rayce, polyray, pov05, pov10, vivid, pov37 or its number\n"
+         "  scene pov37 FILE        the preview scene for POV-Ray 3.7, camera and light as GLAZBAKE's\n"
          "  show [--json]           both textures and the light\n"
          "  save                    write the options file with the textures as changed\n"
          "\n"
          "Files default to TRACE.PRE, LUSTR.CFG and LUSTR.OPT in the working directory; without a\n"
          "LUSTR.CFG there, the installed one is read.\n"
          "Exit codes: 0 done, 1 a file could not be written, 2 a bad command line, 3 the scene or a\n"
-         "named configuration could not be read.\n";
+         "named configuration could not be read, or the configuration's camera has no screen axes.\n";
 }
 
 int RunBatch(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
@@ -242,6 +260,12 @@ int RunBatch(const std::vector<std::string>& args, std::ostream& out, std::ostre
   run.transmitIsFlag = render::Program().transmitIsFlag;
 
   if (!CheckTextureNames(cl, run.options.textureName, error)) return Fail(err, kExitUsage, error);
+  if (HasCommand(cl, CommandKind::kScene)) {
+    // The camera of the scene is GLAZBAKE's, from the same configuration.
+    precalc::ReadPrecalcSettings(configFile, run.camera);
+    const std::string problem = precalc::CameraProblem(run.camera);
+    if (!problem.empty()) return Fail(err, kExitReadFailed, "scene: " + problem);
+  }
 
   if (NeedsScene(cl)) {
     SceneStore& s = Store();
@@ -261,7 +285,9 @@ int RunBatch(const std::vector<std::string>& args, std::ostream& out, std::ostre
       case CommandKind::kExport:
         if (!Export(c, run, err)) return kExitWriteFailed;
         break;
-      case CommandKind::kScene: break;
+      case CommandKind::kScene:
+        if (!Scene(c, run, err)) return kExitWriteFailed;
+        break;
       case CommandKind::kShow:
         if (c.json) {
           ShowJson(out);

@@ -1,5 +1,6 @@
 #include "render/pov_scene.h"
 
+#include <cmath>
 #include <cstdio>
 #include <sstream>
 
@@ -86,7 +87,15 @@ std::string PovPreviewScene(const precalc::PrecalcSettings& settings, const Text
   WriteTextureDeclaration(out, kExportPov37, floor, "PreviewFloor", kPovScenePrecision, sceneIor);
   WriteTextureDeclaration(out, kExportPov37, sphere, "PreviewSphere", kPovScenePrecision, sceneIor);
   out << "\n";
-  out << "plane { z, -1 material { PreviewFloor } }\n";
+  // GLAZBAKE takes a ray whose unit direction rises or falls by less than
+  // 0.001 as parallel to the floor: from the eye, the floor ends where it
+  // is 1000 times the eye's height above it away. The same clip here keeps
+  // the sky band at the horizon.
+  const long double height = std::fabs(static_cast<long double>(settings.camera.origin.z) + 1.0L);
+  if (height > 0.0L) {
+    out << "plane { z, -1 clipped_by { sphere { " << Vec(Wide(settings.camera.origin)) << ", "
+        << Real(height / static_cast<long double>(precalc::kSmall)) << " } } material { PreviewFloor } }\n";
+  }
   out << "sphere { <0, 0, 0>, 1 material { PreviewSphere } }\n";
   return out.str();
 }

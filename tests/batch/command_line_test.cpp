@@ -122,6 +122,17 @@ INSTANTIATE_TEST_SUITE_P(
         CommandCase{"ExportIntoMissingDirectory", {"export", "vivid", "nodir/x"}, 1, "nodir/x.V", {}, kNothing},
         CommandCase{"ExportWithoutScene", {"-Tnone", "export", "vivid", "x"}, 3, "cannot load scene", {}, {"x.V"}},
 
+        CommandCase{"SceneWithoutTarget", {"scene"}, 2, "scene needs a target (pov37) and a file name", {}, kNothing},
+        CommandCase{"SceneUnknownTarget", {"scene", "pov10", "s"}, 2, "scene: unknown target \"pov10\"", {},
+                    {"s.pov"}},
+        CommandCase{"SceneWithoutFile", {"scene", "pov37"}, 2, "scene needs the name of the file to write", {},
+                    kNothing},
+        CommandCase{"SceneWithAnOption", {"scene", "pov37", "s", "--big"}, 2, "scene: unknown option \"--big\"", {},
+                    {"s.pov"}},
+        CommandCase{"SceneWithoutScene", {"-Tnone", "scene", "pov37", "s"}, 3, "cannot load scene", {}, {"s.pov"}},
+        CommandCase{"SceneIntoMissingDirectory", {"scene", "pov37", "nodir/s"}, 1, "nodir/s.pov", {}, {}},
+        CommandCase{"Scene", {"scene", "pov37", "s", "scene", "POV37", "t.inc"}, 0, "", {"s.pov", "t.inc"},
+                    {"LUSTR.OPT"}},
         CommandCase{"ShowUnknownOption", {"show", "--xml"}, 2, "show: unknown option \"--xml\"", {}, kNothing},
         CommandCase{"ShowNeedsNoScene", {"-Tnone", "show"}, 0, "light       255,255,255", {}, kNothing},
         CommandCase{"SaveIntoMissingDirectory", {"-Onodir/x", "save"}, 1, "nodir/x.OPT", {}, kNothing},
@@ -166,6 +177,17 @@ TEST(BatchFiles, AnUnreadableOptionsFileIsSaidAndTheStartUpTexturesUsed) {
   EXPECT_EQ(r.exitCode, 0);
   EXPECT_NE(r.err.find("LUSTR.OPT is not an options file"), std::string::npos) << r.err;
   EXPECT_NE(r.out.find("ambient         0.30    0.38"), std::string::npos) << r.out;
+}
+
+TEST(BatchScene, ACameraWithoutScreenAxesWritesNothing) {
+  lustr_test::Workspace ws;
+  ASSERT_TRUE(ws.ready);
+  ws.EditConfig("CAMERADIR  -0.07 1 -0.2", "CAMERADIR  0 0 -1");
+  const batch_test::BatchResult r = RunBatchIn(ws, {"render", "out.png", "scene", "pov37", "s"});
+  EXPECT_EQ(r.exitCode, batch::kExitReadFailed);
+  EXPECT_NE(r.err.find("lustr-batch: scene: "), std::string::npos) << r.err;
+  EXPECT_FALSE(ws.Exists("out.png"));
+  EXPECT_FALSE(ws.Exists("s.pov"));
 }
 
 }  // namespace

@@ -118,7 +118,23 @@ TEST(PovScene, LightFloorSphereAndTheirTextures) {
                                                  render::kPovScenePrecision, 1.25f)),
             std::string::npos)
       << text;
-  EXPECT_NE(text.find("\nplane { z, -1 material { PreviewFloor } }\n"), std::string::npos) << text;
+  // The floor ends where GLAZBAKE takes an eye ray as parallel to it: 1000
+  // times the eye's height above it away from the eye.
+  EXPECT_NE(text.find("\nplane { z, -1 clipped_by { sphere { <0, -6, 1.2999999523162842>, 2299.99995231628"),
+            std::string::npos)
+      << text;
+  EXPECT_NE(text.find(" } } material { PreviewFloor } }\n"), std::string::npos) << text;
+  EXPECT_NE(text.find("\nsphere { <0, 0, 0>, 1 material { PreviewSphere } }\n"), std::string::npos) << text;
+}
+
+TEST(PovScene, AnEyeOnTheFloorSeesNoFloor) {
+  // GLAZBAKE's floor hit needs a distance above 0, which an eye in the
+  // floor's plane never has.
+  precalc::PrecalcSettings s = Settings({-0.07f, 1.0f, 0.2f}, 15.0f, 1.33333f);
+  s.camera.origin = {0.0f, -6.0f, -1.0f};
+  const render::TextureParams t = render::StartupTexture(render::kSphereTexture);
+  const std::string text = render::PovPreviewScene(s, t, t, t, 1.0f);
+  EXPECT_EQ(text.find("plane {"), std::string::npos) << text;
   EXPECT_NE(text.find("\nsphere { <0, 0, 0>, 1 material { PreviewSphere } }\n"), std::string::npos) << text;
 }
 
