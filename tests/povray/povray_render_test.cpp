@@ -1,6 +1,7 @@
 // The "PoV 3.7" export rendered by the real POV-Ray in the preview scene,
 // compared with the preview's own shading of the same texture.
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <array>
 #include <cmath>
@@ -62,7 +63,9 @@ class Scratch {
     std::string name = std::string(info->test_suite_name()) + "_" + info->name();
     for (char& c : name)
       if (c == '/') c = '_';
-    dir_ = fs::path(testing::TempDir()) / ("povray_" + name);
+    // The process number too: the same test may run at the same time in
+    // another checkout on this machine.
+    dir_ = fs::path(testing::TempDir()) / ("povray_" + name + "_" + std::to_string(::getpid()));
     fs::remove_all(dir_);
     fs::create_directories(dir_ / ".povray" / "3.7");
     std::ofstream(dir_ / ".povray" / "3.7" / "povray.conf");
