@@ -38,6 +38,23 @@ Vec3 Without(const Vec3& v, const Vec3& n) {
 
 std::string Vec(const Vec3& v) { return "<" + Real(v.x) + ", " + Real(v.y) + ", " + Real(v.z) + ">"; }
 
+// The preview's sphere shadows the floor fully whatever its texture, where
+// POV-Ray lets filtered light through a transparent one. A black disc
+// across the sphere where its lit side ends stops every ray from the light
+// that would pass through the sphere, and none that reaches its lit side;
+// it is hidden from the camera, from what is seen through the sphere and
+// from reflections. A light inside the sphere has no such disc.
+void WriteShadowDisc(std::ostream& out, const precalc::Vector& lightPos) {
+  const Vec3 light = Wide(lightPos);
+  const long double distance = std::sqrt(Dot(light, light));
+  if (!(distance > 1.0L)) return;
+  const Vec3 normal = Times(light, 1.0L / distance);
+  const Vec3 centre = Times(normal, 1.0L / distance);
+  const long double radius = std::sqrt(1.0L - 1.0L / (distance * distance));
+  out << "disc { " << Vec(centre) << ", " << Vec(normal) << ", " << Real(radius)
+      << " pigment { rgb 0 } no_image no_reflection }\n";
+}
+
 std::string CommandLine(std::string_view fileName, int scale) {
   std::string line = "//   povray +W" + std::to_string(kPreviewWidth * scale) + " +H" +
                      std::to_string(kPreviewHeight * scale) + " -A File_Gamma=1.0 Display_Gamma=1.0 +I";
@@ -97,6 +114,7 @@ std::string PovPreviewScene(const precalc::PrecalcSettings& settings, const Text
         << Real(height / static_cast<long double>(precalc::kSmall)) << " } } material { PreviewFloor } }\n";
   }
   out << "sphere { <0, 0, 0>, 1 material { PreviewSphere } }\n";
+  WriteShadowDisc(out, settings.lightPos);
   return out.str();
 }
 

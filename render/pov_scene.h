@@ -2,7 +2,8 @@
 // The preview scene as a POV-Ray 3.7 scene file: GLAZBAKE's camera, light,
 // floor and sphere, with the floor's and the sphere's textures as the
 // "PoV 3.7" export writes them, so that POV-Ray renders what the preview
-// shows and a texture can be checked in the real tracer.
+// shows and a texture can be checked in the real tracer. One hidden disc
+// gives the floor the preview's full shadow under a transparent sphere.
 #include <string>
 #include <string_view>
 

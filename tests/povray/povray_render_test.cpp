@@ -177,71 +177,57 @@ void PrintTo(const RenderCase& c, std::ostream* os) { *os << c.name; }
 TextureParams Sphere() { return render::StartupTexture(render::kSphereTexture); }
 TextureParams White() { return render::StartupTexture(render::kLightTexture); }
 
-TextureParams Texture(std::int16_t red, std::int16_t green, std::int16_t blue, std::int16_t alpha) {
+// A sphere texture: the start-up one with these fields changed.
+struct Look {
+  std::int16_t red = 255;
+  std::int16_t green = 255;
+  std::int16_t blue = 0;
+  std::int16_t alpha = 0;
+  std::int16_t ambient = 76;
+  std::int16_t diffuse = 128;
+  std::int16_t brilliance = 1;
+  std::int16_t phong = 64;
+  std::int16_t phongSize = 20;
+  std::int16_t reflection = 0;
+  std::int16_t refraction = 0;
+  std::int16_t transmit = 0;
+};
+
+TextureParams Texture(const Look& look) {
   TextureParams t = Sphere();
-  t.red = red;
-  t.green = green;
-  t.blue = blue;
-  t.alpha = alpha;
+  t.red = look.red;
+  t.green = look.green;
+  t.blue = look.blue;
+  t.alpha = look.alpha;
+  t.ambient = look.ambient;
+  t.diffuse = look.diffuse;
+  t.brilliance = look.brilliance;
+  t.phong = look.phong;
+  t.phongSize = look.phongSize;
+  t.reflection = look.reflection;
+  t.refraction = look.refraction;
+  t.transmit = look.transmit;
   return t;
 }
 
-TextureParams Matte() {
-  TextureParams t = Texture(200, 90, 40, 0);
-  t.ambient = 40;
-  t.diffuse = 220;
-  t.brilliance = 3;
-  t.phong = 0;
-  return t;
-}
-
-TextureParams Highlight() {
-  TextureParams t = Texture(40, 90, 200, 0);
-  t.phong = 230;
-  t.phongSize = 60;
-  return t;
-}
-
-TextureParams Mirror() {
-  TextureParams t = Texture(180, 180, 200, 0);
-  t.ambient = 30;
-  t.diffuse = 80;
-  t.reflection = 180;
-  return t;
-}
-
-TextureParams Clear() {
-  TextureParams t = Texture(120, 220, 255, 200);
-  return t;
-}
-
-TextureParams Refracting() {
-  TextureParams t = Texture(255, 220, 150, 160);
-  t.refraction = 255;
-  return t;
-}
-
-TextureParams FullGlass() {
-  TextureParams t = Texture(200, 255, 220, 255);
-  t.refraction = 255;
-  t.phong = 200;
-  t.phongSize = 40;
-  return t;
-}
-
-TextureParams RefractAndTransmit() {
-  TextureParams t = Texture(255, 255, 255, 200);
-  t.refraction = 150;
-  t.transmit = 100;
-  return t;
-}
-
-TextureParams Tinted(std::int16_t red, std::int16_t green, std::int16_t blue) {
+TextureParams Light(std::int16_t red, std::int16_t green, std::int16_t blue) {
   TextureParams t = White();
   t.red = red;
   t.green = green;
   t.blue = blue;
   return t;
+}
+
+// Renders text as the picture of the preview's size.
+void Render(const Scratch& scratch, const std::string& text, PovrayRun& run, std::vector<std::uint8_t>& rgb) {
+  std::ofstream(scratch.Dir() / "preview.pov") << text;
+  run = Povray(scratch.Dir(), "preview.pov");
+  ASSERT_EQ(run.exitCode, 0) << run.messages;
+  int w = 0;
+  int h = 0;
+  ASSERT_TRUE(ReadPpm(scratch.Dir() / "out.ppm", w, h, rgb)) << run.messages;
+  ASSERT_EQ(w, kWidth);
+  ASSERT_EQ(h, kHeight);
 }
 
 class PovrayRender : public testing::TestWithParam<RenderCase> {};
@@ -255,51 +241,72 @@ TEST_P(PovrayRender, MatchesThePreviewOnTheSphere) {
   textures[render::kLightTexture] = c.light;
 
   Scratch scratch;
-  std::ofstream(scratch.Dir() / "preview.pov")
-      << render::PovPreviewScene(preview.settings, c.light, textures[render::kFloorTexture], c.sphere, kIor);
-  const PovrayRun run = Povray(scratch.Dir(), "preview.pov");
-  ASSERT_EQ(run.exitCode, 0) << run.messages;
-  EXPECT_TRUE(Complaints(run.messages).empty()) << run.messages;
-  int w = 0;
-  int h = 0;
+  PovrayRun run;
   std::vector<std::uint8_t> rgb;
-  ASSERT_TRUE(ReadPpm(scratch.Dir() / "out.ppm", w, h, rgb));
-  ASSERT_EQ(w, kWidth);
-  ASSERT_EQ(h, kHeight);
+  ASSERT_NO_FATAL_FAILURE(Render(
+      scratch, render::PovPreviewScene(preview.settings, c.light, textures[render::kFloorTexture], c.sphere, kIor),
+      run, rgb));
+  EXPECT_TRUE(Complaints(run.messages).empty()) << run.messages;
 
-  long total = 0;
-  int pixels = 0;
-  int worst = 0;
+  // Per surface of the primary ray: 1 floor, 2 sphere.
+  struct Difference {
+    long total = 0;
+    int pixels = 0;
+    int worst = 0;
+    double Mean() const { return pixels == 0 ? 0.0 : static_cast<double>(total) / (3.0 * pixels); }
+  };
+  Difference by[3];
   for (int y = 0; y < kHeight; ++y) {
     for (int x = 0; x < kWidth; ++x) {
       const std::uint8_t surface = precalc::GetRayPar(preview.scene.blocks.primary, x, y).surface;
-      if (surface != precalc::kSurfaceSphere) continue;
+      if (surface != precalc::kSurfaceFloor && surface != precalc::kSurfaceSphere) continue;
       render::Rgb shaded;
       ASSERT_TRUE(render::ShadePixel(preview.scene, textures, x, y, surface, shaded));
       const std::uint8_t* p = &rgb[(static_cast<std::size_t>(y) * kWidth + x) * 3];
       const int d = std::abs(p[0] - shaded.red) + std::abs(p[1] - shaded.green) + std::abs(p[2] - shaded.blue);
-      total += d;
-      worst = std::max(worst, d);
-      ++pixels;
+      Difference& sum = by[surface];
+      sum.total += d;
+      sum.worst = std::max(sum.worst, d);
+      ++sum.pixels;
     }
   }
-  ASSERT_GT(pixels, 1000);
-  const double mean = static_cast<double>(total) / (3.0 * pixels);
-  RecordProperty("mean_abs_drgb", std::to_string(mean));
-  std::printf("%s: mean |dRGB| %.2f over %d sphere pixels, worst pixel sum %d\n", c.name, mean, pixels, worst);
-  EXPECT_LE(mean, c.limit);
+  const Difference& sphere = by[precalc::kSurfaceSphere];
+  const Difference& floor = by[precalc::kSurfaceFloor];
+  ASSERT_GT(sphere.pixels, 1000);
+  ASSERT_GT(floor.pixels, 1000);
+  RecordProperty("sphere_mean_abs_drgb", std::to_string(sphere.Mean()));
+  RecordProperty("floor_mean_abs_drgb", std::to_string(floor.Mean()));
+  std::printf("%s: mean |dRGB| %.2f over %d sphere pixels (worst pixel sum %d), floor %.2f\n", c.name, sphere.Mean(),
+              sphere.pixels, sphere.worst, floor.Mean());
+  EXPECT_LE(sphere.Mean(), c.limit);
+  // The floor keeps its start-up texture: lit, and in the sphere's full
+  // shadow as in the preview, whatever the sphere lets through.
+  EXPECT_LE(floor.Mean(), 2.0);
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Textures, PovrayRender,
-    testing::Values(RenderCase{"StartUp", Sphere(), White(), 2.0},
-                    RenderCase{"MatteUnderTintedLight", Matte(), Tinted(255, 200, 150), 2.0},
-                    RenderCase{"Highlight", Highlight(), White(), 2.0},
-                    RenderCase{"Mirror", Mirror(), White(), 2.0},
-                    RenderCase{"ClearSphere", Clear(), White(), 6.0},
-                    RenderCase{"RefractingGlass", Refracting(), White(), 6.0},
-                    RenderCase{"FullGlass", FullGlass(), White(), 6.0},
-                    RenderCase{"RefractionAndTransmit", RefractAndTransmit(), White(), 14.0}),
+    testing::Values(
+        RenderCase{"StartUp", Sphere(), White(), 2.0},
+        RenderCase{"MatteUnderTintedLight",
+                   Texture({.red = 200, .green = 90, .blue = 40, .ambient = 40, .diffuse = 220, .brilliance = 3,
+                            .phong = 0}),
+                   Light(255, 200, 150), 2.0},
+        RenderCase{"Highlight", Texture({.red = 40, .green = 90, .blue = 200, .phong = 230, .phongSize = 60}), White(),
+                   2.0},
+        RenderCase{"Mirror",
+                   Texture({.red = 180, .green = 180, .blue = 200, .ambient = 30, .diffuse = 80, .reflection = 180}),
+                   White(), 2.0},
+        RenderCase{"ClearSphere", Texture({.red = 120, .green = 220, .blue = 255, .alpha = 200}), White(), 6.0},
+        RenderCase{"RefractingGlass", Texture({.red = 255, .green = 220, .blue = 150, .alpha = 160, .refraction = 255}),
+                   White(), 6.0},
+        RenderCase{"FullGlass",
+                   Texture({.red = 200, .green = 255, .blue = 220, .alpha = 255, .phong = 200, .phongSize = 40,
+                            .refraction = 255}),
+                   White(), 6.0},
+        RenderCase{"RefractionAndTransmit",
+                   Texture({.red = 255, .green = 255, .blue = 255, .alpha = 200, .refraction = 150, .transmit = 100}),
+                   White(), 14.0}),
     [](const testing::TestParamInfo<RenderCase>& info) { return std::string(info.param.name); });
 
 // The camera on its own: a sphere that shows only its ambient white on a
@@ -309,24 +316,17 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(PovrayCamera, SphereCoversTheSamePixels) {
   REQUIRE_POVRAY();
   const Preview& preview = DefaultPreview();
-  TextureParams sphere = Texture(255, 255, 255, 0);
-  sphere.ambient = 255;
-  sphere.diffuse = 0;
-  sphere.phong = 0;
+  const TextureParams sphere =
+      Texture({.red = 255, .green = 255, .blue = 255, .ambient = 255, .diffuse = 0, .phong = 0});
   TextureParams floor = render::StartupTexture(render::kFloorTexture);
   floor.ambient = 0;
   floor.diffuse = 0;
   floor.phong = 0;
   Scratch scratch;
-  std::ofstream(scratch.Dir() / "mask.pov") << render::PovPreviewScene(preview.settings, White(), floor, sphere, kIor);
-  const PovrayRun run = Povray(scratch.Dir(), "mask.pov");
-  ASSERT_EQ(run.exitCode, 0) << run.messages;
-  int w = 0;
-  int h = 0;
+  PovrayRun run;
   std::vector<std::uint8_t> rgb;
-  ASSERT_TRUE(ReadPpm(scratch.Dir() / "out.ppm", w, h, rgb));
-  ASSERT_EQ(w, kWidth);
-  ASSERT_EQ(h, kHeight);
+  ASSERT_NO_FATAL_FAILURE(
+      Render(scratch, render::PovPreviewScene(preview.settings, White(), floor, sphere, kIor), run, rgb));
   int differ = 0;
   int covered = 0;
   for (int y = 0; y < kHeight; ++y) {
@@ -352,8 +352,10 @@ TEST(PovrayInclude, AppendedExportsIncludeCleanly) {
   Scratch scratch;
   const std::string file = (scratch.Dir() / "TEXTURES.INC").string();
   ASSERT_TRUE(render::AppendTextureDeclaration(file, render::kExportPov37, Sphere(), "my tex", 2, kIor).ok);
-  ASSERT_TRUE(render::AppendTextureDeclaration(file, render::kExportPov37, RefractAndTransmit(), "my tex", 2, kIor).ok);
-  ASSERT_TRUE(render::AppendTextureDeclaration(file, render::kExportPov37, Mirror(), "mirror", 4, kIor).ok);
+  const TextureParams glass = Texture({.alpha = 200, .refraction = 150, .transmit = 100});
+  const TextureParams mirror = Texture({.reflection = 180});
+  ASSERT_TRUE(render::AppendTextureDeclaration(file, render::kExportPov37, glass, "my tex", 2, kIor).ok);
+  ASSERT_TRUE(render::AppendTextureDeclaration(file, render::kExportPov37, mirror, "mirror", 4, kIor).ok);
   std::ofstream(scratch.Dir() / "plain.pov") << "#version 3.7;\n"
                                                 "global_settings { assumed_gamma 1.0 }\n"
                                                 "#include \"TEXTURES.INC\"\n"
