@@ -125,6 +125,14 @@ TEST(PovScene, LightFloorSphereAndTheirTextures) {
       << text;
   EXPECT_NE(text.find(" } } material { PreviewFloor } }\n"), std::string::npos) << text;
   EXPECT_NE(text.find("\nsphere { <0, 0, 0>, 1 material { PreviewSphere } }\n"), std::string::npos) << text;
+  // The preview's full shadow: a disc that no eye ray sees.
+  EXPECT_NE(text.find("pigment { rgb 0 } no_image no_reflection }\n"), std::string::npos) << text;
+
+  // A light inside the sphere has no edge of a lit side to put it at.
+  s.lightPos = {0.2f, 0.0f, 0.3f};
+  const std::string inside = render::PovPreviewScene(s, light, floor, sphere, 1.25f);
+  EXPECT_EQ(inside.find("disc"), std::string::npos) << inside;
+  EXPECT_NE(inside.find("\nsphere { <0, 0, 0>, 1 material { PreviewSphere } }\n"), std::string::npos) << inside;
 }
 
 TEST(PovScene, AnEyeOnTheFloorSeesNoFloor) {
@@ -136,14 +144,6 @@ TEST(PovScene, AnEyeOnTheFloorSeesNoFloor) {
   const std::string text = render::PovPreviewScene(s, t, t, t, 1.0f);
   EXPECT_EQ(text.find("plane {"), std::string::npos) << text;
   EXPECT_NE(text.find("\nsphere { <0, 0, 0>, 1 material { PreviewSphere } }\n"), std::string::npos) << text;
-  // The preview's full shadow: a disc that no eye ray sees.
-  EXPECT_NE(text.find("pigment { rgb 0 } no_image no_reflection }\n"), std::string::npos) << text;
-
-  // A light inside the sphere has no edge of a lit side to put it at.
-  s.lightPos = {0.2f, 0.0f, 0.3f};
-  const std::string inside = render::PovPreviewScene(s, light, floor, sphere, 1.25f);
-  EXPECT_EQ(inside.find("disc"), std::string::npos) << inside;
-  EXPECT_NE(inside.find("\nsphere { <0, 0, 0>, 1 material { PreviewSphere } }\n"), std::string::npos) << inside;
 }
 
 }  // namespace
