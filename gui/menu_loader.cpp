@@ -74,9 +74,8 @@ Widget* ReadWidget(const std::string& keyword, std::int16_t basisX, std::int16_t
   return nullptr;
 }
 
-}  // namespace
-
-Menu* LoadMenu(const std::string& fileName, const std::string& menuName) {
+// problem null: a section without its menu line ends the program.
+Menu* ReadMenu(const std::string& fileName, const std::string& menuName, std::string* problem) {
   std::int16_t basisX = 0;
   std::int16_t basisY = 0;
   GetScreenSize(basisX, basisY);
@@ -89,6 +88,10 @@ Menu* LoadMenu(const std::string& fileName, const std::string& menuName) {
   const std::string keyword = common::GetWord();
   if (keyword != "MENU" && keyword != "POPMENU") {
     common::CloseConfig();
+    if (problem != nullptr) {
+      *problem = "no menu line in " + fileName;
+      return nullptr;
+    }
     CloseScreen();
     std::cout << "Cannot load menu." << std::endl;
     std::exit(2);
@@ -121,6 +124,17 @@ Menu* LoadMenu(const std::string& fileName, const std::string& menuName) {
   }
   common::CloseConfig();
   return menu;
+}
+
+}  // namespace
+
+Menu* LoadMenu(const std::string& fileName, const std::string& menuName) {
+  return ReadMenu(fileName, menuName, nullptr);
+}
+
+Menu* LoadMenuOrTell(const std::string& fileName, const std::string& menuName, std::string& problem) {
+  problem.clear();
+  return ReadMenu(fileName, menuName, &problem);
 }
 
 }  // namespace gui

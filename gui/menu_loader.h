@@ -12,4 +12,10 @@ namespace gui {
 // The caller owns the menu and disposes of it with Dispose.
 Menu* LoadMenu(const std::string& fileName, const std::string& menuName);
 
+// The same for a pop-up opened during a session, whose edits must not be
+// lost: a section whose first line is not a menu line gives null and the
+// cause in problem ("no menu line in FILE") instead of ending the program.
+// problem stays empty for the quiet failures of LoadMenu.
+Menu* LoadMenuOrTell(const std::string& fileName, const std::string& menuName, std::string& problem);
+
 }  // namespace gui

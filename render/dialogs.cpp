@@ -8,6 +8,7 @@
 #include "gui/widgets.h"
 #include "render/export_text.h"
 #include "render/lustr_program.h"
+#include "render/message_box.h"
 #include "render/texture.h"
 
 namespace render {
@@ -44,11 +45,21 @@ void Mark(gui::TextButton* button, const char* caption) {
   if (button != nullptr) button->SetCaption(caption);
 }
 
+// A pop-up's menu, or null. A section without its menu line is told in the
+// message box, naming the section, and the session goes on: ending the
+// program here would lose the session's edits.
+gui::Menu* LoadPopup(const std::string& section) {
+  std::string problem;
+  gui::Menu* menu = gui::LoadMenuOrTell(Program().configFile, section, problem);
+  if (menu == nullptr && !problem.empty()) ShowMessageBox("Cannot load menu " + section + ": " + problem);
+  return menu;
+}
+
 }  // namespace
 
 bool OptionsDialog(bool& lostBackground) {
   ProgramState& p = Program();
-  gui::Menu* menu = gui::LoadMenu(p.configFile, "OPTIONS");
+  gui::Menu* menu = LoadPopup("OPTIONS");
   if (menu == nullptr) return false;
   gui::TextButton* target = ButtonById(menu, kTargetCaption);
   if (target == nullptr) {
@@ -83,7 +94,7 @@ bool OptionsDialog(bool& lostBackground) {
 
 void LinkDialog(bool& lostBackground) {
   ProgramState& p = Program();
-  gui::Menu* menu = gui::LoadMenu(p.configFile, "LINK");
+  gui::Menu* menu = LoadPopup("LINK");
   if (menu == nullptr) return;
   gui::TextButton* s1 = ButtonById(menu, kLinkAmbientDiffuse);
   gui::TextButton* s3 = ButtonById(menu, kLinkDiffusePhong);
@@ -119,11 +130,10 @@ void LinkDialog(bool& lostBackground) {
 }
 
 void HelpBrowser(bool& lostBackground) {
-  const ProgramState& p = Program();
   std::string page = "HELP0";
   gui::Menu* menu = nullptr;
   for (;;) {
-    menu = gui::LoadMenu(p.configFile, page);
+    menu = LoadPopup(page);
     if (menu == nullptr) break;
     gui::Widget* selected = nullptr;
     const bool goOn = menu->Run(selected) && selected->id != kHelpClose;

@@ -129,6 +129,30 @@ TEST_F(MenuLoader, ShortHeapGivesNullOrFewerWidgets) {
   EXPECT_EQ(menu_->Count(), 0);
 }
 
+// During a session the same faults are told, not fatal; the quiet ones stay
+// quiet.
+TEST_F(MenuLoader, DuringASessionANonMenuFirstLineIsTold) {
+  struct Case {
+    std::string file;
+    const char* section;
+    bool loads;
+    std::string problem;
+  };
+  const Case cases[] = {
+      {kFile, "BROKEN", false, "no menu line in " + kFile},
+      {kFile, "NOSUCHMENU", false, ""},
+      {kFile + ".missing", "MAINLIKE", false, ""},
+      {kFile, "MAINLIKE", true, ""},
+  };
+  for (const Case& c : cases) {
+    std::string problem = "left over";
+    Menu* menu = LoadMenuOrTell(c.file, c.section, problem);
+    EXPECT_EQ(menu != nullptr, c.loads) << c.section;
+    EXPECT_EQ(problem, c.problem) << c.section;
+    Dispose(menu);
+  }
+}
+
 TEST_F(MenuLoader, NonMenuFirstLineEndsTheProgram) {
   EXPECT_EXIT(
       {
