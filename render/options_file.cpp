@@ -1,5 +1,6 @@
 #include "render/options_file.h"
 
+#include <cerrno>
 #include <climits>
 #include <cstdio>
 
@@ -118,18 +119,34 @@ bool DecodeOptions(std::string_view bytes, PersistentOptions& options) {
   return true;
 }
 
-bool LoadOptions(const std::string& fileName, PersistentOptions& options) {
+OptionsRead ReadOptions(const std::string& fileName, PersistentOptions& options) {
   int err = 0;
   std::FILE* file = common::OpenRegularFileForReading(fileName, err);
-  if (file == nullptr) return false;
+  if (file == nullptr) {
+    return err == ENOENT || err == ENOTDIR || err == EISDIR ? OptionsRead::kMissing : OptionsRead::kRefused;
+  }
   // No sound file is longer than this; whatever follows is never read.
   std::string bytes(kLargestFile, '\0');
   const std::size_t got = std::fread(bytes.data(), 1, bytes.size(), file);
   const bool bad = std::ferror(file) != 0;
   std::fclose(file);
-  if (bad) return false;
+  if (bad) return OptionsRead::kRefused;
   bytes.resize(got);
-  return DecodeOptions(bytes, options);
+  return DecodeOptions(bytes, options) ? OptionsRead::kTaken : OptionsRead::kRefused;
+}
+
+bool LoadOptions(const std::string& fileName, PersistentOptions& options) {
+  return ReadOptions(fileName, options) == OptionsRead::kTaken;
+}
+
+common::FileResult KeepRefusedOptions(const std::string& fileName, const std::string& backupName) {
+  if (std::rename(fileName.c_str(), backupName.c_str()) == 0) return common::FileResult{};
+  const int err = errno;
+  common::FileResult r;
+  r.ok = false;
+  r.ioError = common::IoErrorFromErrno(err, true);
+  r.message = "Cannot keep " + fileName + " as " + backupName + ": " + common::IoCauseText(err, true);
+  return r;
 }
 
 common::FileResult SaveOptions(const std::string& fileName, const PersistentOptions& options) {

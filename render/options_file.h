@@ -39,6 +39,19 @@ bool DecodeOptions(std::string_view bytes, PersistentOptions& options);
 // stay as they were. True when the file was taken.
 bool LoadOptions(const std::string& fileName, PersistentOptions& options);
 
+// What reading the options file found: a file taken, nothing there (or a
+// directory, which no save replaces), or a file that is there but cannot be
+// used (a version not known, a damaged or unreadable file, a FIFO or a
+// device) and that a save must not overwrite unasked.
+enum class OptionsRead { kTaken, kMissing, kRefused };
+OptionsRead ReadOptions(const std::string& fileName, PersistentOptions& options);
+
+// Moves a refused options file aside to backupName (an older backup is
+// replaced; a link is moved as the link), so that the save that follows
+// does not destroy it. The result names both files and the cause when it
+// cannot.
+common::FileResult KeepRefusedOptions(const std::string& fileName, const std::string& backupName);
+
 // Writes the file through a temporary renamed over the old one, so a failed
 // save leaves the previous file intact; the result names the cause.
 common::FileResult SaveOptions(const std::string& fileName, const PersistentOptions& options);

@@ -69,10 +69,16 @@ PersistentOptions CurrentOptions() {
   return o;
 }
 
+// The options file was there at start-up but could not be used: it is kept
+// aside before the save at quit replaces it.
+bool optionsRefused = false;
+
 void ReadOptionsFile() {
   ProgramState& p = Program();
   PersistentOptions o = CurrentOptions();
-  if (!LoadOptions(ResolveNameCase(p.optionsName), o)) return;
+  const OptionsRead read = ReadOptions(ResolveNameCase(p.optionsName), o);
+  optionsRefused = read == OptionsRead::kRefused;
+  if (read != OptionsRead::kTaken) return;
   TextureTable& t = Textures().textures;
   t[kFloorTexture] = o.textures[kFloorTexture];
   t[kSphereTexture] = o.textures[kSphereTexture];
@@ -84,20 +90,38 @@ void ReadOptionsFile() {
   p.outputName = o.outputName;
 }
 
+// A failure at quit: said once the screen is closed, ending with the I/O
+// error number rather than a normal end, so that nothing vanishes silently.
+int QuitFailure(const std::string& note, const common::FileResult& failure) {
+  FinishProgram(0);
+  if (!note.empty()) WriteLine(note);
+  WriteLine(failure.message);
+  std::fflush(stdout);
+  return failure.ioError != 0 ? failure.ioError : common::kIoDiskWrite;
+}
+
 int SaveAndQuit() {
   ProgramState& p = Program();
   gui::SetCursorShape(kBusyCursor);
   // The file read at start-up, whatever the case of its name, is the one replaced.
-  const common::FileResult saved = SaveOptions(ResolveNameCase(p.optionsName), CurrentOptions());
-  if (!saved.ok) {
-    // The textures must not vanish silently: say so once the screen is
-    // closed, and end with the I/O error number rather than a normal end.
-    FinishProgram(0);
-    WriteLine(saved.message);
-    std::fflush(stdout);
-    return saved.ioError != 0 ? saved.ioError : common::kIoDiskWrite;
+  const std::string file = ResolveNameCase(p.optionsName);
+  std::string note;
+  if (optionsRefused) {
+    // A file of a later version, or one that could not be read, is the
+    // user's too: it is kept aside, or nothing is written over it.
+    const std::string backup = file + ".BAK";
+    const common::FileResult kept = KeepRefusedOptions(file, backup);
+    if (!kept.ok) return QuitFailure("", kept);
+    note = "The options file " + file + " could not be used; it is kept as " + backup + ".";
   }
-  return FinishProgram(kExitNormal);
+  const common::FileResult saved = SaveOptions(file, CurrentOptions());
+  if (!saved.ok) return QuitFailure(note, saved);
+  const int code = FinishProgram(kExitNormal);
+  if (!note.empty()) {
+    WriteLine(note);
+    std::fflush(stdout);
+  }
+  return code;
 }
 
 }  // namespace

@@ -3,10 +3,12 @@
 #include <csignal>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <sstream>
 #include <string>
 
 #include <sys/resource.h>
+#include <sys/stat.h>
 
 #include <gtest/gtest.h>
 #include "tests/support/scratch_dir.h"
@@ -173,6 +175,52 @@ TEST_F(OptionsFileTest, MissingFileChangesNothing) {
   EXPECT_FALSE(render::LoadOptions((dir_ / "NONE.OPT").string(), read));
   EXPECT_FALSE(render::LoadOptions(dir_.string(), read));  // a directory
   EXPECT_EQ(read, Changed());
+}
+
+// What a save at quit may overwrite: nothing there, or a directory that no
+// save replaces, is missing; a file that is there but unusable is refused.
+TEST_F(OptionsFileTest, ReadingTellsAMissingFileFromARefusedOne) {
+  using render::OptionsRead;
+  const std::string good = render::EncodeOptions(Changed());
+  std::string newer = good;
+  newer[4] = 0x01;
+  newer[5] = 0x01;  // 257
+  std::filesystem::create_directory(dir_ / "DIR.OPT");
+  ASSERT_EQ(mkfifo((dir_ / "FIFO.OPT").c_str(), 0600), 0);
+  struct Case {
+    const char* name;
+    std::string bytes;  // written to the name first unless empty
+    OptionsRead expected;
+  };
+  const Case cases[] = {
+      {"GOOD.OPT", good, OptionsRead::kTaken},
+      {"NONE.OPT", "", OptionsRead::kMissing},
+      {"DIR.OPT", "", OptionsRead::kMissing},
+      {"NEWER.OPT", newer, OptionsRead::kRefused},
+      {"SHORT.OPT", good.substr(0, 40), OptionsRead::kRefused},
+      {"JUNK.OPT", "not an options file", OptionsRead::kRefused},
+      {"FIFO.OPT", "", OptionsRead::kRefused},
+  };
+  for (const Case& c : cases) {
+    const std::string path = (dir_ / c.name).string();
+    if (!c.bytes.empty()) std::ofstream(path, std::ios::binary) << c.bytes;
+    PersistentOptions read;
+    EXPECT_EQ(render::ReadOptions(path, read), c.expected) << c.name;
+    EXPECT_EQ(read == Changed(), c.expected == OptionsRead::kTaken) << c.name;
+  }
+  PersistentOptions read;
+  EXPECT_EQ(render::ReadOptions("/dev/zero", read), OptionsRead::kRefused);
+
+  // Kept aside: the refused file moves, an older backup is replaced.
+  const std::string newerPath = (dir_ / "NEWER.OPT").string();
+  std::ofstream(newerPath + ".BAK") << "older backup";
+  ASSERT_TRUE(render::KeepRefusedOptions(newerPath, newerPath + ".BAK").ok);
+  EXPECT_FALSE(std::filesystem::exists(newerPath));
+  std::ifstream in(newerPath + ".BAK", std::ios::binary);
+  EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), newer);
+  const common::FileResult gone = render::KeepRefusedOptions(newerPath, newerPath + ".BAK");
+  EXPECT_FALSE(gone.ok);
+  EXPECT_EQ(gone.message, "Cannot keep " + newerPath + " as " + newerPath + ".BAK: file not found");
 }
 
 TEST_F(OptionsFileTest, FileEndingAtAnyOffsetIsIgnoredWhole) {
