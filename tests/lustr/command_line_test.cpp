@@ -139,7 +139,9 @@ TEST(CommandLinePathTest, AnExistingPathIsNoSwitch) {
     EXPECT_EQ(scene, c.scene) << c.arg;
     EXPECT_EQ(config, c.config) << c.arg;
     // The name found on the disk is the file as it is there.
-    if (c.arg == d + "/x.pre") EXPECT_EQ(render::ResolveNameCase(scene), d + "/x.pre");
+    if (c.arg == d + "/x.pre") {
+      EXPECT_EQ(render::ResolveNameCase(scene), d + "/x.pre");
+    }
   }
   fs::remove_all(dir);
 }
