@@ -22,7 +22,8 @@ struct Surface {
   std::uint64_t generation = 0;         // bumped on every change
 };
 
-/// One backend: SDL2 window or headless. Only platform/ sees this class.
+/// One backend: SDL2 window, headless, or the browser's canvas (the web
+/// build). Only platform/ sees this class.
 /// The free functions below check their arguments before they delegate, so
 /// a backend sees only sane values.
 ///
@@ -84,14 +85,16 @@ class Backend {
 /// state of the core is reset (the screen must be opened again).
 void InstallBackend(std::unique_ptr<Backend> backend);
 /// The installed backend; creates the one that LUSTR_BACKEND names
-/// ("sdl" by default when built with SDL2, else "headless") on first use.
+/// ("web" by default in the web build, "sdl" when built with SDL2, else
+/// "headless") on first use.
 /// An unknown name, or "sdl" in a build without SDL2, gives a backend whose
 /// OpenVideo fails with the cause, so the program reports it and ends.
 /// The headless backend reads its script from the file LUSTR_SCRIPT names.
 Backend& CurrentBackend();
-/// A new backend by name: "sdl" or "headless" (the headless one with its
-/// LUSTR_SCRIPT loaded). Null with the cause in error for an unknown name,
-/// for "sdl" in a build without SDL2, or for a script that does not parse.
+/// A new backend by name: "sdl", "headless" (with its LUSTR_SCRIPT loaded)
+/// or, in the web build, "web". Null with the cause in error for an unknown
+/// name, for "sdl" in a build without SDL2, or for a script that does not
+/// parse.
 std::unique_ptr<Backend> MakeBackend(const std::string& name, std::string& error);
 /// Closes the screen, drops the backend, clears the surface and the key
 /// reader's pending scan code, and resets the graphics kernel: the state of

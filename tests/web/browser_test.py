@@ -9,6 +9,7 @@ LUSTR.CFG and TRACE.PRE and the same input, then checks:
   - the first frame equals the native screenshot, pixel for pixel;
   - the pointer over the diffuse slider, the key 0 and a right click (a new
     render) give the native picture again;
+  - the speaker is silent before the first click and sounds after it;
   - an export as PoV 1.0 with the texture name "my tex" downloads the same
     bytes as the native export;
   - quitting saves LUSTR.OPT (the same bytes as the native one) and shows
@@ -115,7 +116,7 @@ class WebDriver:
         self.base = "http://127.0.0.1:%d" % port
         args = ["--headless", "--disable-gpu", "--disable-quic", "--no-first-run",
                 "--disable-background-networking", "--disable-component-update", "--disable-sync",
-                "--user-data-dir=" + profile, "--window-size=" + window, "--autoplay-policy=no-user-gesture-required"]
+                "--user-data-dir=" + profile, "--window-size=" + window]
         if os.geteuid() == 0:
             args.append("--no-sandbox")
         caps = {"capabilities": {"alwaysMatch": {"browserName": "chrome",
@@ -321,6 +322,9 @@ def main():
         fail.check(box[:4] == [0, 0, 640, 480] and box[4] == "",
                    "bare page: the canvas alone at the top-left at scale 1 (%s)" % box)
         fail.check(wait_for_picture(d, first, args.timeout) == 0, "first frame equals the native screenshot")
+        # The speaker: silent until the page was clicked, as browsers require.
+        silent = d.js("window.lustrTone(880); const hz = window.lustrStatus.toneHz; window.lustrTone(0); return hz;")
+        fail.check(silent == 0, "before the first click the speaker stays silent")
 
         d.actions(mouse({"type": "pointerMove", "x": x, "y": y, "origin": "viewport", "duration": 0}))
         time.sleep(0.2)
@@ -329,6 +333,10 @@ def main():
         d.actions(mouse({"type": "pointerDown", "button": 2}, {"type": "pointerUp", "button": 2}))
         diff = wait_for_picture(d, second, args.timeout)
         fail.check(diff == 0, "diffuse 0 and a new render equal the native picture (%d pixels differ)" % diff)
+
+        sounding = wait_for(d, "(window.lustrTone(880), window.lustrStatus.toneHz)", args.timeout)
+        d.js("window.lustrTone(0);")
+        fail.check(sounding == 880, "after a click the speaker sounds through Web Audio")
 
         d.actions(keyboard("E"))
         time.sleep(0.3)
