@@ -1,8 +1,9 @@
 // The preview's render pass timed without Google Benchmark, so that the same
 // program runs natively and in the browser (tools/web.sh builds it for the
 // page bench.html): the scene TRACE.PRE (or the file named first) shaded on a
-// 320 x 200 headless screen, in both display modes. Prints the median time
-// of one pass over batches of passes.
+// 320 x 200 headless screen, in both display modes. Prints the time of one
+// pass in the median and in the fastest of 21 batches of passes (20, or the
+// number named second).
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -23,8 +24,12 @@ namespace {
 
 constexpr int kBatches = 21;
 
-// Microseconds of one pass: the median over kBatches batches of passes.
-double TimePass(bool dither, int passesPerBatch) {
+struct PassTime {
+  double median = 0;  // microseconds of one pass, the median batch
+  double best = 0;    // and the fastest batch, the least disturbed by a busy machine
+};
+
+PassTime TimePass(bool dither, int passesPerBatch) {
   render::RenderPass().ditherMode = dither;
   render::RenderPreview();  // warm up
   std::vector<double> batches;
@@ -35,7 +40,7 @@ double TimePass(bool dither, int passesPerBatch) {
     batches.push_back(took.count() / passesPerBatch);
   }
   std::sort(batches.begin(), batches.end());
-  return batches[kBatches / 2];
+  return PassTime{batches[kBatches / 2], batches.front()};
 }
 
 }  // namespace
@@ -57,10 +62,10 @@ int main(int argc, char** argv) {
   render::Shading().scene = scene.scene;
   std::vector<std::uint8_t> store(27068);
   render::RenderPass().colourStore = store.data();
-  const double optimal = TimePass(false, passes);
-  const double dither = TimePass(true, passes);
-  std::printf("render pass, optimal map: %.1f us\n", optimal);
-  std::printf("render pass, dither: %.1f us\n", dither);
+  const PassTime optimal = TimePass(false, passes);
+  const PassTime dither = TimePass(true, passes);
+  std::printf("render pass, optimal map: %.1f us (best batch %.1f us)\n", optimal.median, optimal.best);
+  std::printf("render pass, dither: %.1f us (best batch %.1f us)\n", dither.median, dither.best);
   render::ResetAllModules();
   return 0;
 }
