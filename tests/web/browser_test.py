@@ -11,7 +11,7 @@ LUSTR.CFG and TRACE.PRE and the same input, then checks:
     render) give the native picture again;
   - the speaker is silent before the first click and sounds after it;
   - an export as PoV 1.0 with the texture name "my tex" downloads the same
-    bytes as the native export;
+    bytes as the native export, and its Copy button copies the same text;
   - quitting saves LUSTR.OPT (the same bytes as the native one) and shows
     "Session ended" over the canvas;
   - after a reload the options came back (the native second start's
@@ -356,6 +356,13 @@ def main():
                 done(btoa(s)); });""", listed["url"]))
             fail.check(got == native_export, "the downloaded export equals the native one byte for byte (%d/%d bytes)"
                        % (len(got), len(native_export)))
+            for name in ("clipboard-read", "clipboard-write"):
+                d.post(d.s("/permissions"), {"descriptor": {"name": name}, "state": "granted"})
+            d.js("[...document.querySelectorAll('#exports button')].find(b => b.textContent === 'Copy').click();")
+            copied = d.js_async("""
+              const done = arguments[arguments.length - 1];
+              setTimeout(() => navigator.clipboard.readText().then(done, (e) => done('error: ' + e)), 200);""")
+            fail.check(copied == native_export.decode("latin-1"), "the Copy button puts the export's text on the clipboard")
 
         d.actions(keyboard("Q"))
         ended = wait_for(d, "window.lustrStatus.ended", args.timeout)
