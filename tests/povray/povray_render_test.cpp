@@ -83,10 +83,11 @@ struct PovrayRun {
 };
 
 // Renders input (in dir) to out.ppm at the preview's size, without
-// antialiasing, with linear output.
+// antialiasing, with linear output. A render takes well under a second; a
+// POV-Ray that hangs is stopped after a minute and fails the test.
 PovrayRun Povray(const fs::path& dir, const std::string& input) {
   const std::string command = "cd '" + dir.string() + "' && HOME='" + dir.string() +
-                              "' povray +I" + input +
+                              "' timeout 60 povray +I" + input +
                               " +Oout.ppm +FP +W101 +H67 -A -D +WT2 File_Gamma=1.0 Display_Gamma=1.0"
                               " >stdout.txt 2>stderr.txt </dev/null";
   PovrayRun run;
