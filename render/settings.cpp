@@ -47,6 +47,10 @@ void ReadSettings(const std::string& configName, std::FILE* messages) {
       if (word == "TRANSMIT") {
         // Only FLOAT turns the flag off; anything else, nothing included, sets it.
         p.transmitIsFlag = common::GetWord() != "FLOAT";
+      } else if (word == "PREVIEW") {
+        // Only LIVE renders while editing; CLICK, anything else or nothing
+        // keeps rendering for the right button alone.
+        p.livePreview = common::GetWord() == "LIVE";
       } else if (word == "PRECISION") {
         p.precision = common::GetInt();
       } else if (word == "STRDIALOG") {

@@ -26,6 +26,7 @@ struct Case {
   common::Rect dialogRect;
   std::int16_t light[3];
   std::string out;
+  bool livePreview;
 };
 
 // A 640 x 480 screen (maxX 639, maxY 479) and the defaults the main program
@@ -66,6 +67,7 @@ TEST_P(SettingsTest, ReadsLightAndSettings) {
   const render::ProgramState& p = render::Program();
   EXPECT_EQ(p.transmitIsFlag, c.transmitIsFlag);
   EXPECT_EQ(p.precision, c.precision);
+  EXPECT_EQ(p.livePreview, c.livePreview);
   EXPECT_EQ(p.dialogRect, c.dialogRect);
   const render::TextureParams& light = render::Textures().textures[render::kLightTexture];
   EXPECT_EQ(light.red, c.light[0]);
@@ -78,21 +80,27 @@ constexpr common::Rect kCentred{239, 221, 399, 257};
 INSTANTIATE_TEST_SUITE_P(
     Files, SettingsTest,
     testing::Values(
-        Case{"NoSections", "[OTHER]\nX 1\n", false, 2, kCentred, {10, 20, 30}, ""},
-        Case{"LightColour", "[LIGHT]\n; a comment line first\ncolor 1 2 3\n", false, 2, kCentred, {1, 2, 3}, ""},
-        Case{"LightFirstLineNotColour", "[LIGHT]\nBRIGHT 1 2 3\nCOLOR 4 5 6\n", false, 2, kCentred, {255, 255, 255}, ""},
-        Case{"TransmitFlagLowerCase", "[SETTINGS]\ntransmit flag\n", true, 2, kCentred, {10, 20, 30}, ""},
-        Case{"TransmitAlone", "[SETTINGS]\nTRANSMIT\n", true, 2, kCentred, {10, 20, 30}, ""},
-        Case{"TransmitOther", "[SETTINGS]\nTRANSMIT MAYBE\n", true, 2, kCentred, {10, 20, 30}, ""},
-        Case{"TransmitFloatAfterFlag", "[SETTINGS]\nTRANSMIT FLAG\nTRANSMIT FLOAT\n", false, 2, kCentred, {10, 20, 30}, ""},
-        Case{"Precision", "[SETTINGS]\nPRECISION 4\n", false, 4, kCentred, {10, 20, 30}, ""},
-        Case{"PrecisionNotANumber", "[SETTINGS]\nPRECISION three\n", false, 0, kCentred, {10, 20, 30}, ""},
-        Case{"StrDialog", "[SETTINGS]\nSTRDIALOG (250,400,750,600)\n", false, 2, common::Rect{159, 191, 479, 287}, {10, 20, 30}, ""},
+        Case{"NoSections", "[OTHER]\nX 1\n", false, 2, kCentred, {10, 20, 30}, "", false},
+        Case{"LightColour", "[LIGHT]\n; a comment line first\ncolor 1 2 3\n", false, 2, kCentred, {1, 2, 3}, "", false},
+        Case{"LightFirstLineNotColour", "[LIGHT]\nBRIGHT 1 2 3\nCOLOR 4 5 6\n", false, 2, kCentred, {255, 255, 255}, "", false},
+        Case{"TransmitFlagLowerCase", "[SETTINGS]\ntransmit flag\n", true, 2, kCentred, {10, 20, 30}, "", false},
+        Case{"TransmitAlone", "[SETTINGS]\nTRANSMIT\n", true, 2, kCentred, {10, 20, 30}, "", false},
+        Case{"TransmitOther", "[SETTINGS]\nTRANSMIT MAYBE\n", true, 2, kCentred, {10, 20, 30}, "", false},
+        Case{"TransmitFloatAfterFlag", "[SETTINGS]\nTRANSMIT FLAG\nTRANSMIT FLOAT\n", false, 2, kCentred, {10, 20, 30}, "", false},
+        Case{"Precision", "[SETTINGS]\nPRECISION 4\n", false, 4, kCentred, {10, 20, 30}, "", false},
+        Case{"PrecisionNotANumber", "[SETTINGS]\nPRECISION three\n", false, 0, kCentred, {10, 20, 30}, "", false},
+        Case{"StrDialog", "[SETTINGS]\nSTRDIALOG (250,400,750,600)\n", false, 2, common::Rect{159, 191, 479, 287}, {10, 20, 30}, "", false},
         // 32-bit products: 30000 x 639 does not fit 16 bits.
-        Case{"StrDialogLarge", "[SETTINGS]\nSTRDIALOG (0,0,30000,1000)\n", false, 2, common::Rect{0, 0, 19170, 479}, {10, 20, 30}, ""},
-        Case{"UnknownTokenGoesOn", "[SETTINGS]\nFOO 1\nPRECISION 5\n", false, 5, kCentred, {10, 20, 30}, "Unknown token <FOO>\n"},
-        Case{"SectionEnds", "[SETTINGS]\nPRECISION 1\n[NEXT]\nPRECISION 7\n", false, 1, kCentred, {10, 20, 30}, ""},
-        Case{"BothSectionsAnyOrder", "[SETTINGS]\nPRECISION 3\n[LIGHT]\nCOLOR 7 8 9\n", false, 3, kCentred, {7, 8, 9}, ""}),
+        Case{"StrDialogLarge", "[SETTINGS]\nSTRDIALOG (0,0,30000,1000)\n", false, 2, common::Rect{0, 0, 19170, 479}, {10, 20, 30}, "", false},
+        Case{"UnknownTokenGoesOn", "[SETTINGS]\nFOO 1\nPRECISION 5\n", false, 5, kCentred, {10, 20, 30}, "Unknown token <FOO>\n", false},
+        Case{"SectionEnds", "[SETTINGS]\nPRECISION 1\n[NEXT]\nPRECISION 7\n", false, 1, kCentred, {10, 20, 30}, "", false},
+        // PREVIEW LIVE in any case; CLICK, another word or none keeps the
+        // render for the right button alone.
+        Case{"PreviewLive", "[SETTINGS]\npreview live\n", false, 2, kCentred, {10, 20, 30}, "", true},
+        Case{"PreviewClick", "[SETTINGS]\nPREVIEW LIVE\nPREVIEW CLICK\n", false, 2, kCentred, {10, 20, 30}, "", false},
+        Case{"PreviewOtherWord", "[SETTINGS]\nPREVIEW LIVE\nPREVIEW FAST\n", false, 2, kCentred, {10, 20, 30}, "", false},
+        Case{"PreviewAlone", "[SETTINGS]\nPREVIEW LIVE\nPREVIEW\n", false, 2, kCentred, {10, 20, 30}, "", false},
+        Case{"BothSectionsAnyOrder", "[SETTINGS]\nPRECISION 3\n[LIGHT]\nCOLOR 7 8 9\n", false, 3, kCentred, {7, 8, 9}, "", false}),
     [](const testing::TestParamInfo<Case>& info) { return std::string(info.param.name); });
 
 TEST(SettingsFile, MissingFileChangesNothing) {
