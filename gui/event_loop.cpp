@@ -82,13 +82,20 @@ bool TextButton::Poll() {
 //   down, pressed     -> value follows the pointer (Contains) -> true
 //   up, pressed       -> released, drawn                   -> true (last report)
 //   key "0" / "1"     -> minimum / maximum, key taken      -> true
-// Pointer off the track while pressed: released without a report.
+// Pointer beside the track (left or right of it, within its height) while
+// pressed: still dragging, the knob at that end, so a quick drag past an end
+// reaches it. Pointer above or below the track while pressed: released
+// without a report.
 
 bool Slider::Contains(Point p) {
   const std::int16_t f = FrameWidth();
   Rect track = bounds;
   track.x1 = static_cast<std::int16_t>(track.x1 + 3 * f);
   track.x2 = static_cast<std::int16_t>(track.x2 - 3 * f);
+  if (pressed && p.y >= track.y1 && p.y <= track.y2 && track.x1 <= track.x2) {
+    if (p.x < track.x1) p.x = track.x1;
+    if (p.x > track.x2) p.x = track.x2;
+  }
   if (!PointInRect(p, track)) return false;
   const std::int32_t width = std::int32_t{track.x2} - track.x1;
   float v = minimum;

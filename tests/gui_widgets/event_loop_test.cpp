@@ -204,6 +204,49 @@ TEST_F(SliderLoop, LeavingTheTrackReleasesWithoutAReport) {
   EXPECT_NEAR(slider_->GetValue(), static_cast<float>((200.0L - 106.0L) * 100.0L / 288.0L), 1e-3f);
 }
 
+struct PastEndCase {
+  const char* name;
+  const char* script;     // after a press at x 300 over the track
+  float value;            // at the end
+  bool releaseReported;   // the release gave the last report
+};
+
+class SliderPastEnd : public SliderLoop, public ::testing::WithParamInterface<PastEndCase> {};
+
+// Beside the track, within its height, the held slider goes on dragging
+// with the knob at that end; above or below it lets go as before.
+TEST_P(SliderPastEnd, HeldSliderBesideItsTrackSitsAtThatEnd) {
+  const PastEndCase& c = GetParam();
+  Script(std::string("move 300 320\npress left\nwait 10\n") + c.script + "\nwait 10\nrelease left");
+  bool releaseReported = false;
+  PassUntilQuit(menu_, [&](Menu::PassResult r, Widget*) {
+    if (r == Menu::PassResult::kSelected && !slider_->pressed) releaseReported = true;
+  });
+  EXPECT_FALSE(slider_->pressed);
+  EXPECT_NEAR(slider_->GetValue(), c.value, 1e-3f);
+  EXPECT_EQ(releaseReported, c.releaseReported);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Moves, SliderPastEnd,
+    ::testing::Values(PastEndCase{"LeftOfTheTrack", "move 20 320", 0.0f, true},
+                      PastEndCase{"RightOfTheTrack", "move 700 320", 100.0f, true},
+                      PastEndCase{"OnTheBevelBesideTheTrack", "move 398 301", 100.0f, true},
+                      PastEndCase{"PastTheEndAndBack", "move 0 339\nwait 10\nmove 200 320", 
+                                  static_cast<float>((200.0L - 106.0L) * 100.0L / 288.0L), true},
+                      PastEndCase{"AboveTheTrack", "move 700 299", static_cast<float>((300.0L - 106.0L) * 100.0L / 288.0L),
+                                  false},
+                      PastEndCase{"BelowTheTrack", "move 20 341", static_cast<float>((300.0L - 106.0L) * 100.0L / 288.0L),
+                                  false}),
+    [](const ::testing::TestParamInfo<PastEndCase>& info) { return std::string(info.param.name); });
+
+// Without a press the pointer beside the track is not on the slider.
+TEST_F(SliderLoop, BesideTheTrackIsOffTheSliderWhileNotPressed) {
+  EXPECT_FALSE(slider_->Contains(Point{20, 320}));
+  EXPECT_FALSE(slider_->Contains(Point{105, 320}));
+  EXPECT_TRUE(slider_->Contains(Point{106, 320}));
+}
+
 TEST_F(SliderLoop, ThePressingPassLeavesTheValueAndTheNextOneMovesIt) {
   slider_->SetValue(50.0f);
   Script("move 200 320\nwait 10\npress left\nwait 10\nrelease left");
