@@ -9,6 +9,7 @@
 #include "render/export_text.h"
 #include "render/lustr_program.h"
 #include "render/message_box.h"
+#include "render/popup_loop.h"
 #include "render/texture.h"
 
 namespace render {
@@ -57,6 +58,13 @@ gui::Menu* LoadPopup(const std::string& section) {
 
 }  // namespace
 
+std::uint8_t NextExportTarget(std::uint8_t target) {
+  // Every target in turn, back to the first after the last; a target from
+  // an options file that this build does not know starts again at the first.
+  if (target + 1 >= kExportTargetCount) return 0;
+  return static_cast<std::uint8_t>(target + 1);
+}
+
 bool OptionsDialog(bool& lostBackground) {
   ProgramState& p = Program();
   gui::Menu* menu = LoadPopup("OPTIONS");
@@ -69,14 +77,9 @@ bool OptionsDialog(bool& lostBackground) {
   target->SetCaption(ExportTargetName(p.exportTarget));
   bool reset = false;
   gui::Widget* selected = nullptr;
-  while (menu->Run(selected)) {
+  while (RunPopUp(*menu, selected)) {
     if (selected->id == kStepTarget) {
-      // From the start value 3 this alternates between the two PoV formats.
-      if (p.exportTarget < 3) {
-        p.exportTarget = static_cast<std::uint8_t>(p.exportTarget + 1);
-      } else {
-        p.exportTarget = 2;
-      }
+      p.exportTarget = NextExportTarget(p.exportTarget);
       target->SetCaption(ExportTargetName(p.exportTarget));
     } else if (selected->id == kResetTextures) {
       TextureTable& t = Textures().textures;
@@ -104,7 +107,7 @@ void LinkDialog(bool& lostBackground) {
   Mark(ModeSwitch(p.linkMode, s1, s3, s5), "X");
   std::uint8_t old = p.linkMode;
   gui::Widget* selected = nullptr;
-  while (menu->Run(selected)) {
+  while (RunPopUp(*menu, selected)) {
     switch (selected->id) {
       case kLinkAmbientDiffuse: p.linkMode = p.linkMode == 1 ? 0 : 1; break;
       case kLinkDiffusePhong: p.linkMode = p.linkMode == 3 ? 0 : 3; break;
@@ -136,7 +139,7 @@ void HelpBrowser(bool& lostBackground) {
     menu = LoadPopup(page);
     if (menu == nullptr) break;
     gui::Widget* selected = nullptr;
-    const bool goOn = menu->Run(selected) && selected->id != kHelpClose;
+    const bool goOn = RunPopUp(*menu, selected) && selected->id != kHelpClose;
     if (goOn && selected->id >= 0 && selected->id <= kHelpLastPage) page = "HELP" + std::to_string(selected->id);
     lostBackground = lostBackground || menu->LostBackground();
     gui::Dispose(menu);

@@ -18,6 +18,12 @@ namespace {
 
 constexpr std::int16_t kPadding = 6;
 
+// Keys typed while the box shows were meant for it: none of them may fire
+// on the main screen once it closes.
+void FlushKeys() {
+  while (platform::KeyWaiting()) platform::ReadKeyCode();
+}
+
 // Until a click (press and release of any button) or a key; a quit request
 // ends it too.
 void WaitForAcknowledge() {
@@ -91,6 +97,7 @@ bool ShowMessageBox(const std::string& message) {
                                             static_cast<std::int16_t>(0)));
   box->Show();
   WaitForAcknowledge();
+  FlushKeys();
   box->Hide();
   const bool lost = box->LostBackground();
   gui::Dispose(box);

@@ -3,12 +3,15 @@
 // export files, the screen and the state of the main menu.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
 #include "colour/hls.h"
 #include "gui/widgets.h"
 #include "lustr_support.h"
+#include "render/dialogs.h"
+#include "render/export_text.h"
 #include "render/lustr_program.h"
 #include "render/options_file.h"
 #include "render/render_pass.h"
@@ -448,12 +451,25 @@ TEST_P(OptionsTargetTest, NextTargetSteps) {
   EXPECT_EQ(ws_.Options().exportTarget, GetParam().target);
 }
 
-// From 3 it alternates between the PoV formats; 0 and 1 step on to join
-// them; 4 goes to 2.
+// Every target in turn, the last followed by the first; a target this
+// build does not know starts again at the first.
 INSTANTIATE_TEST_SUITE_P(Steps, OptionsTargetTest,
-                         testing::Values(TargetCase{3, 1, 2}, TargetCase{3, 2, 3}, TargetCase{3, 3, 2},
-                                         TargetCase{0, 1, 1}, TargetCase{0, 3, 3}, TargetCase{1, 1, 2},
-                                         TargetCase{4, 1, 2}, TargetCase{3, 0, 3}));
+                         testing::Values(TargetCase{3, 1, 4}, TargetCase{render::kExportTargetCount - 1, 1, 0}, TargetCase{0, 1, 1},
+                                         TargetCase{1, 1, 2}, TargetCase{2, 1, 3}, TargetCase{3, 0, 3},
+                                         TargetCase{3, render::kExportTargetCount, 3}, TargetCase{200, 1, 0}));
+
+TEST(NextExportTarget, VisitsEveryTargetOnceAndWraps) {
+  std::vector<int> seen;
+  std::uint8_t t = 0;
+  for (int i = 0; i < render::kExportTargetCount; ++i) {
+    seen.push_back(t);
+    t = render::NextExportTarget(t);
+    EXPECT_FALSE(render::ExportTargetName(t).empty()) << "target " << int(t) << " has no name for the caption";
+  }
+  EXPECT_EQ(t, 0);
+  std::sort(seen.begin(), seen.end());
+  for (int i = 0; i < render::kExportTargetCount; ++i) EXPECT_EQ(seen[static_cast<std::size_t>(i)], i);
+}
 
 TEST_F(SessionTest, OptionsResetBringsBackTheStartTextures) {
   Run(Click(lustr_test::kFloorButton) + Drag(lustr_test::kRed, 0) + Click(lustr_test::kSphereButton) +

@@ -23,6 +23,7 @@
 #include "platform/headless/headless_backend.h"
 #include "platform/heap.h"
 #include "platform/platform.h"
+#include "render/export_text.h"
 #include "tests/window/x_session.h"
 
 namespace {
@@ -176,9 +177,10 @@ TEST(WindowSession, EditRenderDialogsExportAndQuit) {
   click(render, 3);
   ws::SleepMs(500);
 
-  // Options: step the target to PoV 0.5, close with the right button.
+  // Options: step the target from PoV 1.0 through Vivid 2.0, RAYCE and
+  // PolyRay 1.0 round to PoV 0.5, close with the right button.
   click(options, 1);
-  click(nextTarget, 1);
+  for (int target = 3; target != 2; target = (target + 1) % render::kExportTargetCount) click(nextTarget, 1);
   click(nextTarget, 3);
   // Link: open and close.
   click(link, 1);
@@ -204,7 +206,7 @@ TEST(WindowSession, EditRenderDialogsExportAndQuit) {
   ASSERT_TRUE(WIFEXITED(status));
   EXPECT_EQ(WEXITSTATUS(status), 99) << ReadFile(log);
 
-  // The export: a PoV 0.5 declaration (the target stepped once from PoV 1.0)
+  // The export: a PoV 0.5 declaration (the target stepped round from PoV 1.0)
   // under the typed name, blanks as underscores.
   std::string exported = ReadFile(dir / "GLASS.DAT");
   EXPECT_NE(exported.find("declare my_tex = texture \n"), std::string::npos) << exported;
