@@ -104,12 +104,22 @@ std::uint16_t BiosCodeForChar(char c) {
   return static_cast<std::uint16_t>((kScanOfChar[u - 32] << 8) | u);
 }
 
+std::uint16_t CtrlLetterCode(char letter) {
+  const char lower = static_cast<char>(std::tolower(static_cast<unsigned char>(letter)));
+  if (lower < 'a' || lower > 'z') return 0;
+  return static_cast<std::uint16_t>((BiosCodeForChar(lower) & 0xFF00u) | static_cast<unsigned>(lower - 'a' + 1));
+}
+
 bool ParseKeyName(const std::string& name, std::uint16_t& code) {
   if (name.size() == 1) {
     code = BiosCodeForChar(name[0]);
     return code != 0;
   }
   const std::string lower = LowerAscii(name);
+  if (lower.size() == 6 && lower.compare(0, 5, "ctrl+") == 0) {
+    code = CtrlLetterCode(lower[5]);
+    return code != 0;
+  }
   for (const NamedKey& k : kNamedKeys) {
     if (lower == k.name) {
       code = k.code;
@@ -157,7 +167,10 @@ bool CommandHeld(const KeyModifiers& mods) { return mods.ctrl || mods.alt || mod
 }  // namespace
 
 std::uint16_t KeyDownCode(HostKey key, const KeyModifiers& mods) {
-  // Ctrl, Alt or the logo key with a key types nothing.
+  if (mods.ctrl && !mods.alt && !mods.logo && key >= HostKey::kA && key <= HostKey::kZ) {
+    return CtrlLetterCode(static_cast<char>('a' + (static_cast<int>(key) - static_cast<int>(HostKey::kA))));
+  }
+  // Ctrl with anything else, Alt or the logo key with a key types nothing.
   if (CommandHeld(mods)) return 0;
   if (!mods.numLock || mods.shift) key = KeypadAsCursorKey(key);
   if (key >= HostKey::kF1 && key <= HostKey::kF10) {

@@ -14,6 +14,11 @@ namespace platform {
 /// the keyboard types c (non-ASCII, most control characters).
 std::uint16_t BiosCodeForChar(char c);
 
+/// What the BIOS gives for Ctrl with a letter (either case): the control
+/// character, 1 for A to 26 for Z, with the letter's scan code; 0 for
+/// anything but a letter.
+std::uint16_t CtrlLetterCode(char letter);
+
 /// A key of the host keyboard, named apart from any host library. The
 /// letters are there for key combinations; the characters a key types
 /// arrive as text.
@@ -72,7 +77,9 @@ struct KeyModifiers {
 /// The BIOS code of a key going down that gives no text (function, cursor
 /// and editing keys, Enter, Esc, Tab, Backspace, the keypad as a cursor
 /// block without NumLock or with Shift); 0 for a key whose keystroke comes
-/// as text, or none. A key with Ctrl, Alt or the logo key gives 0.
+/// as text, or none; Ctrl with a letter gives its control character with
+/// the letter's scan code (Ctrl+Z 2C1Ah). Any other key with Ctrl, and any
+/// key with Alt or the logo key, gives 0.
 std::uint16_t KeyDownCode(HostKey key, const KeyModifiers& mods);
 
 /// Whether the text that follows a key going down with these modifiers is
@@ -86,7 +93,8 @@ std::string LowerAscii(std::string s);
 /// Parses a key name as the headless script writes it: "Enter", "Esc",
 /// "Backspace", "Tab", "Space", "F1".."F10", "Shift+F1".."Shift+F10",
 /// "Left", "Right", "Up", "Down", "Home", "End", "PgUp", "PgDn", "Ins",
-/// "Del" (case-insensitive), a single printable character, or a hex code
+/// "Del", "Ctrl+A".."Ctrl+Z" (case-insensitive), a single printable
+/// character, or a hex code
 /// ("0x1C0D" or four hex digits, "1C0D"). False when the name means nothing.
 bool ParseKeyName(const std::string& name, std::uint16_t& code);
 

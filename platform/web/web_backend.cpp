@@ -184,6 +184,9 @@ class WebBackend : public HostBackend {
     if (StrokeCodes(stroke, codes) == 0) return EM_FALSE;
     self->KeyDown(stroke.key, stroke.mods);
     if (!stroke.text.empty()) self->Text(stroke.text.c_str());
+    // Ctrl with a letter reaches the program and the browser alike, so that
+    // the browser's own shortcuts (Ctrl+R, Ctrl+W) keep working.
+    if (stroke.mods.ctrl && !stroke.mods.altGr) return EM_FALSE;
     return EM_TRUE;
   }
 

@@ -60,9 +60,12 @@ TEST(DomKeysTest, KeysTypeWhatTheWindowTypes) {
       {"keypad plus types plus", Key("+", "NumpadAdd"), 0x0D2B},
       {"Shift+keypad plus still types plus", Key("+", "NumpadAdd", true), 0x0D2B},
       // Modifiers: with Ctrl, Alt or the logo key nothing is typed (browser
-      // shortcuts keep working); Ctrl and Alt together with a character is
-      // AltGr, which types.
-      {"Ctrl+R", Key("r", "KeyR", false, true), 0},
+      // shortcuts keep working), but Ctrl with a letter gives its control
+      // character; Ctrl and Alt together with a character is AltGr, which
+      // types.
+      {"Ctrl+R", Key("r", "KeyR", false, true), 0x1312},
+      {"Ctrl+Shift+Z", Key("Z", "KeyZ", true, true), 0x2C1A},
+      {"Ctrl+digit", Key("1", "Digit1", false, true), 0},
       {"Alt+F4", Key("F4", "F4", false, false, true), 0},
       {"Alt+letter", Key("x", "KeyX", false, false, true), 0},
       {"logo+letter", Key("l", "KeyL", false, false, false, true), 0},

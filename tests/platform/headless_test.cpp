@@ -106,7 +106,7 @@ TEST(KeyCodes, NamesAndCharactersGiveBiosCodes) {
       {"PgUp", 0x4900},  {"PgDn", 0x5100},  {"Del", 0x5300},       {"a", 0x1E61},   {"A", 0x1E41},
       {"z", 0x2C7A},     {"q", 0x1071},     {"m", 0x326D},         {"1", 0x0231},   {"0", 0x0B30},
       {"9", 0x0A39},     {"S", 0x1F53},     {"K", 0x254B},         {".", 0x342E},   {"~", 0x297E},
-      {"1c0d", 0x1C0D},  {"0x4800", 0x4800},
+      {"1c0d", 0x1C0D},  {"0x4800", 0x4800}, {"Ctrl+Z", 0x2C1A},    {"ctrl+y", 0x1519}, {"CTRL+a", 0x1E01},
   };
   for (const Case& c : cases) {
     std::uint16_t code = 0;
@@ -116,6 +116,8 @@ TEST(KeyCodes, NamesAndCharactersGiveBiosCodes) {
   std::uint16_t code = 0;
   EXPECT_FALSE(ParseKeyName("F11", code));
   EXPECT_FALSE(ParseKeyName("0x12345", code));
+  EXPECT_FALSE(ParseKeyName("Ctrl+1", code));
+  EXPECT_FALSE(ParseKeyName("Ctrl+", code));
   EXPECT_EQ(BiosCodeForChar('\x80'), 0);
   EXPECT_EQ(BiosCodeForChar('\x01'), 0);
   // Every printable character has a key, and its scan code is that of its

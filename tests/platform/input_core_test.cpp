@@ -42,9 +42,14 @@ TEST(KeyTranslation, KeysWithoutTextGiveTheirBiosCodes) {
       {HostKey::kKeypad4, "", 0x4B00},   {HostKey::kKeypad4, "ns", 0x4B00},    {HostKey::kKeypad4, "n", 0},
       {HostKey::kKeypad0, "", 0x5200},   {HostKey::kKeypadPeriod, "", 0x5300}, {HostKey::kKeypad9, "", 0x4900},
       {HostKey::kKeypad5, "", 0},
-      // Letters come as text; Ctrl, Alt, AltGr or the logo key give nothing.
+      // Letters come as text; Ctrl with a letter is its control character
+      // with the letter's scan code, Shift or not; Ctrl with anything else,
+      // and Alt, AltGr or the logo key give nothing.
       {HostKey::kA, "", 0},              {HostKey::kF1, "c", 0},               {HostKey::kEnter, "a", 0},
       {HostKey::kLeft, "g", 0},          {HostKey::kEscape, "l", 0},           {HostKey::kOther, "", 0},
+      {HostKey::kZ, "c", 0x2C1A},        {static_cast<HostKey>(static_cast<int>(HostKey::kA) + 24), "c", 0x1519},           {HostKey::kA, "c", 0x1E01},
+      {HostKey::kZ, "cs", 0x2C1A},       {HostKey::kZ, "ca", 0},               {HostKey::kZ, "cl", 0},
+      {HostKey::kZ, "cg", 0},            {HostKey::kEnter, "c", 0},            {HostKey::kKeypad4, "c", 0},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(KeyDownCode(c.key, Mods(c.mods)), c.code) << static_cast<int>(c.key) << " " << c.mods;

@@ -353,8 +353,9 @@ TEST_F(SdlWindowTest, ModifiedAndKeypadKeysGiveTheirBiosCodesAndNoStrayCharacter
     std::vector<std::uint16_t> expect;
   };
   const Case cases[] = {
-      // Ctrl, Alt and the logo key with a printable key type nothing.
-      {"ctrl+1 ctrl+a alt+a alt+1 super+b ctrl+shift+x b", {0x3062}},
+      // Ctrl with a letter gives its control character (Shift or not);
+      // otherwise Ctrl, Alt and the logo key with a printable key type nothing.
+      {"ctrl+1 ctrl+a alt+a alt+1 super+b ctrl+shift+x b ctrl+z ctrl+y", {0x1E01, 0x2D18, 0x3062, 0x2C1A, 0x1519}},
       // The keypad without NumLock is the cursor block.
       {"KP_Left KP_Right KP_Up KP_Down KP_Home KP_End KP_Prior KP_Next KP_Delete KP_Insert KP_Enter",
        {0x4B00, 0x4D00, 0x4800, 0x5000, 0x4700, 0x4F00, 0x4900, 0x5100, 0x5300, 0x5200, 0x1C0D}},
