@@ -143,6 +143,11 @@ void SurfaceChanged() {
   if (s.videoOpen) s.backend->SurfaceChanged();
 }
 
+void PresentNow() {
+  PlatformState& s = State();
+  if (s.videoOpen) s.backend->PresentNow();
+}
+
 void SetPaletteBlock(int first, int count, const std::uint8_t* rgb6) {
   if (rgb6 == nullptr || count < 1) return;
   Surface& surface = GetSurface();

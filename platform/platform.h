@@ -54,6 +54,9 @@ class Backend {
   virtual void CloseScreen() = 0;
   /// Called after the surface changed; the backend presents at its pace.
   virtual void SurfaceChanged() = 0;
+  /// Shows a changed surface now, outside the backend's pace (a finished
+  /// picture the user waits for). A backend without a pace needs nothing.
+  virtual void PresentNow() {}
   /// Whether a mouse (driver) exists.
   virtual bool MousePresent() = 0;
   /// The driver reset: clears the motion counters.
@@ -117,6 +120,9 @@ Surface& GetSurface();
 /// Marks the surface changed (drawing calls this): bumps the generation and
 /// tells the backend when the screen is open.
 void SurfaceChanged();
+/// Shows the surface at once when it changed since it was last shown; the
+/// backend's frame cap holds for everything else. Harmless when not open.
+void PresentNow();
 /// Sets count palette entries from first, 3 bytes each, 6-bit components
 /// (the DAC keeps the low 6 bits of each byte). Entries outside 0..255 are
 /// ignored; a null rgb6 or a count below 1 does nothing.
@@ -187,6 +193,10 @@ constexpr std::uint16_t kPgUp = 0x4900;
 constexpr std::uint16_t kPgDn = 0x5100;
 constexpr std::uint16_t kIns = 0x5200;
 constexpr std::uint16_t kDel = 0x5300;
+/// Ctrl with a letter: the control character (1 for A .. 26 for Z) with the
+/// letter's scan code, as the BIOS gives it.
+constexpr std::uint16_t kCtrlY = 0x1519;
+constexpr std::uint16_t kCtrlZ = 0x2C1A;
 /// F1..F10 (n from 1 to 10): consecutive scan codes from 3Bh.
 constexpr std::uint16_t FunctionKey(int n) { return static_cast<std::uint16_t>(kF1 + ((n - 1) << 8)); }
 /// Shift+F1..Shift+F10: consecutive scan codes from 54h.

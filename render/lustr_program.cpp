@@ -10,6 +10,7 @@
 #include "platform/graphics.h"
 #include "platform/heap.h"
 #include "platform/platform.h"
+#include "render/edit_session.h"
 #include "render/render_pass.h"
 #include "render/shading.h"
 #include "render/texture.h"
@@ -31,6 +32,7 @@ void ResetProgramState() {
   platform::HeapFree(p.blocks.transmitted);
   p = ProgramState{};
   ResetRenderPassState();
+  ResetEditSessionState();
 }
 
 void ResetAllModules() {

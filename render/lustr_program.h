@@ -87,6 +87,9 @@ struct ProgramState {
   std::uint8_t exportTarget = kDefaultExportTarget;
   std::int16_t precision = 2;
   bool transmitIsFlag = false;
+  // PREVIEW LIVE: every change renders the preview at once; otherwise
+  // (PREVIEW CLICK, or no such line) only the right button renders.
+  bool livePreview = false;
   common::Rect dialogRect;
   std::string textureName;
   std::string outputName;

@@ -6,6 +6,7 @@
 #include "platform/platform.h"
 #include "render/dialogs.h"
 #include "render/dialog_repaint.h"
+#include "render/edit_session.h"
 #include "render/export.h"
 #include "render/lustr_program.h"
 #include "render/render_pass.h"
@@ -48,14 +49,16 @@ void RunMainLoop() {
     gui::SetCursorShape(kBusyCursor);
     RenderPreview();
     gui::SetCursorShape(kArrowCursor);
+    PreviewShown();
     bool firstPass = true;
     bool lastPass = false;
     while (!lastPass) {
       if (!firstPass) {
         gui::Widget* selected = nullptr;
         if (p.mainMenu->Run(selected)) {
-          DispatchWidget(selected, lastPass);
+          HandleSelected(selected, lastPass);
         } else {
+          EndFinishedDrag();
           lastPass = true;
           // A closed window ends the program the way the quit button does.
           if (platform::QuitRequested()) p.quitRequested = true;
@@ -63,6 +66,7 @@ void RunMainLoop() {
       }
       firstPass = false;
       SyncTextureWidgets(p.mainMenu);
+      RenderIfChanged();
       DiscardStaleKey();
     }
   }

@@ -112,7 +112,8 @@ void RenderOptimal() {
   colour::QuantInit(kPreviewColours, kPreviewFirstIndex);
   if (!CountColours()) {
     r.overflow = true;
-    Beep();
+    r.countOverflow = true;
+    if (!r.quietOverflow) Beep();
   }
   if (!r.overflow && colour::QuantBuildPalette() < 0) r.overflow = true;
   // More colours than entries 1..228 would overwrite the swatches and the
@@ -157,7 +158,9 @@ void ResetRenderPassState() { State() = RenderPassState{}; }
 
 void RenderPreview() {
   RenderPassState& r = State();
+  ++r.renders;
   r.overflow = false;
+  r.countOverflow = false;
   if (!r.ditherMode && r.colourStore != nullptr) {
     RenderOptimal();
   } else {

@@ -18,6 +18,7 @@
 #include "platform/heap.h"
 #include "render/command_line.h"
 #include "render/desktop.h"
+#include "render/edit_session.h"
 #include "render/export_text.h"
 #include "render/lustr_program.h"
 #include "render/main_loop.h"
@@ -181,6 +182,7 @@ int RunRenderer(const std::vector<std::string>& args) {
   p.exportTarget = kDefaultExportTarget;
   p.precision = 2;
   p.transmitIsFlag = false;
+  p.livePreview = false;
   TextureTable& textures = Textures().textures;
   textures[kLightTexture] = StartupTexture(kLightTexture);
   textures[kFloorTexture] = StartupTexture(kFloorTexture);
@@ -247,6 +249,7 @@ int RunRenderer(const std::vector<std::string>& args) {
 
   p.mainMenu = gui::LoadMenu(p.configFile, "RENDER");
   if (p.mainMenu == nullptr) return FinishProgram(kExitNoMenu);
+  StartEditSession(*p.mainMenu);
 
   if (gui::Widget* w = p.mainMenu->FindById(ids::kSphere)) w->SetColour(kSwatchBase + kSphereTexture);
   if (gui::Widget* w = p.mainMenu->FindById(ids::kFloor)) w->SetColour(kSwatchBase + kFloorTexture);

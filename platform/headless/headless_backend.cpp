@@ -28,6 +28,11 @@ void HeadlessBackend::CloseScreen() { open_ = false; }
 
 void HeadlessBackend::SurfaceChanged() { ++changes_; }
 
+void HeadlessBackend::PresentNow() {
+  ++presentsNow_;
+  lastPresentNowUs_ = nowUs_;
+}
+
 bool HeadlessBackend::MousePresent() { return mousePresent_; }
 
 void HeadlessBackend::MouseReset() {

@@ -58,6 +58,7 @@ class HeadlessBackend : public Backend {
   bool OpenScreen(const Surface& surface, const std::string& title, std::string& error) override;
   void CloseScreen() override;
   void SurfaceChanged() override;
+  void PresentNow() override;
   bool MousePresent() override;
   void MouseReset() override;
   std::uint16_t MouseButtons() override;
@@ -112,6 +113,10 @@ class HeadlessBackend : public Backend {
   /// The 6-bit r, g, b of a palette entry.
   void PaletteEntry(int index, std::uint8_t& r, std::uint8_t& g, std::uint8_t& b) const;
   std::uint64_t SurfaceChanges() const { return changes_; }
+  /// Pictures the program asked to show at once, and the virtual time of
+  /// the last one (microseconds).
+  std::uint64_t PresentsNow() const { return presentsNow_; }
+  std::uint64_t LastPresentNowUs() const { return lastPresentNowUs_; }
   const std::vector<ToneRecord>& Tones() const { return tones_; }
   const std::vector<int>& Delays() const { return delays_; }
   std::uint64_t NowUs() const { return nowUs_; }
@@ -155,6 +160,8 @@ class HeadlessBackend : public Backend {
 
   std::uint64_t nowUs_ = 0;
   std::uint64_t changes_ = 0;
+  std::uint64_t presentsNow_ = 0;
+  std::uint64_t lastPresentNowUs_ = 0;
   std::vector<ToneRecord> tones_;
   std::vector<int> delays_;
   std::vector<std::string> screenshots_;

@@ -186,6 +186,8 @@ class SdlBackend : public WindowedBackend {
 
   void SurfaceChanged() override {}
 
+  void PresentNow() override { PresentIfChanged(true); }
+
   void ToneOn(int hz) override {
     if (!OpenAudio()) return;
     tone_.hz.store(hz);

@@ -14,6 +14,7 @@
 #include "colour/palette.h"
 #include "colour/quantiser.h"
 #include "platform/platform.h"
+#include "platform/screenshot.h"
 #include "precalc/scene_file.h"
 #include "render/lustr_program.h"
 #include "render/texture.h"
@@ -267,6 +268,29 @@ int PreviewMismatches(const ExpectedPreview& e) {
     if (!same && ++wrong <= 5) {
       ADD_FAILURE() << "pixel (" << i % 101 << ", " << i / 101 << "): index " << int(screen[i]) << " expected "
                     << int(e.indices[i]);
+    }
+  }
+  return wrong;
+}
+
+int ShotPreviewMismatches(const std::vector<std::uint8_t>& rgb, int width, const ExpectedPreview& e) {
+  // The 8-bit colour a 6-bit DAC value shows as.
+  const auto shown = [](int c8) { return platform::Expand6(static_cast<std::uint8_t>(c8 >> 2)); };
+  int wrong = 0;
+  for (int y = 0; y < 67; ++y) {
+    for (int x = 0; x < 101; ++x) {
+      const std::size_t i = static_cast<std::size_t>(y * 101 + x);
+      const std::size_t at = (static_cast<std::size_t>(y + 9) * static_cast<std::size_t>(width) + (x + 9)) * 3;
+      if (at + 2 >= rgb.size()) return wrong + 1;
+      bool same = true;
+      for (std::size_t k = 0; k < 3; ++k) {
+        const int want = e.indices[i] == 0 ? shown(118) : shown(e.colours[i * 3 + k]);
+        same = same && rgb[at + k] == want;
+      }
+      if (!same && ++wrong <= 5) {
+        ADD_FAILURE() << "shot pixel (" << x << ", " << y << "): " << int(rgb[at]) << "," << int(rgb[at + 1]) << ","
+                      << int(rgb[at + 2]);
+      }
     }
   }
   return wrong;

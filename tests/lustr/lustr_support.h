@@ -128,6 +128,11 @@ ExpectedPreview ExpectDithered(const std::string& sceneFile, const render::Textu
 // (the first few are reported as test failures).
 int PreviewMismatches(const ExpectedPreview& e);
 
+// Pixels of the preview in an RGB screenshot (width pixels a line) whose
+// colour differs from e through the 6-bit palette; index 0 must show the
+// background (118, 118, 118). The first few are reported as failures.
+int ShotPreviewMismatches(const std::vector<std::uint8_t>& rgb, int width, const ExpectedPreview& e);
+
 // Reads an 8-bit RGB PNG screenshot; false when it cannot.
 bool ReadPng(const std::string& path, int& width, int& height, std::vector<std::uint8_t>& rgb);
 
