@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
-# Kills GLAZBAKE's scene save and LUSTR's options save at every one of their
-# system calls in turn (strace's fault injection, SIGKILL) and checks after
-# each kill that the file holds either its old bytes or the whole new ones,
-# and that the next save removes whatever the killed one left behind.
+# Kills GLAZBAKE's scene save and LUSTR's options save (over a sound options
+# file, and over one it refuses and keeps as LUSTR.OPT.BAK) at every one of
+# their system calls in turn (strace's fault injection, SIGKILL) and checks
+# after each kill that the file holds either its old bytes or the whole new
+# ones, and that the next save removes whatever the killed one left behind.
 #   bash tools/kill_check.sh [build directory]
 set -uo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
@@ -51,23 +52,39 @@ glazbake_point() {
   rm -rf "$dir"
 }
 
+# $3: the options file LUSTR finds, old.opt (sound) or refused.opt (one of a
+# later version, which the quit keeps as LUSTR.OPT.BAK before it saves).
 lustr_point() {
-  local name="$1" when="$2" dir
+  local name="$1" when="$2" start="$3" dir
   dir="$(mktemp -d "$work/l.XXXXXX")"
   cp "$work/LUSTR.CFG" "$work/new.pre" "$work/script.txt" "$dir/" && mv "$dir/new.pre" "$dir/TRACE.PRE"
-  cp "$work/old.opt" "$dir/LUSTR.OPT"
+  cp "$work/$start" "$dir/LUSTR.OPT"
   { (cd "$dir" && LUSTR_BACKEND=headless LUSTR_SCRIPT=script.txt timeout 20 strace -f -o /dev/null \
     -e trace="$name" -e inject="$name:signal=KILL:when=$when" "$bin/render/lustr" >/dev/null 2>&1 </dev/null); } 2>/dev/null
   local code=$?
-  [ -n "$(others "$dir")" ] && echo "$name#$when" >>"$work/leftovers"
-  if [ "$code" -ne 137 ]; then echo "lustr $name#$when: not killed (exit $code)"; return 1; fi
-  if ! cmp -s "$dir/LUSTR.OPT" "$work/old.opt" && ! cmp -s "$dir/LUSTR.OPT" "$work/new.opt"; then
-    echo "lustr $name#$when: LUSTR.OPT is neither the old nor the new options"; return 1
+  [ -n "$(others "$dir" | grep -v -x LUSTR.OPT.BAK)" ] && echo "$name#$when" >>"$work/leftovers"
+  if [ "$code" -ne 137 ]; then echo "lustr $start $name#$when: not killed (exit $code)"; return 1; fi
+  if [ "$start" = old.opt ]; then
+    if ! cmp -s "$dir/LUSTR.OPT" "$work/old.opt" && ! cmp -s "$dir/LUSTR.OPT" "$work/$start.new"; then
+      echo "lustr $start $name#$when: LUSTR.OPT is neither the old nor the new options"; return 1
+    fi
+  elif ! cmp -s "$dir/LUSTR.OPT" "$work/refused.opt"; then
+    # Once the refused file has moved aside it must be whole there, and the
+    # options file is missing or whole.
+    if ! cmp -s "$dir/LUSTR.OPT.BAK" "$work/refused.opt" ||
+      { [ -e "$dir/LUSTR.OPT" ] && ! cmp -s "$dir/LUSTR.OPT" "$work/$start.new"; }; then
+      echo "lustr $start $name#$when: the refused file was lost or the new one is damaged"; return 1
+    fi
   fi
   (cd "$dir" && LUSTR_BACKEND=headless LUSTR_SCRIPT=script.txt timeout 20 "$bin/render/lustr" >/dev/null 2>&1 </dev/null)
   code=$?
-  if [ "$code" -ne 99 ] || ! cmp -s "$dir/LUSTR.OPT" "$work/new.opt" || [ -n "$(others "$dir")" ]; then
-    echo "lustr $name#$when: after the next save (exit $code): $(others "$dir" | tr '\n' ' ')"; return 1
+  local left
+  left="$(others "$dir" | grep -v -x LUSTR.OPT.BAK)"
+  if [ "$code" -ne 99 ] || ! cmp -s "$dir/LUSTR.OPT" "$work/$start.new" || [ -n "$left" ]; then
+    echo "lustr $start $name#$when: after the next save (exit $code): $left"; return 1
+  fi
+  if [ "$start" = refused.opt ] && ! cmp -s "$dir/LUSTR.OPT.BAK" "$work/refused.opt"; then
+    echo "lustr $start $name#$when: the refused file is not kept as LUSTR.OPT.BAK"; return 1
   fi
   rm -rf "$dir"
 }
@@ -96,17 +113,35 @@ cp "$work/old.opt" "$ref/LUSTR.OPT"
 [ $? -eq 99 ] || { echo "LUSTR's reference run failed"; exit 1; }
 cp "$ref/LUSTR.OPT" "$work/new.opt"
 cmp -s "$work/old.opt" "$work/new.opt" && { echo "the reference options did not change"; exit 1; }
-# The save starts where the options file is looked up again after it was read.
-awk '/openat\(.*"LUSTR.OPT", O_RDONLY/ { read = 1; next } read && /"LUSTR.OPT"/ { print; exit }' \
-  "$work/lustr.trace" >"$work/lustr.start"
-[ -s "$work/lustr.start" ] || { echo "no options save in LUSTR's trace"; exit 1; }
-save_points "$work/lustr.trace" "$(sed 's/[][\\.*^$(){}?+|/]/\\&/g' "$work/lustr.start")" >"$work/lustr.points"
+# The same file with a version LUSTR does not know.
+{ printf 'LSTO\000\002'; tail -c +7 "$work/old.opt"; } >"$work/refused.opt"
+
+# The save starts where the options file is looked up again after it was
+# read: "old.opt NAME N" for every system call from there on.
+lustr_points() {
+  rm -f "$ref"/*
+  cp "$work/LUSTR.CFG" "$work/new.pre" "$work/script.txt" "$ref/" && mv "$ref/new.pre" "$ref/TRACE.PRE"
+  cp "$work/$1" "$ref/LUSTR.OPT"
+  (cd "$ref" && LUSTR_BACKEND=headless LUSTR_SCRIPT=script.txt strace -f -o "$work/lustr.trace" \
+    "$bin/render/lustr" >/dev/null </dev/null)
+  [ $? -eq 99 ] || { echo "LUSTR's reference run with $1 failed"; return 1; }
+  cp "$ref/LUSTR.OPT" "$work/$1.new"
+  local start
+  start="$(awk '/openat\(.*"LUSTR.OPT", O_RDONLY/ { read = 1; next } read && /"LUSTR.OPT"/ { print; exit }' \
+    "$work/lustr.trace")"
+  [ -n "$start" ] || { echo "no options save in LUSTR's trace"; return 1; }
+  save_points "$work/lustr.trace" "$(printf '%s' "$start" | sed 's/[][\\.*^$(){}?+|/]/\\&/g')" | sed "s/^/$1 /"
+}
+lustr_points old.opt >"$work/lustr.points" || exit 1
+lustr_points refused.opt >"$work/refused.points" || exit 1
 
 failed=0
 echo "GLAZBAKE's save: $(wc -l <"$work/glazbake.points") system calls"
 xargs -P "$jobs" -L 1 bash -c 'glazbake_point "$@"' _ <"$work/glazbake.points" || failed=1
 echo "LUSTR's options save: $(wc -l <"$work/lustr.points") system calls"
-xargs -P "$jobs" -L 1 bash -c 'lustr_point "$@"' _ <"$work/lustr.points" || failed=1
+xargs -P "$jobs" -L 1 bash -c 'lustr_point "$2" "$3" "$1"' _ <"$work/lustr.points" || failed=1
+echo "LUSTR's save over a refused options file: $(wc -l <"$work/refused.points") system calls"
+xargs -P "$jobs" -L 1 bash -c 'lustr_point "$2" "$3" "$1"' _ <"$work/refused.points" || failed=1
 if [ "$failed" -ne 0 ]; then
   echo "a killed save damaged a file or left something behind"
   exit 1
