@@ -5,9 +5,12 @@
 
 #include <cmath>
 #include <cstdint>
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
+
+#include <unistd.h>
 
 #include "colour/palette.h"
 #include "colour/quantiser.h"
@@ -15,6 +18,9 @@
 #include "platform/graphics.h"
 #include "platform/headless/headless_backend.h"
 #include "platform/platform.h"
+#include "render/shading.h"
+#include "render/texture.h"
+#include "tests/lustr/baked_scene.h"
 
 namespace {
 
@@ -153,6 +159,67 @@ void BM_QuantiserPassGrainy(benchmark::State& state) {
   state.counters["depthLimit"] = colour::Quant().depthLimit;
 }
 BENCHMARK(BM_QuantiserPassGrainy)->Unit(benchmark::kMicrosecond);
+
+// The preview GLAZBAKE's scene gives with a reflecting, refracting glass
+// sphere, shaded row by row as the render pass does; empty when GLAZBAKE
+// cannot make the scene.
+std::vector<PreviewPixel> GlassPreview() {
+  std::vector<PreviewPixel> image;
+  std::error_code ec;
+  const std::filesystem::path dir =
+      std::filesystem::temp_directory_path(ec) / ("bench_colour_" + std::to_string(::getpid()));
+  std::filesystem::remove_all(dir, ec);
+  std::filesystem::create_directories(dir, ec);
+  lustr_test::LoadedScene scene;
+  if (lustr_test::BakeScene(dir) && scene.Load((dir / "TRACE.PRE").string())) {
+    render::TextureTable textures = render::StartupTextures();
+    render::TextureParams& sphere = textures[render::kSphereTexture];
+    sphere.alpha = 160;
+    sphere.refraction = 200;
+    sphere.transmit = 100;
+    sphere.reflection = 128;
+    image.resize(kWidth * kHeight);
+    for (int y = 0; y < kHeight; ++y) {
+      for (int x = 0; x < kWidth; ++x) {
+        PreviewPixel& p = image[static_cast<std::size_t>(y * kWidth + x)];
+        const std::uint8_t code = precalc::GetRayPar(scene.scene.blocks.primary, x, y).surface;
+        render::Rgb c{};
+        p.hit = render::ShadePixel(scene.scene, textures, x, y, code, c);
+        p.colour = {c.red, c.green, c.blue};
+      }
+    }
+  }
+  std::filesystem::remove_all(dir, ec);
+  return image;
+}
+
+// The optimal-map pass of the glass sphere's render: over a thousand
+// colours, so the reductions dominate.
+void BM_QuantiserPassGlassImage(benchmark::State& state) {
+  static const std::vector<PreviewPixel> image = GlassPreview();
+  if (image.empty()) {
+    state.SkipWithError("GLAZBAKE did not make a scene");
+    return;
+  }
+  std::vector<std::uint8_t> indices(image.size());
+  std::int16_t colours = 0;
+  for (auto _ : state) {
+    colour::QuantInit(228, 1);
+    for (const PreviewPixel& p : image) {
+      if (!colour::QuantAddColour(p.colour.red, p.colour.green, p.colour.blue)) {
+        state.SkipWithError("quantiser out of memory");
+      }
+    }
+    colours = colour::QuantBuildPalette();
+    for (std::size_t i = 0; i < image.size(); ++i) {
+      const colour::Rgb c = image[i].colour;
+      indices[i] = image[i].hit ? static_cast<std::uint8_t>(colour::QuantMapColour(c.red, c.green, c.blue)) : 0;
+    }
+    benchmark::DoNotOptimize(indices.data());
+  }
+  state.counters["colours"] = colours;
+}
+BENCHMARK(BM_QuantiserPassGlassImage)->Unit(benchmark::kMicrosecond);
 
 // The dither pass with indices computed into rows and each row copied.
 void BM_DitherRows(benchmark::State& state) {

@@ -62,7 +62,7 @@ void SetUpPreview(PreviewSetup& s, const fs::path& dir) {
   render::RenderPass().colourStore = s.store.data();
 }
 
-void RenderBench(benchmark::State& state, bool dither) {
+void RenderBench(benchmark::State& state, bool dither, const render::TextureTable& textures) {
   const fs::path dir = Workspace();
   if (dir.empty()) {
     state.SkipWithError("GLAZBAKE did not make a scene");
@@ -75,6 +75,7 @@ void RenderBench(benchmark::State& state, bool dither) {
     return;
   }
   render::RenderPass().ditherMode = dither;
+  render::Textures().textures = textures;
   for (auto _ : state) {
     render::RenderPreview();
     benchmark::DoNotOptimize(platform::GetSurface().pixels[20 * 320 + 20]);
@@ -82,11 +83,26 @@ void RenderBench(benchmark::State& state, bool dither) {
   render::ResetAllModules();
 }
 
-void BM_RenderPreviewOptimalMap(benchmark::State& state) { RenderBench(state, false); }
+// A reflecting, refracting glass sphere: every pixel traces all four rays
+// and the image has far more colours for the quantiser to reduce.
+render::TextureTable GlassSphere() {
+  render::TextureTable textures = render::StartupTextures();
+  render::TextureParams& sphere = textures[render::kSphereTexture];
+  sphere.alpha = 160;
+  sphere.refraction = 200;
+  sphere.transmit = 100;
+  sphere.reflection = 128;
+  return textures;
+}
+
+void BM_RenderPreviewOptimalMap(benchmark::State& state) { RenderBench(state, false, render::StartupTextures()); }
 BENCHMARK(BM_RenderPreviewOptimalMap)->Unit(benchmark::kMicrosecond);
 
-void BM_RenderPreviewDithered(benchmark::State& state) { RenderBench(state, true); }
+void BM_RenderPreviewDithered(benchmark::State& state) { RenderBench(state, true, render::StartupTextures()); }
 BENCHMARK(BM_RenderPreviewDithered)->Unit(benchmark::kMicrosecond);
+
+void BM_RenderPreviewOptimalMapGlassSphere(benchmark::State& state) { RenderBench(state, false, GlassSphere()); }
+BENCHMARK(BM_RenderPreviewOptimalMapGlassSphere)->Unit(benchmark::kMicrosecond);
 
 // Standard output goes to /dev/null while the program talks.
 class QuietStdout {

@@ -84,8 +84,20 @@ void BM_ShadingPassGlassSphere(benchmark::State& state) {
   ShadingPass(state, textures);
 }
 
+// The slider's ends: brilliance 100 and phong size 200 on both surfaces,
+// the longest exponent chains the main menu can ask for.
+void BM_ShadingPassHighestExponents(benchmark::State& state) {
+  render::TextureTable textures = render::StartupTextures();
+  for (int i : {render::kFloorTexture, render::kSphereTexture}) {
+    textures[static_cast<std::size_t>(i)].brilliance = 100;
+    textures[static_cast<std::size_t>(i)].phongSize = 200;
+  }
+  ShadingPass(state, textures);
+}
+
 BENCHMARK(BM_ShadingPassDefaultTextures)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_ShadingPassGlassSphere)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_ShadingPassHighestExponents)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 

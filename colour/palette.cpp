@@ -15,15 +15,6 @@ PaletteState& State() {
 
 bool ValidIndex(std::int16_t index) { return index >= 0 && index <= 255; }
 
-// Cube level of one component: p = v * 5 (at most 1275, so 16 bits hold
-// it); the high byte of p is the level, and the low byte against the
-// matrix value decides whether to go one level up.
-std::uint8_t CubeLevel(std::uint8_t v, std::uint8_t t) {
-  const std::uint16_t p = static_cast<std::uint16_t>(v * 5u);
-  const std::uint8_t level = static_cast<std::uint8_t>(p >> 8);
-  return static_cast<std::uint8_t>(level + (t < (p & 0xFFu) ? 1u : 0u));
-}
-
 }  // namespace
 
 PaletteState& Palette() { return State(); }
@@ -74,12 +65,6 @@ void SetColourCubePalette() {
     }
   }
   ApplyPalette(0, 255);
-}
-
-std::uint8_t DitherIndex(std::int16_t x, std::int16_t y, std::uint8_t red, std::uint8_t green,
-                         std::uint8_t blue) {
-  const std::uint8_t t = kBayerMatrix[((y & 15) << 4) + (x & 15)];
-  return static_cast<std::uint8_t>(1 + 36 * CubeLevel(red, t) + 6 * CubeLevel(green, t) + CubeLevel(blue, t));
 }
 
 void PutDitheredPixel(std::int16_t x, std::int16_t y, std::uint8_t red, std::uint8_t green,

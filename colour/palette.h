@@ -59,8 +59,20 @@ void SetColourCubePalette();
 // The cube entry (1..216) that the ordered dither picks for a colour at
 // screen position (x, y): per component p = v * 5, level p div 256, one
 // level up where the matrix value is below p mod 256.
-std::uint8_t DitherIndex(std::int16_t x, std::int16_t y, std::uint8_t red, std::uint8_t green,
-                         std::uint8_t blue);
+// Inline: the dithered preview calls it for every pixel.
+inline std::uint8_t CubeLevel(std::uint8_t v, std::uint8_t t) {
+  // p = v * 5 is at most 1275, so 16 bits hold it; the high byte of p is
+  // the level, and the low byte against the matrix value decides whether
+  // to go one level up.
+  const std::uint16_t p = static_cast<std::uint16_t>(v * 5u);
+  const std::uint8_t level = static_cast<std::uint8_t>(p >> 8);
+  return static_cast<std::uint8_t>(level + (t < (p & 0xFFu) ? 1u : 0u));
+}
+inline std::uint8_t DitherIndex(std::int16_t x, std::int16_t y, std::uint8_t red, std::uint8_t green,
+                                std::uint8_t blue) {
+  const std::uint8_t t = kBayerMatrix[((y & 15) << 4) + (x & 15)];
+  return static_cast<std::uint8_t>(1 + 36 * CubeLevel(red, t) + 6 * CubeLevel(green, t) + CubeLevel(blue, t));
+}
 // Plots DitherIndex(x, y, ...) at (x, y) with gui::PlotPixel.
 void PutDitheredPixel(std::int16_t x, std::int16_t y, std::uint8_t red, std::uint8_t green,
                       std::uint8_t blue);

@@ -242,6 +242,14 @@ bool QuantAddColour(std::uint8_t red, std::uint8_t green, std::uint8_t blue) {
   return true;
 }
 
+bool QuantAddRun(std::uint8_t red, std::uint8_t green, std::uint8_t blue, std::uint32_t n) {
+  if (n == 0) return true;
+  if (!QuantAddColour(red, green, blue)) return false;
+  // The pixel is the pending colour now: the rest of the run only counts.
+  State().runLength += n - 1;
+  return true;
+}
+
 std::int16_t QuantBuildPalette() {
   QuantState& s = State();
   if (s.failed) return -1;

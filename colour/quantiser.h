@@ -55,6 +55,11 @@ bool QuantInit(std::int16_t maxColours, std::uint16_t firstIndex);
 // QuantBuildPalette (the pixel is not counted).
 bool QuantAddColour(std::uint8_t red, std::uint8_t green, std::uint8_t blue);
 
+// Counts a run of n (at least 1) pixels of one colour: the same as n calls
+// of QuantAddColour, and false exactly when the first of them would be
+// (the others only lengthen the pending run).
+bool QuantAddRun(std::uint8_t red, std::uint8_t green, std::uint8_t blue, std::uint32_t n);
+
 // Numbers the colours and fills the palette. The number of colours, or -1
 // when memory ran out (now or in an earlier QuantAddColour), or when not
 // even one colour could be placed at firstIndex (firstIndex above 255).

@@ -188,6 +188,11 @@ void PlotPixelRow(const std::uint8_t* pixels, std::int16_t x, std::int16_t y, st
   for (int i = 0; i < n; ++i) platform::PutPixel(x + i, y, pixels[i]);
 }
 
+void PlotPixelRows(const std::uint8_t* pixels, std::int16_t stride, std::int16_t x, std::int16_t y, std::int16_t n,
+                   std::int16_t rows) {
+  platform::WriteRows(pixels, stride, x, y, n, rows);
+}
+
 void DrawLineBy(std::int16_t dx, std::int16_t dy) { platform::LineRel(dx, dy); }
 
 std::int32_t SavedImageSize(std::int16_t x1, std::int16_t y1, std::int16_t x2, std::int16_t y2) {

@@ -53,6 +53,11 @@ void FillRect(Rect r);
 void ClearScreen();
 void PlotPixel(std::int16_t x, std::int16_t y, std::int16_t colour);
 void PlotPixelRow(const std::uint8_t* pixels, std::int16_t x, std::int16_t y, std::int16_t n);
+// rows rows of n pixels, row j from pixels + j * stride to (x, y + j), in
+// one copy with one change notice whatever the mode (the picture is the one
+// PlotPixelRow gives row by row). A stride of 0 repeats one row.
+void PlotPixelRows(const std::uint8_t* pixels, std::int16_t stride, std::int16_t x, std::int16_t y, std::int16_t n,
+                   std::int16_t rows);
 void DrawLineBy(std::int16_t dx, std::int16_t dy);
 std::int32_t SavedImageSize(std::int16_t x1, std::int16_t y1, std::int16_t x2, std::int16_t y2);
 // The largest saved image one memory block held on the old machine.

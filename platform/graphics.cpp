@@ -237,14 +237,31 @@ void PutImage(int x, int y, const void* buffer) {
   SurfaceChanged();
 }
 
-void WriteRow(const std::uint8_t* pixels, int x, int y, int n) {
-  Surface& s = GetSurface();
-  if (pixels == nullptr || n <= 0 || y < 0 || y >= s.height) return;
+namespace {
+
+// One row into the surface, clipped; false when nothing of it is on the screen.
+bool CopyRow(Surface& s, const std::uint8_t* pixels, int x, std::int64_t y, int n) {
+  if (y < 0 || y >= s.height) return false;
   const std::int64_t i0 = std::max<std::int64_t>(0, -static_cast<std::int64_t>(x));
   const std::int64_t i1 = std::min<std::int64_t>(n, s.width - static_cast<std::int64_t>(x));
-  if (i0 >= i1) return;
-  std::memcpy(s.pixels + static_cast<std::int64_t>(y) * s.width + x + i0, pixels + i0, static_cast<std::size_t>(i1 - i0));
-  SurfaceChanged();
+  if (i0 >= i1) return false;
+  std::memcpy(s.pixels + y * s.width + x + i0, pixels + i0, static_cast<std::size_t>(i1 - i0));
+  return true;
+}
+
+}  // namespace
+
+void WriteRow(const std::uint8_t* pixels, int x, int y, int n) { WriteRows(pixels, 0, x, y, n, 1); }
+
+void WriteRows(const std::uint8_t* pixels, int stride, int x, int y, int n, int rows) {
+  Surface& s = GetSurface();
+  if (pixels == nullptr || n <= 0 || rows <= 0) return;
+  bool changed = false;
+  for (int j = 0; j < rows; ++j) {
+    const std::uint8_t* row = pixels + static_cast<std::ptrdiff_t>(j) * stride;
+    if (CopyRow(s, row, x, static_cast<std::int64_t>(y) + j, n)) changed = true;
+  }
+  if (changed) SurfaceChanged();
 }
 
 }  // namespace platform

@@ -69,4 +69,9 @@ void PutImage(int x, int y, const void* buffer);
 /// row: a row never runs on into the next line.
 void WriteRow(const std::uint8_t* pixels, int x, int y, int n);
 
+/// Copies rows rows of n pixel bytes into the surface, row j from
+/// pixels + j * stride to (x, y + j), each clipped as WriteRow clips; one
+/// change notice for the whole block. A stride of 0 repeats one row.
+void WriteRows(const std::uint8_t* pixels, int stride, int x, int y, int n, int rows);
+
 }  // namespace platform

@@ -1,6 +1,7 @@
 #include "render/render_pass.h"
 
-#include <cstring>
+#include <array>
+#include <cstddef>
 
 #include "colour/palette.h"
 #include "colour/quantiser.h"
@@ -10,7 +11,9 @@
 #include "platform/heap.h"
 #include "platform/platform.h"
 #include "precalc/scene_file.h"
+#include "render/preview_shading.h"
 #include "render/shading.h"
+#include "render/texture.h"
 
 namespace render {
 
@@ -23,13 +26,27 @@ RenderPassState& State() {
   return state;
 }
 
-std::uint8_t PrimarySurface(int x, int y) {
-  const std::uint8_t* primary = Shading().scene.blocks.primary;
-  if (primary == nullptr) return precalc::kSurfaceNone;
-  return precalc::GetRayPar(primary, x, y).surface;
+std::uint8_t* StoreEntry(int x, int y) { return State().colourStore + x * kStoreColumn + y * 4; }
+
+// One render's shaded picture and, for the dithered one, its indices, row
+// after row. Kept by the module: the design's memory model is the heap of
+// the index buffer, and this is not part of it.
+struct Frame {
+  std::array<Rgb, kPreviewPixels> colours{};
+  std::array<std::uint8_t, kPreviewPixels> indices{};
+};
+
+Frame& Pixels() {
+  static Frame frame;
+  return frame;
 }
 
-std::uint8_t* StoreEntry(int x, int y) { return State().colourStore + x * kStoreColumn + y * 4; }
+// Shades every pixel with the program's textures into Pixels().colours.
+const PreparedScene& ShadeAll() {
+  const PreparedScene& prepared = PreparedShadingScene();
+  ShadePreview(prepared, Shading().scene.flags, Textures().textures, Pixels().colours.data(), Shading().path);
+  return prepared;
+}
 
 void Beep() {
   platform::ToneOn(kBeepHz);
@@ -37,29 +54,57 @@ void Beep() {
   platform::ToneOff();
 }
 
-// Shades every pixel into the quantiser and the colour store. False when
-// the quantiser ran out of memory; the pass then stops at that pixel.
-bool CountColours() {
-  for (int y = 0; y < kPreviewRows; ++y) {
-    for (int x = 0; x < kPreviewColumns; ++x) {
-      Rgb shade;
-      const std::uint8_t s = PrimarySurface(x, y);
-      ShadePixel(x, y, s, shade);
-      const bool counted = colour::QuantAddColour(shade.red, shade.green, shade.blue);
-      std::uint8_t* entry = StoreEntry(x, y);
-      entry[0] = shade.red;
-      entry[1] = shade.green;
-      entry[2] = shade.blue;
-      entry[3] = s;
-      if (!counted) return false;
+// Feeds the shaded pixels to the quantiser, a run of one colour at a time,
+// and keeps them in the colour store. False when the quantiser ran out of
+// memory; the pass then stops at that pixel, the last one stored. (The
+// shaded words of the textures are not wound back to it: the dithered
+// picture that follows shades every pixel again.)
+bool CountColours(const PreparedScene& prepared) {
+  const std::array<Rgb, kPreviewPixels>& colours = Pixels().colours;
+  int stored = kPreviewPixels;
+  bool counted = true;
+  for (int i = 0; i < kPreviewPixels;) {
+    const Rgb c = colours[static_cast<std::size_t>(i)];
+    int end = i + 1;
+    while (end < kPreviewPixels && colours[static_cast<std::size_t>(end)] == c) ++end;
+    if (!colour::QuantAddRun(c.red, c.green, c.blue, static_cast<std::uint32_t>(end - i))) {
+      stored = i + 1;
+      counted = false;
+      break;
     }
+    i = end;
   }
-  return true;
+  for (int i = 0; i < stored; ++i) {
+    const Rgb c = colours[static_cast<std::size_t>(i)];
+    std::uint8_t* entry = StoreEntry(i % kPreviewColumns, i / kPreviewColumns);
+    entry[0] = c.red;
+    entry[1] = c.green;
+    entry[2] = c.blue;
+    entry[3] = prepared.primarySurface[static_cast<std::size_t>(i)];
+  }
+  return counted;
 }
 
-std::uint8_t MappedIndex(int x, int y) {
-  const std::uint8_t* entry = StoreEntry(x, y);
-  return static_cast<std::uint8_t>(colour::QuantMapColour(entry[0], entry[1], entry[2]) & 0xFF);
+// The palette index of every drawn pixel (0 elsewhere), row after row; a
+// run of one colour is looked up once.
+void MapColours(const PreparedScene& prepared, std::uint8_t* indices) {
+  const std::array<Rgb, kPreviewPixels>& colours = Pixels().colours;
+  bool looked = false;
+  Rgb lastColour;
+  std::uint8_t lastIndex = 0;
+  for (int i = 0; i < kPreviewPixels; ++i) {
+    if (prepared.primarySurface[static_cast<std::size_t>(i)] == precalc::kSurfaceNone) {
+      indices[i] = 0;
+      continue;
+    }
+    const Rgb c = colours[static_cast<std::size_t>(i)];
+    if (!looked || c != lastColour) {
+      lastIndex = static_cast<std::uint8_t>(colour::QuantMapColour(c.red, c.green, c.blue) & 0xFF);
+      lastColour = c;
+      looked = true;
+    }
+    indices[i] = lastIndex;
+  }
 }
 
 void ClearPreviewArea() {
@@ -67,23 +112,19 @@ void ClearPreviewArea() {
   gui::FillRect(kPreviewArea);
 }
 
-// The fast path: the mapped picture goes to the screen a row at a time.
-bool DrawThroughIndexBuffer() {
+void DrawPreviewRows(const std::uint8_t* indices) {
+  gui::PlotPixelRows(indices, kPreviewColumns, kPreviewLeft, kPreviewTop, kPreviewColumns, kPreviewRows);
+}
+
+// The fast path: the mapped picture goes to the screen in one block of rows.
+bool DrawThroughIndexBuffer(const PreparedScene& prepared) {
   auto* buffer = static_cast<std::uint8_t*>(platform::HeapAlloc(kIndexBufferSize));
   if (buffer == nullptr) return false;
-  std::memset(buffer, 0, kIndexBufferSize);
-  for (int y = 0; y < kPreviewRows; ++y) {
-    for (int x = 0; x < kPreviewColumns; ++x) {
-      if (StoreEntry(x, y)[3] > 0) buffer[y * kPreviewColumns + x] = MappedIndex(x, y);
-    }
-  }
+  MapColours(prepared, buffer);
   gui::HideCursor();
   ClearPreviewArea();
   colour::ApplyPalette(0, 255);
-  for (int y = 0; y < kPreviewRows; ++y) {
-    gui::PlotPixelRow(buffer + y * kPreviewColumns, kPreviewLeft, static_cast<std::int16_t>(kPreviewTop + y),
-                      kPreviewColumns);
-  }
+  DrawPreviewRows(buffer);
   gui::ShowCursor();
   platform::HeapFree(buffer);
   State().lastPath = RenderPath::kIndexBuffer;
@@ -91,17 +132,17 @@ bool DrawThroughIndexBuffer() {
 }
 
 // The fallback when the heap is short: the same picture, pixel by pixel.
-void DrawPixelByPixel() {
+void DrawPixelByPixel(const PreparedScene& prepared) {
+  const std::array<Rgb, kPreviewPixels>& colours = Pixels().colours;
   gui::HideCursor();
   ClearPreviewArea();
   colour::ApplyPalette(0, 255);
-  for (int y = 0; y < kPreviewRows; ++y) {
-    for (int x = 0; x < kPreviewColumns; ++x) {
-      if (StoreEntry(x, y)[3] > 0) {
-        gui::PlotPixel(static_cast<std::int16_t>(kPreviewLeft + x), static_cast<std::int16_t>(kPreviewTop + y),
-                       MappedIndex(x, y));
-      }
-    }
+  for (int i = 0; i < kPreviewPixels; ++i) {
+    if (prepared.primarySurface[static_cast<std::size_t>(i)] == precalc::kSurfaceNone) continue;
+    const Rgb c = colours[static_cast<std::size_t>(i)];
+    gui::PlotPixel(static_cast<std::int16_t>(kPreviewLeft + i % kPreviewColumns),
+                   static_cast<std::int16_t>(kPreviewTop + i / kPreviewColumns),
+                   static_cast<std::uint8_t>(colour::QuantMapColour(c.red, c.green, c.blue) & 0xFF));
   }
   gui::ShowCursor();
   State().lastPath = RenderPath::kPixelByPixel;
@@ -110,7 +151,8 @@ void DrawPixelByPixel() {
 void RenderOptimal() {
   RenderPassState& r = State();
   colour::QuantInit(kPreviewColours, kPreviewFirstIndex);
-  if (!CountColours()) {
+  const PreparedScene& prepared = ShadeAll();
+  if (!CountColours(prepared)) {
     r.overflow = true;
     r.countOverflow = true;
     if (!r.quietOverflow) Beep();
@@ -125,8 +167,8 @@ void RenderOptimal() {
     std::int16_t last = 0;
     colour::QuantGetPalette(palette, first, last);
     for (std::int16_t i = first; i <= last; ++i) colour::SetPaletteEntry(i, palette[static_cast<std::size_t>(i)]);
-    const bool drawn = platform::LargestFreeBlock() > kIndexBufferSize && DrawThroughIndexBuffer();
-    if (!drawn) DrawPixelByPixel();
+    const bool drawn = platform::LargestFreeBlock() > kIndexBufferSize && DrawThroughIndexBuffer(prepared);
+    if (!drawn) DrawPixelByPixel(prepared);
   }
   colour::ApplyPalette(0, 255);
 }
@@ -134,19 +176,20 @@ void RenderOptimal() {
 void RenderDithered() {
   RenderPassState& r = State();
   r.lastPath = RenderPath::kDithered;
-  for (int y = 0; y < kPreviewRows; ++y) {
-    gui::PlotPixelRow(r.zeroRow.data(), kPreviewLeft, static_cast<std::int16_t>(kPreviewTop + y), kPreviewColumns);
-  }
+  gui::PlotPixelRows(r.zeroRow.data(), 0, kPreviewLeft, kPreviewTop, kPreviewColumns, kPreviewRows);
   colour::SetColourCubePalette();
   gui::HideCursor();
+  ShadeAll();
+  Frame& frame = Pixels();
   for (int y = 0; y < kPreviewRows; ++y) {
     for (int x = 0; x < kPreviewColumns; ++x) {
-      Rgb shade;
-      ShadePixel(x, y, PrimarySurface(x, y), shade);
-      colour::PutDitheredPixel(static_cast<std::int16_t>(kPreviewLeft + x), static_cast<std::int16_t>(kPreviewTop + y),
-                               shade.red, shade.green, shade.blue);
+      const std::size_t i = static_cast<std::size_t>(y * kPreviewColumns + x);
+      const Rgb c = frame.colours[i];
+      frame.indices[i] = colour::DitherIndex(static_cast<std::int16_t>(kPreviewLeft + x),
+                                             static_cast<std::int16_t>(kPreviewTop + y), c.red, c.green, c.blue);
     }
   }
+  DrawPreviewRows(frame.indices.data());
   gui::ShowCursor();
 }
 

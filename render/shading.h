@@ -65,9 +65,14 @@ struct ShadingScene {
 bool ShadePixel(const ShadingScene& scene, TextureTable& textures, int x, int y,
                 std::uint8_t surfaceCode, Rgb& colour);
 
+// How the whole-preview pass shades: kAuto takes the SIMD kernel when the
+// CPU has it; the others force one (tests, benchmarks).
+enum class ShadingPath { kAuto, kPortable, kSimd };
+
 // Module state: the scene of the running program.
 struct ShadingState {
   ShadingScene scene;
+  ShadingPath path = ShadingPath::kAuto;
 };
 
 ShadingState& Shading();

@@ -1,0 +1,236 @@
+#include "render/preview_shading.h"
+
+#include <algorithm>
+#include <memory>
+
+namespace render {
+namespace {
+
+constexpr int kFirstHit = precalc::kSurfaceFloor;  // hit codes 1..3 shade with textures 1..3
+constexpr int kLastHit = kLightTexture;
+
+bool PrimaryHit(std::uint8_t code) { return code == precalc::kSurfaceFloor || code == precalc::kSurfaceSphere; }
+bool SecondaryHit(std::uint8_t code) { return code >= kFirstHit && code <= kLastHit; }
+
+struct Module {
+  std::unique_ptr<PreparedScene> prepared = std::make_unique<PreparedScene>();
+};
+
+Module& State() {
+  static Module module;
+  return module;
+}
+
+const std::uint8_t* Block(const precalc::SceneBlocks& b, int kind) {
+  switch (kind) {
+    case 0:
+      return b.primary;
+    case 1:
+      return b.reflected;
+    case 2:
+      return b.refracted;
+    default:
+      return b.transmitted;
+  }
+}
+
+// What the pixels whose primary ray hit texture p do with the other rays:
+// ShadePixel's conditions, which depend only on that texture and the flags.
+struct PixelPlan {
+  bool traced[kRayKinds] = {true, false, false, false};
+  Rgba filter{255, 255, 255, 255};  // after the surface, for the rays through it
+};
+
+PixelPlan PlanFor(const TextureParams& t, const precalc::SceneFlags& flags) {
+  PixelPlan plan;
+  plan.traced[1] = t.reflection != 0;
+  plan.filter = Rgba{ByteModulate(255, Word(t.red)), ByteModulate(255, Word(t.green)), ByteModulate(255, Word(t.blue)),
+                     ByteModulate(255, Word(t.alpha))};
+  const bool through = plan.filter.alpha != 0 && flags.sceneHasRefracted && flags.sceneHasTransmitted;
+  plan.traced[2] = through && t.refraction > 0;
+  plan.traced[3] = through && (t.refraction <= 0 || t.transmit > 0);
+  return plan;
+}
+
+// The shader of the rays of one kind from pixels on texture p that hit u.
+RayShader ShaderFor(int kind, int p, int u, const PixelPlan& plan, const TextureTable& textures) {
+  const TextureParams& t = textures[static_cast<std::size_t>(p)];
+  const TextureParams& hit = textures[static_cast<std::size_t>(u)];
+  const bool through = kind >= 2;
+  const Rgba filter = through ? plan.filter : Rgba{255, 255, 255, 255};
+  RayShader r = MakeRayShader(hit, SurfaceColour(hit), filter, textures[kLightTexture]);
+  if (kind == 1) r.weight = Word(t.reflection);
+  if (kind == 2) r.weight = Word(t.refraction);
+  // Plain transparency adds the straight-through light at full weight.
+  if (kind == 3 && t.refraction > 0) r.weight = Word(t.transmit);
+  if (through) {
+    r.tint[0] = plan.filter.red;
+    r.tint[1] = plan.filter.green;
+    r.tint[2] = plan.filter.blue;
+    r.through = plan.filter.alpha;
+  }
+  return r;
+}
+
+bool UseSimd(ShadingPath path) {
+  if (path == ShadingPath::kPortable) return false;
+  return ShadeEntriesSimdAvailable();
+}
+
+}  // namespace
+
+void ShadeEntriesPortable(const RayShader& r, const std::int16_t* specular, const std::int16_t* diffuse, int n,
+                          std::uint8_t* red, std::uint8_t* green, std::uint8_t* blue) {
+  for (int i = 0; i < n; ++i) {
+    const Rgb c = ShadeEntry(r, specular[i], diffuse[i]);
+    red[i] = Contribution(r, 0, c.red);
+    green[i] = Contribution(r, 1, c.green);
+    blue[i] = Contribution(r, 2, c.blue);
+  }
+}
+
+void PrepareScene(const precalc::SceneBlocks& blocks, PreparedScene& prepared) {
+  prepared.source = blocks;
+  prepared.valid = true;
+  for (int y = 0; y < precalc::kRows; ++y) {
+    for (int x = 0; x < precalc::kColumns; ++x) {
+      const std::uint8_t* primary = blocks.primary;
+      const int at = x * precalc::kColumnSize + y * precalc::kRayParSize;
+      prepared.primarySurface[static_cast<std::size_t>(y * precalc::kColumns + x)] =
+          primary == nullptr ? precalc::kSurfaceNone : primary[at + 4];
+    }
+  }
+  for (int kind = 0; kind < kRayKinds; ++kind) {
+    const std::uint8_t* block = Block(blocks, kind);
+    PreparedScene::Rays& rays = prepared.rays[static_cast<std::size_t>(kind)];
+    // The hit code of every pixel's ray of this kind; 0 where it is not kept.
+    std::array<std::uint8_t, kPreviewPixels> hit{};
+    int count[2][3] = {};
+    for (int i = 0; i < kPreviewPixels; ++i) {
+      const std::uint8_t p = prepared.primarySurface[static_cast<std::size_t>(i)];
+      if (!PrimaryHit(p)) continue;
+      const int x = i % precalc::kColumns;
+      const int y = i / precalc::kColumns;
+      const std::uint8_t u =
+          block == nullptr ? precalc::kSurfaceNone : block[x * precalc::kColumnSize + y * precalc::kRayParSize + 4];
+      const std::uint8_t kept = kind == 0 ? p : (SecondaryHit(u) ? u : precalc::kSurfaceNone);
+      hit[static_cast<std::size_t>(i)] = kept;
+      if (kept != precalc::kSurfaceNone) ++count[p - 1][kept - 1];
+    }
+    int next = 0;
+    int fill[2][3] = {};
+    for (int p = 0; p < 2; ++p) {
+      for (int u = 0; u < 3; ++u) {
+        rays.groups[p][u] = {next, next + count[p][u]};
+        fill[p][u] = next;
+        next += count[p][u];
+      }
+    }
+    for (int i = 0; i < kPreviewPixels; ++i) {
+      const std::uint8_t u = hit[static_cast<std::size_t>(i)];
+      if (u == precalc::kSurfaceNone) continue;
+      const int p = prepared.primarySurface[static_cast<std::size_t>(i)];
+      const std::size_t e = static_cast<std::size_t>(fill[p - 1][u - 1]++);
+      const std::uint8_t* r = block + (i % precalc::kColumns) * precalc::kColumnSize +
+                              (i / precalc::kColumns) * precalc::kRayParSize;
+      rays.pixel[e] = static_cast<std::uint16_t>(i);
+      rays.specular[e] = common::Wrap16(r[0] | (r[1] << 8));
+      rays.diffuse[e] = common::Wrap16(r[2] | (r[3] << 8));
+    }
+  }
+}
+
+void ShadePreview(const PreparedScene& prepared, const precalc::SceneFlags& flags, TextureTable& textures,
+                  Rgb* colours, ShadingPath path) {
+  std::fill(colours, colours + kPreviewPixels, Rgb{});
+  const bool simd = UseSimd(path);
+  std::array<std::uint8_t, PreparedScene::kCapacity> out[3];
+  for (int p = precalc::kSurfaceFloor; p <= precalc::kSurfaceSphere; ++p) {
+    const PixelPlan plan = PlanFor(textures[static_cast<std::size_t>(p)], flags);
+    for (int kind = 0; kind < kRayKinds; ++kind) {
+      if (!plan.traced[kind]) continue;
+      const PreparedScene::Rays& rays = prepared.rays[static_cast<std::size_t>(kind)];
+      for (int u = kFirstHit; u <= kLastHit; ++u) {
+        if (kind == 0 && u != p) continue;
+        const PreparedScene::Group g = rays.groups[p - 1][u - 1];
+        const int n = g.end - g.begin;
+        if (n == 0) continue;
+        const RayShader shader = ShaderFor(kind, p, u, plan, textures);
+        const std::int16_t* spec = rays.specular.data() + g.begin;
+        const std::int16_t* diff = rays.diffuse.data() + g.begin;
+        if (simd) {
+          ShadeEntriesSimd(shader, spec, diff, n, out[0].data(), out[1].data(), out[2].data());
+        } else {
+          ShadeEntriesPortable(shader, spec, diff, n, out[0].data(), out[1].data(), out[2].data());
+        }
+        // Each addition clamps at 255; as nothing added is negative, the
+        // order of the rays does not change the sum.
+        const std::uint16_t* pixel = rays.pixel.data() + g.begin;
+        for (int i = 0; i < n; ++i) {
+          Rgb& c = colours[pixel[i]];
+          c.red = AddClamped(c.red, out[0][static_cast<std::size_t>(i)]);
+          c.green = AddClamped(c.green, out[1][static_cast<std::size_t>(i)]);
+          c.blue = AddClamped(c.blue, out[2][static_cast<std::size_t>(i)]);
+        }
+      }
+    }
+  }
+  StoreShadedThrough(prepared, flags, textures, kPreviewPixels - 1);
+}
+
+void StoreShadedThrough(const PreparedScene& prepared, const precalc::SceneFlags& flags, TextureTable& textures,
+                        int last) {
+  PixelPlan plans[2];
+  for (int p = 0; p < 2; ++p) plans[p] = PlanFor(textures[static_cast<std::size_t>(p + 1)], flags);
+  for (int u = kFirstHit; u <= kLastHit; ++u) {
+    // The last ray shaded with texture u: the latest pixel, and within a
+    // pixel the latest kind (ShadePixel shades them in kind order).
+    int bestPixel = -1;
+    int bestKind = -1;
+    int bestPrimary = 0;
+    int bestEntry = 0;
+    for (int p = precalc::kSurfaceFloor; p <= precalc::kSurfaceSphere; ++p) {
+      for (int kind = 0; kind < kRayKinds; ++kind) {
+        if (!plans[p - 1].traced[kind] || (kind == 0 && u != p)) continue;
+        const PreparedScene::Rays& rays = prepared.rays[static_cast<std::size_t>(kind)];
+        const PreparedScene::Group g = rays.groups[p - 1][u - 1];
+        const std::uint16_t* first = rays.pixel.data() + g.begin;
+        const std::uint16_t* end = rays.pixel.data() + g.end;
+        const std::uint16_t* after = std::upper_bound(first, end, static_cast<std::uint16_t>(std::max(last, 0)));
+        if (after == first || last < 0) continue;
+        const int pixel = after[-1];
+        if (pixel > bestPixel || (pixel == bestPixel && kind > bestKind)) {
+          bestPixel = pixel;
+          bestKind = kind;
+          bestPrimary = p;
+          bestEntry = static_cast<int>(after - 1 - rays.pixel.data());
+        }
+      }
+    }
+    if (bestPixel < 0) continue;
+    const PreparedScene::Rays& rays = prepared.rays[static_cast<std::size_t>(bestKind)];
+    const RayShader shader = ShaderFor(bestKind, bestPrimary, u, plans[bestPrimary - 1], textures);
+    const Rgb c = ShadeEntry(shader, rays.specular[static_cast<std::size_t>(bestEntry)],
+                             rays.diffuse[static_cast<std::size_t>(bestEntry)]);
+    TextureParams& t = textures[static_cast<std::size_t>(u)];
+    StoreShaded(t.shadedRed, c.red);
+    StoreShaded(t.shadedGreen, c.green);
+    StoreShaded(t.shadedBlue, c.blue);
+  }
+}
+
+bool SimdShadingAvailable() { return ShadeEntriesSimdAvailable(); }
+
+const PreparedScene& PreparedShadingScene() {
+  PreparedScene& prepared = *State().prepared;
+  const precalc::SceneBlocks& blocks = Shading().scene.blocks;
+  const precalc::SceneBlocks& from = prepared.source;
+  const bool same = blocks.primary == from.primary && blocks.reflected == from.reflected &&
+                    blocks.refracted == from.refracted && blocks.transmitted == from.transmitted;
+  if (!prepared.valid || !same) PrepareScene(blocks, prepared);
+  return prepared;
+}
+
+void InvalidatePreparedScene() { State().prepared->valid = false; }
+
+}  // namespace render
