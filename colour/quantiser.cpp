@@ -1,6 +1,9 @@
 #include "colour/quantiser.h"
 
+#include <algorithm>
 #include <cstdint>
+#include <new>
+#include <vector>
 
 #include "platform/heap.h"
 
@@ -11,15 +14,112 @@ constexpr std::uint8_t kStartDepthLimit = 6;
 constexpr std::int32_t kSearchStartDistance = 100000;
 constexpr std::int32_t kHighestIndex = 255;
 
-// One entry of the reduction's candidate list, sorted by pixelCount.
-struct Candidate {
-  QuantNode* node = nullptr;
-  Candidate* next = nullptr;
+// The design's reduction keeps its candidates in a list with one heap
+// block per entry; the heap is still charged for those blocks, in the same
+// order, so that a short heap fails the same reduction at the same
+// candidate. The entries themselves live in an array.
+struct CandidateEntry {
+  QuantNode* node;
+  CandidateEntry* next;
 };
+constexpr std::size_t kCandidateBytes = sizeof(CandidateEntry);
 
 QuantState& State() {
   static QuantState state;
   return state;
+}
+
+// Nodes come from chunks that the next tree uses again; the heap is charged
+// for each node taken as for the block of its own it is in the design, so
+// a failed allocation is still a result where it was.
+constexpr int kChunkNodes = 256;
+struct NodeChunk {
+  QuantNode nodes[kChunkNodes];
+  NodeChunk* next = nullptr;
+};
+
+struct PathNode {
+  QuantNode* node;
+  std::uint32_t path;
+};
+
+struct NodePool {
+  NodeChunk* first = nullptr;
+  NodeChunk* current = nullptr;  // the chunk handing out fresh nodes
+  int used = 0;                  // fresh nodes handed out of current
+  QuantNode* freed = nullptr;    // given back, linked through child[0]
+  std::int64_t live = 0;
+  // The inner nodes of each depth with their paths from the root (the
+  // child indices, 3 bits a level): the reduction's candidates without a
+  // walk of the tree, and the walk's order by comparing paths.
+  std::vector<PathNode> inner[kStartDepthLimit];
+  std::vector<PathNode> candidates;  // the reduction's, sorted
+};
+
+NodePool& Pool() {
+  static NodePool pool;
+  return pool;
+}
+
+QuantNode* NewNode() {
+  NodePool& pool = Pool();
+  if (!platform::HeapCharge(sizeof(QuantNode))) return nullptr;
+  QuantNode* node = nullptr;
+  if (pool.freed != nullptr) {
+    node = pool.freed;
+    pool.freed = node->child[0];
+  } else {
+    if (pool.current == nullptr || pool.used == kChunkNodes) {
+      NodeChunk* next = pool.current == nullptr ? pool.first : pool.current->next;
+      if (next == nullptr) {
+        next = new (std::nothrow) NodeChunk;
+        if (next == nullptr) {
+          platform::HeapRelease(sizeof(QuantNode));
+          return nullptr;
+        }
+        if (pool.current == nullptr) {
+          pool.first = next;
+        } else {
+          pool.current->next = next;
+        }
+      }
+      pool.current = next;
+      pool.used = 0;
+    }
+    node = &pool.current->nodes[pool.used++];
+  }
+  *node = QuantNode{};
+  ++pool.live;
+  return node;
+}
+
+void DeleteNode(QuantNode* node) {
+  NodePool& pool = Pool();
+  node->child[0] = pool.freed;
+  pool.freed = node;
+  --pool.live;
+  platform::HeapRelease(sizeof(QuantNode));
+}
+
+// Every node back at once, for a new tree: the chunks are kept.
+void ReleaseAllNodes() {
+  NodePool& pool = Pool();
+  for (std::vector<PathNode>& level : pool.inner) level.clear();
+  platform::HeapRelease(static_cast<std::size_t>(pool.live) * sizeof(QuantNode));
+  pool.live = 0;
+  pool.freed = nullptr;
+  pool.current = nullptr;
+  pool.used = 0;
+}
+
+void FreeChunks() {
+  NodePool& pool = Pool();
+  ReleaseAllNodes();
+  while (pool.first != nullptr) {
+    NodeChunk* next = pool.first->next;
+    delete pool.first;
+    pool.first = next;
+  }
 }
 
 // Bit 7 - depth of each channel: 4 red + 2 green + 1 blue.
@@ -34,7 +134,7 @@ void FreeTree(QuantNode* node) {
     FreeTree(c);
     c = nullptr;
   }
-  platform::HeapDelete(node);
+  DeleteNode(node);
 }
 
 // Counts are 32-bit; the additions wrap instead of overflowing.
@@ -42,11 +142,15 @@ std::int32_t AddCount(std::int32_t count, std::uint32_t n) {
   return static_cast<std::int32_t>(static_cast<std::uint32_t>(count) + n);
 }
 
-bool AddRun(QuantState& s, QuantNode*& link, int depth) {
+bool AddRun(QuantState& s, QuantNode*& link, int depth, std::uint32_t path) {
   if (link == nullptr) {
-    link = platform::HeapNew<QuantNode>();
+    link = NewNode();
     if (link == nullptr) return false;
-    if (depth == s.depthLimit) link->isLeaf = 1;
+    if (depth == s.depthLimit) {
+      link->isLeaf = 1;
+    } else {
+      Pool().inner[depth].push_back(PathNode{link, path});
+    }
   }
   QuantNode* node = link;
   if (node->isLeaf != 0) {
@@ -58,38 +162,29 @@ bool AddRun(QuantState& s, QuantNode*& link, int depth) {
     return true;
   }
   node->pixelCount = AddCount(node->pixelCount, s.runLength);
-  return AddRun(s, node->child[ChildIndex(s.pendingColour, depth)], depth + 1);
+  const int index = ChildIndex(s.pendingColour, depth);
+  return AddRun(s, node->child[index], depth + 1, (path << 3) | static_cast<std::uint32_t>(index));
 }
 
-void FreeCandidates(Candidate* list) {
-  while (list != nullptr) {
-    Candidate* next = list->next;
-    platform::HeapDelete(list);
-    list = next;
-  }
-}
+bool AddRun(QuantState& s) { return AddRun(s, s.root, 0, 0); }
 
-// Inserts before the first entry whose count is >= the node's own, so that
-// among equal counts the node collected last comes first.
-bool InsertCandidate(Candidate*& list, QuantNode* node) {
-  Candidate* entry = platform::HeapNew<Candidate>();
-  if (entry == nullptr) return false;
-  entry->node = node;
-  Candidate** at = &list;
-  while (*at != nullptr && (*at)->node->pixelCount < node->pixelCount) at = &(*at)->next;
-  entry->next = *at;
-  *at = entry;
-  return true;
-}
-
-// Depth first, children 0..7, leaves not entered; inner nodes at depth
-// depthLimit - 1 become candidates.
-bool Collect(const QuantState& s, QuantNode* node, int depth, Candidate*& list) {
-  if (node == nullptr || node->isLeaf != 0) return true;
-  if (depth == s.depthLimit - 1) return InsertCandidate(list, node);
-  for (QuantNode* c : node->child) {
-    if (!Collect(s, c, depth + 1, list)) return false;
-  }
+// The candidates of one pass: the inner nodes at depth depthLimit - 1,
+// smallest count first. The design walks the tree depth first (children 0
+// to 7) and inserts each one before the first entry whose count is >= its
+// own, so among equal counts the node met last comes first. A node's path
+// is its place in that walk, so the order is: count ascending, then path
+// descending; paths differ, so the order is total and any sort gives it.
+// False when the heap has no room for the design's list entries (one
+// block each, taken one after the other: all of them fit or the pass fails).
+bool CollectCandidates(const QuantState& s, std::vector<PathNode>& candidates) {
+  candidates.clear();
+  const std::vector<PathNode>& level = Pool().inner[s.depthLimit - 1];
+  if (!platform::HeapCharge(level.size() * kCandidateBytes)) return false;
+  candidates = level;
+  std::sort(candidates.begin(), candidates.end(), [](const PathNode& a, const PathNode& b) {
+    if (a.node->pixelCount != b.node->pixelCount) return a.node->pixelCount < b.node->pixelCount;
+    return a.path > b.path;
+  });
   return true;
 }
 
@@ -116,33 +211,34 @@ void MergeChildren(QuantState& s, QuantNode* node) {
 // tells whether the pass merged a node or lowered depthLimit.
 bool Reduce(QuantState& s, bool& progressed) {
   progressed = false;
-  Candidate* list = nullptr;
-  if (!Collect(s, s.root, 0, list)) {
-    FreeCandidates(list);
-    return false;
-  }
+  std::vector<PathNode>& list = Pool().candidates;
+  if (!CollectCandidates(s, list)) return false;
   // Leaves lie at depthLimit - 1 or deeper, so the level above always has
   // inner nodes when the tree holds any leaf: one step up is enough.
-  if (list == nullptr && s.depthLimit > 1) {
+  if (list.empty() && s.depthLimit > 1) {
     s.depthLimit = static_cast<std::uint8_t>(s.depthLimit - 1);
     progressed = true;
-    if (!Collect(s, s.root, 0, list)) {
-      FreeCandidates(list);
-      return false;
-    }
+    if (!CollectCandidates(s, list)) return false;
   }
-  while (list != nullptr && s.leafCount > s.maxColours) {
-    Candidate* first = list;
-    list = first->next;
-    MergeChildren(s, first->node);
+  std::size_t merged = 0;
+  while (merged < list.size() && s.leafCount > s.maxColours) {
+    MergeChildren(s, list[merged++].node);
     progressed = true;
-    platform::HeapDelete(first);
   }
-  FreeCandidates(list);
+  // The entries are given back together; nothing is allocated while they
+  // are held, so the heap sees the same as when they went one by one.
+  platform::HeapRelease(list.size() * kCandidateBytes);
+  list.clear();
+  if (merged > 0) {
+    // The merged nodes are leaves now, no longer inner nodes of their level.
+    std::vector<PathNode>& level = Pool().inner[s.depthLimit - 1];
+    level.erase(std::remove_if(level.begin(), level.end(), [](const PathNode& p) { return p.node->isLeaf != 0; }),
+                level.end());
+  }
   return true;
 }
 
-bool Reduce(QuantState& s) {
+bool ReduceOnce(QuantState& s) {
   bool progressed = false;
   return Reduce(s, progressed);
 }
@@ -186,6 +282,27 @@ void SearchNearest(QuantState& s, const QuantNode* node) {
   for (const QuantNode* c : node->child) SearchNearest(s, c);
 }
 
+std::int16_t MapColour(QuantState& s, Rgb colour) {
+  s.lookupColour = colour;
+  const QuantNode* parent = s.root;
+  const QuantNode* node = s.root;
+  int depth = 0;
+  while (node->isLeaf == 0) {
+    const QuantNode* next = node->child[ChildIndex(s.lookupColour, depth)];
+    if (next == nullptr) {
+      // Never counted: the nearest colour among the leaves under the parent.
+      s.bestIndex = 0;
+      s.bestDistance = kSearchStartDistance;
+      SearchNearest(s, parent);
+      return s.bestIndex;
+    }
+    parent = node;
+    node = next;
+    ++depth;
+  }
+  return static_cast<std::int16_t>(node->pixelCount);
+}
+
 }  // namespace
 
 QuantState& Quant() { return State(); }
@@ -193,12 +310,14 @@ QuantState& Quant() { return State(); }
 void ResetQuantState() {
   QuantState& s = State();
   FreeTree(s.root);
+  FreeChunks();
   s = QuantState{};
 }
 
 bool QuantInit(std::int16_t maxColours, std::uint16_t firstIndex) {
   QuantState& s = State();
-  FreeTree(s.root);
+  // The whole tree at once: every node of it goes back to the pool.
+  ReleaseAllNodes();
   s.root = nullptr;
   s.leafCount = 0;
   s.runLength = 0;
@@ -209,6 +328,7 @@ bool QuantInit(std::int16_t maxColours, std::uint16_t firstIndex) {
   s.depthLimit = kStartDepthLimit;
   s.failed = false;
   s.built = false;
+  s.lastMappedValid = false;
   // HeapAlloc already yields null instead of ending the program.
   return true;
 }
@@ -227,7 +347,7 @@ bool QuantAddColour(std::uint8_t red, std::uint8_t green, std::uint8_t blue) {
     s.runLength += 1;
     return true;
   }
-  if (!AddRun(s, s.root, 0)) {
+  if (!AddRun(s)) {
     s.failed = true;
     return false;
   }
@@ -235,7 +355,7 @@ bool QuantAddColour(std::uint8_t red, std::uint8_t green, std::uint8_t blue) {
   // even when the reduction fails.
   s.pendingColour = incoming;
   s.runLength = 1;
-  if (s.leafCount > s.maxColours && !Reduce(s)) {
+  if (s.leafCount > s.maxColours && !ReduceOnce(s)) {
     s.failed = true;
     return false;
   }
@@ -257,11 +377,11 @@ std::int16_t QuantBuildPalette() {
   // divide by those indices.
   if (s.built) return s.leafCount;
   if (s.runLength > 0) {
-    if (!AddRun(s, s.root, 0)) {
+    if (!AddRun(s)) {
       s.failed = true;
       return -1;
     }
-    if (s.leafCount > s.maxColours && !Reduce(s)) {
+    if (s.leafCount > s.maxColours && !ReduceOnce(s)) {
       s.failed = true;
       return -1;
     }
@@ -307,24 +427,12 @@ bool QuantColoursFit(std::int16_t maxLast) {
 std::int16_t QuantMapColour(std::uint8_t red, std::uint8_t green, std::uint8_t blue) {
   QuantState& s = State();
   if (!s.built || s.root == nullptr) return 0;
-  s.lookupColour = Rgb{red, green, blue};
-  const QuantNode* parent = s.root;
-  const QuantNode* node = s.root;
-  int depth = 0;
-  while (node->isLeaf == 0) {
-    const QuantNode* next = node->child[ChildIndex(s.lookupColour, depth)];
-    if (next == nullptr) {
-      // Never counted: the nearest colour among the leaves under the parent.
-      s.bestIndex = 0;
-      s.bestDistance = kSearchStartDistance;
-      SearchNearest(s, parent);
-      return s.bestIndex;
-    }
-    parent = node;
-    node = next;
-    ++depth;
-  }
-  return static_cast<std::int16_t>(node->pixelCount);
+  const Rgb colour{red, green, blue};
+  if (s.lastMappedValid && colour == s.lastMapped) return s.lastMappedIndex;
+  s.lastMappedValid = true;
+  s.lastMapped = colour;
+  s.lastMappedIndex = MapColour(s, colour);
+  return s.lastMappedIndex;
 }
 
 }  // namespace colour

@@ -41,6 +41,11 @@ struct QuantState {
   PaletteTable palette{};
   bool failed = false;  // memory ran out since QuantInit
   bool built = false;   // QuantBuildPalette numbered the leaves
+  // The last colour QuantMapColour looked up and its index: a run of one
+  // colour is looked up once.
+  bool lastMappedValid = false;
+  Rgb lastMapped;
+  std::int16_t lastMappedIndex = 0;
 };
 
 QuantState& Quant();

@@ -93,6 +93,16 @@ void* HeapAlloc(std::size_t bytes) {
   return static_cast<unsigned char*>(raw) + kHeaderSize;
 }
 
+bool HeapCharge(std::size_t bytes) {
+  if (bytes > static_cast<std::size_t>(LargestFreeBlock())) {
+    return false;
+  }
+  state.outstanding += static_cast<std::int64_t>(bytes);
+  return true;
+}
+
+void HeapRelease(std::size_t bytes) { state.outstanding -= static_cast<std::int64_t>(bytes); }
+
 void HeapFree(void* p) {
   if (p == nullptr) {
     return;

@@ -25,6 +25,14 @@ void* HeapAlloc(std::size_t bytes);
 /// Frees a block of HeapAlloc; null is ignored.
 void HeapFree(void* p);
 
+/// Counts bytes as one HeapAlloc block of that size is counted, for memory a
+/// module keeps in a pool of its own; false, counting nothing, where
+/// HeapAlloc would give null for lack of room.
+bool HeapCharge(std::size_t bytes);
+
+/// Gives back bytes counted by HeapCharge.
+void HeapRelease(std::size_t bytes);
+
 /// Constructs a T in a heap block; null when there is no room.
 template <typename T, typename... Args>
 T* HeapNew(Args&&... args) {
