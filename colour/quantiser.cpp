@@ -1,6 +1,8 @@
 #include "colour/quantiser.h"
 
 #include <algorithm>
+#include <array>
+#include <bit>
 #include <cstdint>
 #include <new>
 #include <vector>
@@ -43,6 +45,13 @@ struct PathNode {
   std::uint32_t path;
 };
 
+struct LastPath {
+  bool valid = false;
+  std::uint32_t path = 0;
+  int depth = 0;  // of the last node
+  QuantNode* nodes[8] = {};
+};
+
 struct NodePool {
   NodeChunk* first = nullptr;
   NodeChunk* current = nullptr;  // the chunk handing out fresh nodes
@@ -54,6 +63,11 @@ struct NodePool {
   // walk of the tree, and the walk's order by comparing paths.
   std::vector<PathNode> inner[kStartDepthLimit];
   std::vector<PathNode> candidates;  // the reduction's, sorted
+  // The nodes the last run went through, root first: neighbouring pixels
+  // mostly share the first levels, which need no walk then. Forgotten when
+  // the tree changes its shape.
+  LastPath lastRun;
+  LastPath lastLookup;  // the same for QuantMapColour, on the finished tree
 };
 
 NodePool& Pool() {
@@ -105,6 +119,8 @@ void DeleteNode(QuantNode* node) {
 void ReleaseAllNodes() {
   NodePool& pool = Pool();
   for (std::vector<PathNode>& level : pool.inner) level.clear();
+  pool.lastRun.valid = false;
+  pool.lastLookup.valid = false;
   platform::HeapRelease(static_cast<std::size_t>(pool.live) * sizeof(QuantNode));
   pool.live = 0;
   pool.freed = nullptr;
@@ -122,10 +138,27 @@ void FreeChunks() {
   }
 }
 
-// Bit 7 - depth of each channel: 4 red + 2 green + 1 blue.
-int ChildIndex(Rgb c, int depth) {
-  const unsigned mask = 0x80u >> depth;
-  return ((c.red & mask) != 0 ? 4 : 0) + ((c.green & mask) != 0 ? 2 : 0) + ((c.blue & mask) != 0 ? 1 : 0);
+// The child indices of all eight levels of a colour in one number, level 0
+// in bits 21..23: each channel's bits spread to every third bit.
+constexpr std::array<std::uint32_t, 256> SpreadTable() {
+  std::array<std::uint32_t, 256> t{};
+  for (std::uint32_t v = 0; v < 256; ++v) {
+    for (int b = 0; b < 8; ++b) t[v] |= ((v >> b) & 1u) << (3 * b);
+  }
+  return t;
+}
+constexpr std::array<std::uint32_t, 256> kSpread = SpreadTable();
+
+std::uint32_t PathOf(Rgb c) { return (kSpread[c.red] << 2) | (kSpread[c.green] << 1) | kSpread[c.blue]; }
+
+// ChildIndex(c, depth) from PathOf(c).
+int ChildAt(std::uint32_t path, int depth) { return static_cast<int>((path >> (21 - 3 * depth)) & 7u); }
+
+// The first level at which two paths take different children; 8 when none.
+int FirstDifference(std::uint32_t a, std::uint32_t b) {
+  const std::uint32_t x = (a ^ b) & 0xFFFFFFu;
+  if (x == 0) return 8;
+  return (std::countl_zero(x) - 8) / 3;
 }
 
 void FreeTree(QuantNode* node) {
@@ -142,31 +175,45 @@ std::int32_t AddCount(std::int32_t count, std::uint32_t n) {
   return static_cast<std::int32_t>(static_cast<std::uint32_t>(count) + n);
 }
 
-bool AddRun(QuantState& s, QuantNode*& link, int depth, std::uint32_t path) {
-  if (link == nullptr) {
-    link = NewNode();
-    if (link == nullptr) return false;
-    if (depth == s.depthLimit) {
-      link->isLeaf = 1;
-    } else {
-      Pool().inner[depth].push_back(PathNode{link, path});
+// Adds the pending run: every node on its path counts it, the leaf also
+// sums its colour; missing nodes are made on the way (a leaf at
+// depthLimit). False when a node cannot be had; the counts added above it
+// stay, as the tree is then only good for freeing.
+bool AddRun(QuantState& s) {
+  LastPath& last = Pool().lastRun;
+  const std::uint32_t path = PathOf(s.pendingColour);
+  int depth = last.valid ? std::min(FirstDifference(path, last.path), last.depth) : 0;
+  for (int d = 0; d < depth; ++d) last.nodes[d]->pixelCount = AddCount(last.nodes[d]->pixelCount, s.runLength);
+  QuantNode** link = depth == 0 ? &s.root : &last.nodes[depth - 1]->child[ChildAt(path, depth - 1)];
+  last.valid = false;
+  for (;; ++depth) {
+    if (*link == nullptr) {
+      QuantNode* made = NewNode();
+      if (made == nullptr) return false;
+      if (depth == s.depthLimit) {
+        made->isLeaf = 1;
+      } else {
+        Pool().inner[depth].push_back(PathNode{made, path >> (24 - 3 * depth)});
+      }
+      *link = made;
     }
-  }
-  QuantNode* node = link;
-  if (node->isLeaf != 0) {
-    if (node->pixelCount == 0) s.leafCount = static_cast<std::int16_t>(s.leafCount + 1);
+    QuantNode* node = *link;
+    last.nodes[depth] = node;
+    if (node->isLeaf != 0) {
+      if (node->pixelCount == 0) s.leafCount = static_cast<std::int16_t>(s.leafCount + 1);
+      node->pixelCount = AddCount(node->pixelCount, s.runLength);
+      node->sums[0] += static_cast<std::uint32_t>(s.pendingColour.blue) * s.runLength;
+      node->sums[1] += static_cast<std::uint32_t>(s.pendingColour.green) * s.runLength;
+      node->sums[2] += static_cast<std::uint32_t>(s.pendingColour.red) * s.runLength;
+      last.valid = true;
+      last.path = path;
+      last.depth = depth;
+      return true;
+    }
     node->pixelCount = AddCount(node->pixelCount, s.runLength);
-    node->sums[0] += static_cast<std::uint32_t>(s.pendingColour.blue) * s.runLength;
-    node->sums[1] += static_cast<std::uint32_t>(s.pendingColour.green) * s.runLength;
-    node->sums[2] += static_cast<std::uint32_t>(s.pendingColour.red) * s.runLength;
-    return true;
+    link = &node->child[ChildAt(path, depth)];
   }
-  node->pixelCount = AddCount(node->pixelCount, s.runLength);
-  const int index = ChildIndex(s.pendingColour, depth);
-  return AddRun(s, node->child[index], depth + 1, (path << 3) | static_cast<std::uint32_t>(index));
 }
-
-bool AddRun(QuantState& s) { return AddRun(s, s.root, 0, 0); }
 
 // The candidates of one pass: the inner nodes at depth depthLimit - 1,
 // smallest count first. The design walks the tree depth first (children 0
@@ -189,6 +236,7 @@ bool CollectCandidates(const QuantState& s, std::vector<PathNode>& candidates) {
 }
 
 void MergeChildren(QuantState& s, QuantNode* node) {
+  Pool().lastRun.valid = false;
   std::int32_t count = 0;
   std::uint32_t sums[3] = {0, 0, 0};
   int children = 0;
@@ -284,11 +332,19 @@ void SearchNearest(QuantState& s, const QuantNode* node) {
 
 std::int16_t MapColour(QuantState& s, Rgb colour) {
   s.lookupColour = colour;
-  const QuantNode* parent = s.root;
-  const QuantNode* node = s.root;
-  int depth = 0;
+  LastPath& last = Pool().lastLookup;
+  const std::uint32_t path = PathOf(colour);
+  // The levels this colour shares with the last one looked up lead to the
+  // same nodes: the tree no longer changes.
+  int depth = last.valid ? std::min(FirstDifference(path, last.path), last.depth) : 0;
+  const QuantNode* node = depth == 0 ? s.root : last.nodes[depth];
+  const QuantNode* parent = depth == 0 ? s.root : last.nodes[depth - 1];
+  last.valid = true;
+  last.path = path;
   while (node->isLeaf == 0) {
-    const QuantNode* next = node->child[ChildIndex(s.lookupColour, depth)];
+    last.nodes[depth] = const_cast<QuantNode*>(node);
+    last.depth = depth;
+    const QuantNode* next = node->child[ChildAt(path, depth)];
     if (next == nullptr) {
       // Never counted: the nearest colour among the leaves under the parent.
       s.bestIndex = 0;
@@ -300,6 +356,8 @@ std::int16_t MapColour(QuantState& s, Rgb colour) {
     node = next;
     ++depth;
   }
+  last.nodes[depth] = const_cast<QuantNode*>(node);
+  last.depth = depth;
   return static_cast<std::int16_t>(node->pixelCount);
 }
 
@@ -407,6 +465,7 @@ std::int16_t QuantBuildPalette() {
   }
   s.nextIndex = s.firstIndex;
   if (s.leafCount > 0) Number(s, s.root);
+  Pool().lastLookup.valid = false;
   s.built = true;
   return s.leafCount;
 }
