@@ -4,7 +4,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
+#include <list>
+#include <memory>
 #include <random>
 #include <set>
 #include <vector>
@@ -413,6 +416,295 @@ TEST_F(QuantiserTest, ColoursFitTellsWhenPassesFellBehind) {
     EXPECT_LE(i, n);
     EXPECT_EQ(Entry(i), p);
   }
+}
+
+// ---------------------------------------------------------------------------
+// An independent model of the quantiser, written as the design states it: a
+// tree of nodes, a reduction that walks the tree and keeps its candidates in
+// a list sorted by insertion, and a heap of its own that charges a node's
+// and a list entry's bytes, so that a short heap fails at the same place.
+
+class ModelQuantiser {
+ public:
+  ModelQuantiser(int maxColours, int firstIndex, std::int64_t room)
+      : maxColours_(maxColours), firstIndex_(firstIndex), room_(room) {}
+
+  bool Add(Rgb c) {
+    if (runLength_ == 0) {
+      pending_ = c;
+      runLength_ = 1;
+      return true;
+    }
+    if (c == pending_) {
+      ++runLength_;
+      return true;
+    }
+    if (!AddRun(root_, 0)) return false;
+    pending_ = c;
+    runLength_ = 1;
+    return leafCount_ <= maxColours_ || Reduce(maxColours_, nullptr);
+  }
+
+  int Build() {
+    if (runLength_ > 0) {
+      if (!AddRun(root_, 0)) return -1;
+      if (leafCount_ > maxColours_ && !Reduce(maxColours_, nullptr)) return -1;
+    }
+    const int room = 256 - firstIndex_;
+    while (leafCount_ > room) {
+      bool progressed = false;
+      if (!Reduce(room, &progressed) || !progressed) return -1;
+    }
+    int next = firstIndex_;
+    Number(root_.get(), next);
+    return leafCount_;
+  }
+
+  int Map(Rgb c) const {
+    const Node* parent = root_.get();
+    const Node* node = root_.get();
+    if (node == nullptr) return 0;
+    for (int depth = 0; !node->leaf; ++depth) {
+      const Node* next = node->child[Index(c, depth)].get();
+      if (next == nullptr) {
+        int best = 0;
+        long bestDistance = 100000;
+        Nearest(parent, c, best, bestDistance);
+        return best;
+      }
+      parent = node;
+      node = next;
+    }
+    return node->count;
+  }
+
+  const std::vector<Rgb>& palette() const { return palette_; }
+
+ private:
+  struct Node {
+    bool leaf = false;
+    long sums[3] = {0, 0, 0};  // red, green, blue
+    int count = 0;
+    std::unique_ptr<Node> child[8];
+  };
+  static constexpr std::int64_t kNodeBytes = sizeof(QuantNode);
+  static constexpr std::int64_t kEntryBytes = 2 * sizeof(void*);
+
+  static int Index(Rgb c, int depth) {
+    const int bit = 7 - depth;
+    return ((c.red >> bit) & 1) * 4 + ((c.green >> bit) & 1) * 2 + ((c.blue >> bit) & 1);
+  }
+
+  bool Take(std::int64_t bytes) {
+    if (room_ >= 0 && used_ + bytes > room_) return false;
+    used_ += bytes;
+    return true;
+  }
+  void Give(std::int64_t bytes) { used_ -= bytes; }
+
+  bool AddRun(std::unique_ptr<Node>& link, int depth) {
+    if (!link) {
+      if (!Take(kNodeBytes)) return false;
+      link = std::make_unique<Node>();
+      link->leaf = depth == depthLimit_;
+    }
+    Node& n = *link;
+    if (n.leaf) {
+      if (n.count == 0) ++leafCount_;
+      n.count += runLength_;
+      n.sums[0] += long{pending_.red} * runLength_;
+      n.sums[1] += long{pending_.green} * runLength_;
+      n.sums[2] += long{pending_.blue} * runLength_;
+      return true;
+    }
+    n.count += runLength_;
+    return AddRun(n.child[Index(pending_, depth)], depth + 1);
+  }
+
+  bool Collect(Node* n, int depth, std::list<Node*>& list) {
+    if (n == nullptr || n->leaf) return true;
+    if (depth == depthLimit_ - 1) {
+      if (!Take(kEntryBytes)) return false;
+      auto at = std::find_if(list.begin(), list.end(), [n](const Node* e) { return e->count >= n->count; });
+      list.insert(at, n);
+      return true;
+    }
+    for (std::unique_ptr<Node>& c : n->child) {
+      if (!Collect(c.get(), depth + 1, list)) return false;
+    }
+    return true;
+  }
+
+  void FreeNodes(std::unique_ptr<Node>& n) {
+    if (!n) return;
+    for (std::unique_ptr<Node>& c : n->child) FreeNodes(c);
+    n.reset();
+    Give(kNodeBytes);
+  }
+
+  bool Reduce(int limit, bool* progressed) {
+    std::list<Node*> list;
+    bool ok = Collect(root_.get(), 0, list);
+    if (ok && list.empty() && depthLimit_ > 1) {
+      --depthLimit_;
+      if (progressed != nullptr) *progressed = true;
+      ok = Collect(root_.get(), 0, list);
+    }
+    while (ok && !list.empty() && leafCount_ > limit) {
+      Node* n = list.front();
+      list.pop_front();
+      Give(kEntryBytes);
+      n->count = 0;
+      int children = 0;
+      for (std::unique_ptr<Node>& c : n->child) {
+        if (!c) continue;
+        n->count += c->count;
+        for (int i = 0; i < 3; ++i) n->sums[i] += c->sums[i];
+        ++children;
+        FreeNodes(c);
+      }
+      n->leaf = true;
+      leafCount_ = leafCount_ - children + 1;
+      if (progressed != nullptr) *progressed = true;
+    }
+    Give(static_cast<std::int64_t>(list.size()) * kEntryBytes);
+    return ok;
+  }
+
+  void Number(Node* n, int& next) {
+    if (n == nullptr) return;
+    if (n->leaf) {
+      palette_.push_back(Rgb{static_cast<std::uint8_t>(n->sums[0] / n->count),
+                             static_cast<std::uint8_t>(n->sums[1] / n->count),
+                             static_cast<std::uint8_t>(n->sums[2] / n->count)});
+      n->count = next++;
+      return;
+    }
+    for (std::unique_ptr<Node>& c : n->child) Number(c.get(), next);
+  }
+
+  void Nearest(const Node* n, Rgb c, int& best, long& bestDistance) const {
+    if (n == nullptr) return;
+    if (n->leaf) {
+      const Rgb& p = palette_[static_cast<std::size_t>(n->count - firstIndex_)];
+      const long d = long{c.red - p.red} * (c.red - p.red) + long{c.green - p.green} * (c.green - p.green) +
+                     long{c.blue - p.blue} * (c.blue - p.blue);
+      if (d < bestDistance) {
+        bestDistance = d;
+        best = n->count;
+      }
+      return;
+    }
+    for (const std::unique_ptr<Node>& ch : n->child) Nearest(ch.get(), c, best, bestDistance);
+  }
+
+  int maxColours_;
+  int firstIndex_;
+  std::int64_t room_;  // negative: unlimited
+  std::int64_t used_ = 0;
+  std::unique_ptr<Node> root_;
+  int leafCount_ = 0;
+  int depthLimit_ = 6;
+  Rgb pending_;
+  int runLength_ = 0;
+  std::vector<Rgb> palette_;
+};
+
+// Images with smooth runs, grain, few and many colours, under a heap that
+// is unlimited or runs out at many different places: the quantiser fails at
+// the same pixel, builds the same palette and maps every colour (added or
+// not) to the same index as the model.
+TEST_F(QuantiserTest, MatchesTheIndependentModelAlsoWhenTheHeapRunsOut) {
+  struct Case {
+    const char* what;
+    int maxColours;
+    int firstIndex;
+    int pixels;
+    int levels;  // values per channel
+    int grain;   // largest step between neighbours; 0: a grid of colours, each once
+  };
+  const Case cases[] = {
+      {"smooth, many colours", 228, 1, 6767, 256, 6},  {"grainy", 228, 1, 6767, 256, 60},
+      {"few levels, long runs", 228, 1, 6767, 4, 255}, {"small palette", 16, 1, 4000, 256, 30},
+      {"palette near the top", 228, 100, 5000, 256, 40}, {"one colour allowed", 1, 1, 2000, 256, 90},
+      // Every node of a level counts the same: the order among equal counts decides.
+      {"equal counts everywhere", 228, 1, 4096, 256, 0},  {"equal counts, small palette", 20, 1, 4096, 256, 0},
+  };
+  const std::int64_t rooms[] = {-1, 0, 500, 3000, 9000, 20000, 45000, 70000};
+  std::mt19937 rng(424242u);
+  for (const Case& c : cases) {
+    std::vector<Rgb> image;
+    int v[3] = {128, 128, 128};
+    for (int i = 0; c.grain == 0 && i < c.pixels; ++i) {
+      image.push_back(Rgb{static_cast<std::uint8_t>((i >> 8) * 4), static_cast<std::uint8_t>(((i >> 4) & 15) * 4),
+                          static_cast<std::uint8_t>((i & 15) * 4)});
+    }
+    while (static_cast<int>(image.size()) < c.pixels) {
+      for (int& ch : v) {
+        ch = std::clamp(ch + static_cast<int>(rng() % static_cast<unsigned>(2 * c.grain + 1)) - c.grain, 0, 255);
+      }
+      const auto level = [&](int ch) { return static_cast<std::uint8_t>(ch / (256 / c.levels) * (256 / c.levels)); };
+      const Rgb p{level(v[0]), level(v[1]), level(v[2])};
+      const int run = 1 + static_cast<int>(rng() % 4);
+      for (int k = 0; k < run; ++k) image.push_back(p);
+    }
+    for (const std::int64_t room : rooms) {
+      SCOPED_TRACE(c.what);
+      SCOPED_TRACE(room);
+      ModelQuantiser model(c.maxColours, c.firstIndex, room);
+      QuantInit(static_cast<std::int16_t>(c.maxColours), static_cast<std::uint16_t>(c.firstIndex));
+      if (room >= 0) LeaveHeapRoom(room);
+      std::size_t failed = image.size();
+      for (std::size_t i = 0; i < image.size(); ++i) {
+        const bool ours = QuantAddColour(image[i].red, image[i].green, image[i].blue);
+        ASSERT_EQ(ours, model.Add(image[i])) << "pixel " << i;
+        if (!ours) {
+          failed = i;
+          break;
+        }
+      }
+      if (failed < image.size()) {
+        EXPECT_EQ(QuantBuildPalette(), -1);
+        platform::SetHeapLimit(-1);
+        continue;
+      }
+      const int colours = QuantBuildPalette();
+      ASSERT_EQ(colours, model.Build());
+      platform::SetHeapLimit(-1);
+      if (colours < 0) continue;
+      for (int i = 0; i < colours; ++i) {
+        ASSERT_EQ(Entry(static_cast<std::int16_t>(c.firstIndex + i)), model.palette()[static_cast<std::size_t>(i)])
+            << "entry " << c.firstIndex + i;
+      }
+      for (const Rgb& p : image) ASSERT_EQ(Map(p), model.Map(p));
+      for (int k = 0; k < 2000; ++k) {
+        const Rgb p{static_cast<std::uint8_t>(rng()), static_cast<std::uint8_t>(rng()), static_cast<std::uint8_t>(rng())};
+        ASSERT_EQ(Map(p), model.Map(p)) << int{p.red} << "," << int{p.green} << "," << int{p.blue};
+      }
+    }
+  }
+}
+
+TEST_F(QuantiserTest, AddRunCountsLikeSinglePixels) {
+  const std::vector<Pixels> runs = {{{10, 20, 30}, 5}, {{10, 20, 30}, 2}, {{200, 0, 0}, 1}, {{10, 20, 31}, 9}};
+  QuantInit(228, 1);
+  ASSERT_TRUE(Add(runs));
+  const std::int16_t expected = QuantBuildPalette();
+  const PaletteTable single = Quant().palette;
+  QuantInit(228, 1);
+  for (const Pixels& p : runs) {
+    ASSERT_TRUE(QuantAddRun(p.colour.red, p.colour.green, p.colour.blue, static_cast<std::uint32_t>(p.count)));
+  }
+  ASSERT_TRUE(QuantAddRun(1, 2, 3, 0)) << "an empty run counts nothing";
+  EXPECT_EQ(QuantBuildPalette(), expected);
+  EXPECT_EQ(Quant().palette, single);
+  EXPECT_EQ(Entry(1), (Rgb{10, 20, 30}));
+  // Only the first pixel of a run can fail: it adds the pending run.
+  QuantInit(228, 1);
+  ASSERT_TRUE(QuantAddRun(0, 0, 0, 3));
+  LeaveHeapRoom(0);
+  EXPECT_FALSE(QuantAddRun(9, 9, 9, 4));
+  platform::SetHeapLimit(-1);
 }
 
 }  // namespace

@@ -224,6 +224,31 @@ TEST_F(GraphicsTest, WriteRowCopiesExactlyNPixelsAndStaysOnItsLine) {
   EXPECT_EQ(GetPixel(5, 30), 0);
 }
 
+TEST_F(GraphicsTest, WriteRowsCopiesABlockClippedRowByRow) {
+  std::vector<std::uint8_t> block(3 * 4);
+  for (int i = 0; i < 12; ++i) block[static_cast<std::size_t>(i)] = static_cast<std::uint8_t>(i + 1);
+  Open(40, 30);
+  WriteRows(block.data(), 4, 2, 3, 4, 3);
+  EXPECT_EQ(GetPixel(2, 3), 1);
+  EXPECT_EQ(GetPixel(5, 3), 4);
+  EXPECT_EQ(GetPixel(6, 3), 0);
+  EXPECT_EQ(GetPixel(2, 5), 9);
+  EXPECT_EQ(GetPixel(5, 5), 12);
+  EXPECT_EQ(GetPixel(2, 6), 0);
+  // Off the top, the bottom and the left: only what lies on the screen.
+  WriteRows(block.data(), 4, -2, 28, 4, 3);
+  EXPECT_EQ(GetPixel(0, 28), 3);
+  EXPECT_EQ(GetPixel(1, 29), 8);
+  EXPECT_EQ(GetPixel(2, 29), 0);
+  WriteRows(block.data(), 4, 10, -2, 4, 3);
+  EXPECT_EQ(GetPixel(10, 0), 9);
+  EXPECT_EQ(GetPixel(10, 1), 0);
+  // A stride of 0 repeats the first row.
+  WriteRows(block.data(), 0, 20, 10, 2, 3);
+  EXPECT_EQ(GetPixel(20, 12), 1);
+  EXPECT_EQ(GetPixel(21, 12), 2);
+}
+
 TEST_F(GraphicsTest, EveryChangeReachesTheBackend) {
   auto backend = std::make_unique<HeadlessBackend>();
   HeadlessBackend* headless = backend.get();
@@ -247,6 +272,12 @@ TEST_F(GraphicsTest, EveryChangeReachesTheBackend) {
   EXPECT_TRUE(changed());
   WriteRow(row, 0, 0, 3);
   EXPECT_TRUE(changed());
+  // A block of rows is one change; nothing on the screen is none.
+  WriteRows(row, 0, 0, 0, 3, 20);
+  EXPECT_EQ(headless->SurfaceChanges(), last + 1);
+  last = headless->SurfaceChanges();
+  WriteRows(row, 0, 100, 0, 3, 20);
+  EXPECT_FALSE(changed());
   GetImage(0, 0, 1, 1, img.data());
   EXPECT_FALSE(changed());
   PutImage(0, 0, img.data());
