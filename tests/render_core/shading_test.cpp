@@ -6,6 +6,7 @@
 #include <string>
 #include <array>
 #include <cstdint>
+#include <memory>
 #include <random>
 #include <vector>
 
@@ -13,6 +14,8 @@
 
 #include <gtest/gtest.h>
 
+#include "render/preview_shading.h"
+#include "render/shading_kernel.h"
 #include "tests/lustr/baked_scene.h"
 #include "tests/support/shading_model.h"
 
@@ -332,6 +335,41 @@ TEST_F(ShadePixelTest, NullBlocksReadAsNothingHit) {
   EXPECT_EQ(colour, (Rgb{2, 2, 2}));
 }
 
+// ---------------------------------------------------------------------------
+// The whole-preview pass, on each kernel.
+
+using render::ShadingPath;
+
+struct PathCase {
+  const char* name;
+  ShadingPath path;
+};
+const PathCase kPaths[] = {{"portable", ShadingPath::kPortable}, {"simd", ShadingPath::kSimd}};
+
+// The SIMD kernel is only tried where the CPU has it; the portable one
+// everywhere.
+bool PathRuns(const PathCase& p) { return p.path != ShadingPath::kSimd || render::SimdShadingAvailable(); }
+
+// ShadePixel over every pixel in row order, as the render pass shaded.
+std::vector<Rgb> ShadePixelByPixel(const ShadingScene& scene, TextureTable& textures, int last = -1) {
+  std::vector<Rgb> out(static_cast<std::size_t>(render::kPreviewPixels));
+  const int end = last < 0 ? render::kPreviewPixels - 1 : last;
+  for (int i = 0; i <= end; ++i) {
+    const int x = i % precalc::kColumns;
+    const int y = i / precalc::kColumns;
+    const std::uint8_t code =
+        scene.blocks.primary == nullptr ? 0 : precalc::GetRayPar(scene.blocks.primary, x, y).surface;
+    ShadePixel(scene, textures, x, y, code, out[static_cast<std::size_t>(i)]);
+  }
+  return out;
+}
+
+std::unique_ptr<render::PreparedScene> Prepare(const ShadingScene& scene) {
+  auto prepared = std::make_unique<render::PreparedScene>();
+  render::PrepareScene(scene.blocks, *prepared);
+  return prepared;
+}
+
 // Random textures and records over the whole grid against the model above.
 TEST(ShadePixelSweep, MatchesTheIndependentModel) {
   std::mt19937 rng(20240611u);
@@ -402,6 +440,28 @@ TEST(ShadePixelOnGlazbakeScene, MatchesTheIndependentModel) {
   glass[2].transmit = 100;
   glass[2].reflection = 128;
   glass[1].reflection = 60;
+  // The sliders' highest exponents, and exponent 0 (65535 repeats).
+  TextureTable highest = glass;
+  TextureTable zero = glass;
+  for (const int i : {1, 2}) {
+    highest[static_cast<std::size_t>(i)].brilliance = 100;
+    highest[static_cast<std::size_t>(i)].phongSize = 200;
+    zero[static_cast<std::size_t>(i)].brilliance = 0;
+    zero[static_cast<std::size_t>(i)].phongSize = static_cast<std::int16_t>(i == 1 ? 0 : 1);
+  }
+  const auto prepared = Prepare(scene);
+  for (const TextureTable& start : {render::StartupTextures(), glass, highest, zero}) {
+    TextureTable byPixel = start;
+    const std::vector<Rgb> expected = ShadePixelByPixel(scene, byPixel);
+    for (const PathCase& p : kPaths) {
+      if (!PathRuns(p)) continue;
+      TextureTable shaded = start;
+      std::vector<Rgb> colours(static_cast<std::size_t>(render::kPreviewPixels));
+      render::ShadePreview(*prepared, scene.flags, shaded, colours.data(), p.path);
+      EXPECT_EQ(colours, expected) << p.name;
+      EXPECT_EQ(shaded, byPixel) << p.name;
+    }
+  }
   for (const TextureTable& start : {render::StartupTextures(), glass}) {
     TextureTable textures = start;
     int lit = 0;
@@ -418,6 +478,180 @@ TEST(ShadePixelOnGlazbakeScene, MatchesTheIndependentModel) {
       }
     }
     EXPECT_GT(lit, 1000) << "the preview came out dark";
+  }
+}
+
+// Random textures and records, scene files of every version, now and then
+// whole 16-bit texture words beyond the sliders' ranges and missing blocks:
+// each kernel gives the colours of ShadePixel and of the model (where the
+// model applies, weights 0..255) and leaves the same shaded words.
+TEST(ShadePreviewSweep, EveryKernelMatchesShadePixelAndTheModel) {
+  std::mt19937 rng(7130911u);
+  const auto below = [&rng](int n) { return static_cast<int>(rng() % static_cast<unsigned>(n)); };
+  const auto factor = [&]() -> std::int16_t {
+    switch (below(6)) {
+      case 0:
+        return 0;
+      case 1:
+        return static_cast<std::int16_t>(-below(32769));
+      case 2:
+        return static_cast<std::int16_t>(32767 - below(40));  // the longest chains
+      default:
+        return static_cast<std::int16_t>(below(32768));
+    }
+  };
+  const std::uint8_t primaryCodes[] = {0, 1, 2, 1, 2, 3, 255};
+  const std::uint8_t secondaryCodes[] = {0, 1, 2, 3, 1, 2, 4, 255};
+  for (int round = 0; round < 40; ++round) {
+    SCOPED_TRACE(round);
+    // Versions 1, 2 and 3 or later of the scene file.
+    precalc::SceneFlags flags;
+    flags.sceneHasRefracted = round % 3 != 0;
+    flags.sceneHasTransmitted = round % 3 == 2;
+    const bool wholeWords = round % 4 == 3;
+    TextureTable textures = render::StartupTextures();
+    for (int i = 0; i < 4; ++i) {
+      TextureParams& t = textures[static_cast<std::size_t>(i)];
+      if (wholeWords) {
+        for (std::size_t w = 0; w < render::kTextureWords; ++w) {
+          render::SetTextureWord(t, w, static_cast<std::int16_t>(rng()));
+        }
+        // Exponents stay where a chain ends in reasonable time, 0 included.
+        t.brilliance = static_cast<std::int16_t>(below(3) == 0 ? 0 : below(3000) - 1000);
+        t.phongSize = static_cast<std::int16_t>(below(3) == 0 ? 0 : below(3000) - 1000);
+        continue;
+      }
+      for (std::int16_t* w : {&t.ambient, &t.diffuse, &t.phong, &t.reflection, &t.transmit, &t.refraction, &t.red,
+                              &t.green, &t.blue, &t.alpha}) {
+        *w = static_cast<std::int16_t>(below(4) == 0 ? (below(2) ? 0 : 255) : below(256));
+      }
+      t.brilliance = static_cast<std::int16_t>(below(6) == 0 ? 0 : 1 + below(100));
+      t.phongSize = static_cast<std::int16_t>(below(6) == 0 ? 0 : 1 + below(200));
+      t.shadedRed = static_cast<std::int16_t>(rng());
+    }
+    SceneFixture fixture;
+    std::vector<RefPixelInput> inputs(static_cast<std::size_t>(render::kPreviewPixels));
+    for (int x = 0; x < precalc::kColumns; ++x) {
+      for (int y = 0; y < precalc::kRows; ++y) {
+        RefPixelInput& in = inputs[static_cast<std::size_t>(y * precalc::kColumns + x)];
+        in.hasRefracted = flags.sceneHasRefracted;
+        in.hasTransmitted = flags.sceneHasTransmitted;
+        for (int b = 0; b < 4; ++b) {
+          const std::uint8_t code =
+              b == 0 ? primaryCodes[below(std::size(primaryCodes))] : secondaryCodes[below(std::size(secondaryCodes))];
+          in.rays[b] = RayPar{factor(), factor(), code};
+          fixture.Put(static_cast<Block>(b), x, y, in.rays[b]);
+        }
+      }
+    }
+    ShadingScene scene = fixture.scene();
+    scene.flags = flags;
+    // Now and then a block is missing: its rays hit nothing.
+    if (round % 5 == 4) {
+      scene.blocks.reflected = nullptr;
+      scene.blocks.transmitted = nullptr;
+      for (RefPixelInput& in : inputs) in.rays[kReflected].surface = in.rays[kTransmitted].surface = 0;
+    }
+    const auto prepared = Prepare(scene);
+
+    TextureTable byPixel = textures;
+    const std::vector<Rgb> expected = ShadePixelByPixel(scene, byPixel);
+    if (!wholeWords) {
+      for (std::size_t i = 0; i < inputs.size(); ++i) {
+        const std::uint8_t code = inputs[i].rays[kPrimary].surface;
+        const Rgb model = code == 1 || code == 2 ? ToRgb(RefPixel(inputs[i], textures)) : Rgb{};
+        ASSERT_EQ(expected[i], model) << "pixel " << i;
+      }
+    }
+    for (const PathCase& p : kPaths) {
+      if (!PathRuns(p)) continue;
+      SCOPED_TRACE(p.name);
+      TextureTable shaded = textures;
+      std::vector<Rgb> colours(static_cast<std::size_t>(render::kPreviewPixels), Rgb{9, 9, 9});
+      render::ShadePreview(*prepared, scene.flags, shaded, colours.data(), p.path);
+      for (std::size_t i = 0; i < colours.size(); ++i) ASSERT_EQ(colours[i], expected[i]) << "pixel " << i;
+      EXPECT_EQ(shaded, byPixel) << "the shaded words differ from a pass of ShadePixel";
+    }
+  }
+}
+
+// The shaded words after part of a pass: those of the last ray each
+// texture shaded among the first pixels, and untouched for a texture that
+// none of them used.
+TEST(ShadePreviewSweep, ShadedWordsAfterPartOfThePass) {
+  std::mt19937 rng(99u);
+  SceneFixture fixture;
+  for (int x = 0; x < precalc::kColumns; ++x) {
+    for (int y = 0; y < precalc::kRows; ++y) {
+      const int i = y * precalc::kColumns + x;
+      // The floor only from row 40 on; the light's texture at one pixel.
+      fixture.Put(kPrimary, x, y, RayPar{static_cast<std::int16_t>(rng() % 32768), static_cast<std::int16_t>(rng() % 32768),
+                                         static_cast<std::uint8_t>(y < 40 ? 2 : 1 + rng() % 2)});
+      fixture.Put(kReflected, x, y, RayPar{12000, 20000, static_cast<std::uint8_t>(i == 3000 ? 3 : 2)});
+      fixture.Put(kTransmitted, x, y, RayPar{100, static_cast<std::int16_t>(rng() % 32768), 2});
+    }
+  }
+  TextureTable textures = render::StartupTextures();
+  textures[2].reflection = 100;
+  textures[2].alpha = 90;
+  for (int t = 1; t <= 3; ++t) textures[static_cast<std::size_t>(t)].shadedBlue = static_cast<std::int16_t>(0x5A00 + t);
+  const auto prepared = Prepare(fixture.scene());
+  for (const int last : {-1, 0, 1, 2999, 3000, 4039, 4040, 6766}) {
+    SCOPED_TRACE(last);
+    TextureTable byPixel = textures;
+    if (last >= 0) ShadePixelByPixel(fixture.scene(), byPixel, last);
+    TextureTable shaded = textures;
+    render::StoreShadedThrough(*prepared, fixture.scene().flags, shaded, last);
+    EXPECT_EQ(shaded, byPixel);
+  }
+}
+
+// The kernels on their own: light factors at the edges of the exponent
+// chains, exponents from 0 (65535 repeats, ending early at 0) to the
+// highest, and counts that are not whole SIMD groups.
+TEST(ShadingKernels, ExponentChainsEndExactlyAsTheModelSays) {
+  const std::int16_t factors[] = {1, 2, 3, 181, 16384, 23170, 30000, 32000, 32700, 32766, 32767, -1, -32768, 0};
+  const std::int16_t exponents[] = {0, -1, -32768, 1, 2, 3, 15, 16, 100, 200, 1000, 32767};
+  std::vector<std::int16_t> spec;
+  std::vector<std::int16_t> diff;
+  for (const std::int16_t a : factors) {
+    for (const std::int16_t b : factors) {
+      spec.push_back(a);
+      diff.push_back(b);
+    }
+  }
+  const int n = static_cast<int>(spec.size()) - 3;  // not a multiple of 16
+  spec.resize(spec.size() + render::kShadeLanes);
+  diff.resize(diff.size() + render::kShadeLanes);
+  const TextureParams light = render::StartupTexture(3);
+  for (const std::int16_t brilliance : exponents) {
+    for (const std::int16_t phongSize : {std::int16_t{0}, std::int16_t{1}, std::int16_t{20}, std::int16_t{200}}) {
+      TextureParams t = render::StartupTexture(2);
+      t.brilliance = brilliance;
+      t.phongSize = phongSize;
+      t.diffuse = 255;
+      t.phong = 255;
+      const render::RayShader shader = render::MakeRayShader(t, render::SurfaceColour(t), {255, 255, 255, 255}, light);
+      for (const PathCase& p : kPaths) {
+        if (!PathRuns(p)) continue;
+        std::vector<std::uint8_t> out[3];
+        for (std::vector<std::uint8_t>& o : out) o.assign(spec.size(), 0);
+        if (p.path == ShadingPath::kSimd) {
+          render::ShadeEntriesSimd(shader, spec.data(), diff.data(), n, out[0].data(), out[1].data(), out[2].data());
+        } else {
+          render::ShadeEntriesPortable(shader, spec.data(), diff.data(), n, out[0].data(), out[1].data(), out[2].data());
+        }
+        for (int i = 0; i < n; ++i) {
+          const RefColour m = RefRay(RayPar{spec[static_cast<std::size_t>(i)], diff[static_cast<std::size_t>(i)], 2}, t,
+                                     255, light);
+          const Rgb got{out[0][static_cast<std::size_t>(i)], out[1][static_cast<std::size_t>(i)],
+                        out[2][static_cast<std::size_t>(i)]};
+          ASSERT_EQ(got, ToRgb(m)) << p.name << ": factors " << spec[static_cast<std::size_t>(i)] << ", "
+                                   << diff[static_cast<std::size_t>(i)] << " exponents " << brilliance << ", "
+                                   << phongSize;
+        }
+      }
+    }
   }
 }
 

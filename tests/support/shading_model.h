@@ -29,7 +29,8 @@ inline int RefModulate(int a, int b) { return (a * b + 255) / 256; }
 
 inline int RefPower(int f, int n) {
   long p = f;
-  const long repeats = n == 0 ? 65535 : n - 1;
+  // The count is 16-bit unsigned: 0 repeats 65535 times, -1 65534 times.
+  const long repeats = (n - 1) & 0xFFFF;
   for (long i = 0; i < repeats && p > 0; ++i) p = p * f / 32768;
   return static_cast<int>(p);
 }
