@@ -18,6 +18,7 @@
 #include "platform/platform.h"
 #include "precalc/scene_file.h"
 #include "render/lustr_program.h"
+#include "render/preview_shading.h"
 #include "render/shading.h"
 #include "render/texture.h"
 #include "tests/lustr/baked_scene.h"
@@ -123,6 +124,82 @@ TEST_F(RenderPassTest, QuantiserOutOfMemoryBeepsAndDithersThisRenderOnly) {
   EXPECT_FALSE(render::RenderPass().overflow);
   EXPECT_EQ(backend_->Tones().size(), 1u);
   EXPECT_EQ(lustr_test::PreviewMismatches(lustr_test::ExpectOptimal(ws_.Path("TRACE.PRE"), Textures())), 0);
+}
+
+// Each shading kernel, both displays, and textures from the start-up ones
+// to a glass sphere at the sliders' highest exponents: the picture of the
+// independent computation, the colour store and shaded words of a pass of
+// ShadePixel, and in a mode without direct video the rows still reach the
+// screen as one block.
+TEST_F(RenderPassTest, EveryKernelAndDisplayGivesTheSamePicture) {
+  render::TextureTable glass = render::StartupTextures();
+  glass[2].alpha = 160;
+  glass[2].refraction = 200;
+  glass[2].transmit = 100;
+  glass[2].reflection = 128;
+  glass[1].reflection = 60;
+  render::TextureTable highest = glass;
+  for (const int i : {1, 2}) {
+    highest[static_cast<std::size_t>(i)].brilliance = 100;
+    highest[static_cast<std::size_t>(i)].phongSize = 200;
+  }
+  struct Kernel {
+    const char* name;
+    render::ShadingPath path;
+  };
+  const Kernel kernels[] = {{"portable", render::ShadingPath::kPortable}, {"simd", render::ShadingPath::kSimd}};
+  struct Look {
+    const char* name;
+    const render::TextureTable* textures;
+  };
+  const render::TextureTable startup = render::StartupTextures();
+  const Look looks[] = {{"start-up", &startup}, {"glass", &glass}, {"highest exponents", &highest}};
+  for (const Kernel& k : kernels) {
+    if (k.path == render::ShadingPath::kSimd && !render::SimdShadingAvailable()) continue;
+    for (const Look& look : looks) {
+      for (const bool dither : {false, true}) {
+        for (const bool direct : {true, false}) {
+          SCOPED_TRACE(k.name);
+          SCOPED_TRACE(look.name);
+          SCOPED_TRACE(dither ? "dithered" : "optimal map");
+          SCOPED_TRACE(direct ? "direct video" : "no direct video");
+          render::Shading().path = k.path;
+          render::Textures().textures = *look.textures;
+          render::RenderPass().ditherMode = dither;
+          gui::Screen().directVideo = direct;
+          store_.fill(0xEE);
+          // With the cursor hidden, the cursor's own drawing adds no changes.
+          gui::HideCursor();
+          const std::uint64_t before = backend_->SurfaceChanges();
+          render::RenderPreview();
+          EXPECT_LT(backend_->SurfaceChanges() - before, 8u) << "the preview went to the screen piece by piece";
+          gui::ShowCursor();
+          // The dithered display counts as an overflow of the optimal map.
+          EXPECT_EQ(render::RenderPass().overflow, dither);
+          const lustr_test::ExpectedPreview e = dither
+                                                     ? lustr_test::ExpectDithered(ws_.Path("TRACE.PRE"), *look.textures)
+                                                     : lustr_test::ExpectOptimal(ws_.Path("TRACE.PRE"), *look.textures);
+          EXPECT_EQ(lustr_test::PreviewMismatches(e), 0);
+          ExpectTopEntriesKept();
+
+          render::TextureTable byPixel = *look.textures;
+          for (int y = 0; y < precalc::kRows; ++y) {
+            for (int x = 0; x < precalc::kColumns; ++x) {
+              const std::uint8_t code = precalc::GetRayPar(scene_.scene.blocks.primary, x, y).surface;
+              render::Rgb c;
+              render::ShadePixel(scene_.scene, byPixel, x, y, code, c);
+              if (dither) continue;  // the dithered picture keeps no colours
+              const std::uint8_t* entry = store_.data() + x * 268 + y * 4;
+              ASSERT_EQ((std::vector<int>{entry[0], entry[1], entry[2], entry[3]}),
+                        (std::vector<int>{c.red, c.green, c.blue, code}))
+                  << "colour store " << x << "," << y;
+            }
+          }
+          EXPECT_EQ(Textures(), byPixel) << "the shaded words differ from a pass of ShadePixel";
+        }
+      }
+    }
+  }
 }
 
 TEST_F(RenderPassTest, NothingHitGivesIndexZeroEverywhere) {
