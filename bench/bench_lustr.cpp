@@ -1,5 +1,7 @@
 // LUSTR end to end on the headless backend: one render of the preview into
-// the framebuffer in both display modes (target: under 1 ms each), and the
+// the framebuffer in both display modes (targets: under 100 us for the
+// optimal map and 50 us dithered with the start-up textures, 250 us for a
+// glass sphere, with the SIMD kernel), and the
 // start-up of the whole program up to its first complete frame (target:
 // under 100 ms; the run quits right after that frame and saves its options).
 #include <benchmark/benchmark.h>
@@ -18,6 +20,7 @@
 #include "platform/headless/headless_backend.h"
 #include "platform/platform.h"
 #include "render/lustr_program.h"
+#include "render/preview_shading.h"
 #include "render/render_pass.h"
 #include "render/shading.h"
 #include "render/texture.h"
@@ -62,7 +65,8 @@ void SetUpPreview(PreviewSetup& s, const fs::path& dir) {
   render::RenderPass().colourStore = s.store.data();
 }
 
-void RenderBench(benchmark::State& state, bool dither, const render::TextureTable& textures) {
+void RenderBench(benchmark::State& state, bool dither, const render::TextureTable& textures,
+                 render::ShadingPath path) {
   const fs::path dir = Workspace();
   if (dir.empty()) {
     state.SkipWithError("GLAZBAKE did not make a scene");
@@ -74,6 +78,11 @@ void RenderBench(benchmark::State& state, bool dither, const render::TextureTabl
     state.SkipWithError("cannot load the scene");
     return;
   }
+  if (path == render::ShadingPath::kSimd && !render::SimdShadingAvailable()) {
+    state.SkipWithError("this CPU has no AVX2");
+    return;
+  }
+  render::Shading().path = path;
   render::RenderPass().ditherMode = dither;
   render::Textures().textures = textures;
   for (auto _ : state) {
@@ -95,14 +104,29 @@ render::TextureTable GlassSphere() {
   return textures;
 }
 
-void BM_RenderPreviewOptimalMap(benchmark::State& state) { RenderBench(state, false, render::StartupTextures()); }
-BENCHMARK(BM_RenderPreviewOptimalMap)->Unit(benchmark::kMicrosecond);
-
-void BM_RenderPreviewDithered(benchmark::State& state) { RenderBench(state, true, render::StartupTextures()); }
-BENCHMARK(BM_RenderPreviewDithered)->Unit(benchmark::kMicrosecond);
-
-void BM_RenderPreviewOptimalMapGlassSphere(benchmark::State& state) { RenderBench(state, false, GlassSphere()); }
-BENCHMARK(BM_RenderPreviewOptimalMapGlassSphere)->Unit(benchmark::kMicrosecond);
+// Each render with the shading kernel chosen as the program does (auto),
+// and with each kernel forced.
+void BM_RenderPreviewOptimalMap(benchmark::State& state, render::ShadingPath path) {
+  RenderBench(state, false, render::StartupTextures(), path);
+}
+void BM_RenderPreviewDithered(benchmark::State& state, render::ShadingPath path) {
+  RenderBench(state, true, render::StartupTextures(), path);
+}
+void BM_RenderPreviewOptimalMapGlassSphere(benchmark::State& state, render::ShadingPath path) {
+  RenderBench(state, false, GlassSphere(), path);
+}
+BENCHMARK_CAPTURE(BM_RenderPreviewOptimalMap, auto, render::ShadingPath::kAuto)->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(BM_RenderPreviewOptimalMap, portable, render::ShadingPath::kPortable)->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(BM_RenderPreviewOptimalMap, simd, render::ShadingPath::kSimd)->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(BM_RenderPreviewDithered, auto, render::ShadingPath::kAuto)->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(BM_RenderPreviewDithered, portable, render::ShadingPath::kPortable)->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(BM_RenderPreviewDithered, simd, render::ShadingPath::kSimd)->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(BM_RenderPreviewOptimalMapGlassSphere, auto, render::ShadingPath::kAuto)
+    ->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(BM_RenderPreviewOptimalMapGlassSphere, portable, render::ShadingPath::kPortable)
+    ->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(BM_RenderPreviewOptimalMapGlassSphere, simd, render::ShadingPath::kSimd)
+    ->Unit(benchmark::kMicrosecond);
 
 // Standard output goes to /dev/null while the program talks.
 class QuietStdout {

@@ -1,15 +1,20 @@
-// One shading pass of the whole preview (101 x 67 ShadePixel calls) over a
-// scene file that GLAZBAKE writes for an index of refraction of 1.5.
-// Target: a pass well under 300 microseconds.
+// One shading pass of the whole preview over a scene file that GLAZBAKE
+// writes for an index of refraction of 1.5: pixel by pixel (101 x 67
+// ShadePixel calls), and in one pass over the prepared arrays with each
+// kernel. Targets for the one-pass shading with the SIMD kernel: under
+// 20 us with the start-up textures and under 50 us at the highest exponents.
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
 #include <filesystem>
+#include <memory>
 #include <string>
+#include <vector>
 
 #include <unistd.h>
 
 #include "precalc/scene_file.h"
+#include "render/preview_shading.h"
 #include "render/shading.h"
 #include "tests/lustr/baked_scene.h"
 
@@ -72,32 +77,89 @@ void ShadingPass(benchmark::State& state, const render::TextureTable& start) {
   state.SetItemsProcessed(state.iterations() * precalc::kColumns * precalc::kRows);
 }
 
-void BM_ShadingPassDefaultTextures(benchmark::State& state) { ShadingPass(state, render::StartupTextures()); }
-
-void BM_ShadingPassGlassSphere(benchmark::State& state) {
+render::TextureTable GlassSphere() {
   render::TextureTable textures = render::StartupTextures();
   render::TextureParams& sphere = textures[render::kSphereTexture];
   sphere.alpha = 160;
   sphere.refraction = 200;
   sphere.transmit = 100;
   sphere.reflection = 128;
-  ShadingPass(state, textures);
+  return textures;
 }
 
 // The slider's ends: brilliance 100 and phong size 200 on both surfaces,
 // the longest exponent chains the main menu can ask for.
-void BM_ShadingPassHighestExponents(benchmark::State& state) {
+render::TextureTable HighestExponents() {
   render::TextureTable textures = render::StartupTextures();
   for (int i : {render::kFloorTexture, render::kSphereTexture}) {
     textures[static_cast<std::size_t>(i)].brilliance = 100;
     textures[static_cast<std::size_t>(i)].phongSize = 200;
   }
-  ShadingPass(state, textures);
+  return textures;
 }
+
+void BM_ShadingPassDefaultTextures(benchmark::State& state) { ShadingPass(state, render::StartupTextures()); }
+void BM_ShadingPassGlassSphere(benchmark::State& state) { ShadingPass(state, GlassSphere()); }
+void BM_ShadingPassHighestExponents(benchmark::State& state) { ShadingPass(state, HighestExponents()); }
 
 BENCHMARK(BM_ShadingPassDefaultTextures)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_ShadingPassGlassSphere)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_ShadingPassHighestExponents)->Unit(benchmark::kMicrosecond);
+
+// The whole preview in one pass over the arrays prepared from the scene.
+void OnePass(benchmark::State& state, const render::TextureTable& start, render::ShadingPath path) {
+  BenchScene& s = Scene();
+  if (!s.error.empty()) {
+    state.SkipWithError(s.error.c_str());
+    return;
+  }
+  if (path == render::ShadingPath::kSimd && !render::SimdShadingAvailable()) {
+    state.SkipWithError("this CPU has no AVX2");
+    return;
+  }
+  static const std::unique_ptr<render::PreparedScene> prepared = [&s] {
+    auto p = std::make_unique<render::PreparedScene>();
+    render::PrepareScene(s.loaded.scene.blocks, *p);
+    return p;
+  }();
+  render::TextureTable textures = start;
+  std::vector<render::PackedRgb> colours(render::kPreviewPixels);
+  for (auto _ : state) {
+    render::ShadePreview(*prepared, s.loaded.scene.flags, textures, colours.data(), path);
+    benchmark::DoNotOptimize(colours.data());
+  }
+  state.SetItemsProcessed(state.iterations() * render::kPreviewPixels);
+}
+
+void BM_OnePassDefaultTextures(benchmark::State& state, render::ShadingPath path) {
+  OnePass(state, render::StartupTextures(), path);
+}
+void BM_OnePassGlassSphere(benchmark::State& state, render::ShadingPath path) { OnePass(state, GlassSphere(), path); }
+void BM_OnePassHighestExponents(benchmark::State& state, render::ShadingPath path) {
+  OnePass(state, HighestExponents(), path);
+}
+BENCHMARK_CAPTURE(BM_OnePassDefaultTextures, portable, render::ShadingPath::kPortable)->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(BM_OnePassDefaultTextures, simd, render::ShadingPath::kSimd)->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(BM_OnePassGlassSphere, portable, render::ShadingPath::kPortable)->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(BM_OnePassGlassSphere, simd, render::ShadingPath::kSimd)->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(BM_OnePassHighestExponents, portable, render::ShadingPath::kPortable)
+    ->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(BM_OnePassHighestExponents, simd, render::ShadingPath::kSimd)->Unit(benchmark::kMicrosecond);
+
+// Copying the records into the arrays, once per loaded scene.
+void BM_PrepareScene(benchmark::State& state) {
+  BenchScene& s = Scene();
+  if (!s.error.empty()) {
+    state.SkipWithError(s.error.c_str());
+    return;
+  }
+  auto prepared = std::make_unique<render::PreparedScene>();
+  for (auto _ : state) {
+    render::PrepareScene(s.loaded.scene.blocks, *prepared);
+    benchmark::DoNotOptimize(prepared.get());
+  }
+}
+BENCHMARK(BM_PrepareScene)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 

@@ -80,12 +80,10 @@ bool UseSimd(ShadingPath path) {
 }  // namespace
 
 void ShadeEntriesPortable(const RayShader& r, const std::int16_t* specular, const std::int16_t* diffuse, int n,
-                          std::uint8_t* red, std::uint8_t* green, std::uint8_t* blue) {
+                          PackedRgb* out) {
   for (int i = 0; i < n; ++i) {
     const Rgb c = ShadeEntry(r, specular[i], diffuse[i]);
-    red[i] = Contribution(r, 0, c.red);
-    green[i] = Contribution(r, 1, c.green);
-    blue[i] = Contribution(r, 2, c.blue);
+    out[i] = Pack(Rgb{Contribution(r, 0, c.red), Contribution(r, 1, c.green), Contribution(r, 2, c.blue)});
   }
 }
 
@@ -141,10 +139,10 @@ void PrepareScene(const precalc::SceneBlocks& blocks, PreparedScene& prepared) {
 }
 
 void ShadePreview(const PreparedScene& prepared, const precalc::SceneFlags& flags, TextureTable& textures,
-                  Rgb* colours, ShadingPath path) {
-  std::fill(colours, colours + kPreviewPixels, Rgb{});
+                  PackedRgb* colours, ShadingPath path) {
+  std::fill(colours, colours + kPreviewPixels, PackedRgb{0});
   const bool simd = UseSimd(path);
-  std::array<std::uint8_t, PreparedScene::kCapacity> out[3];
+  std::array<PackedRgb, PreparedScene::kCapacity> out;
   for (int p = precalc::kSurfaceFloor; p <= precalc::kSurfaceSphere; ++p) {
     const PixelPlan plan = PlanFor(textures[static_cast<std::size_t>(p)], flags);
     for (int kind = 0; kind < kRayKinds; ++kind) {
@@ -159,18 +157,16 @@ void ShadePreview(const PreparedScene& prepared, const precalc::SceneFlags& flag
         const std::int16_t* spec = rays.specular.data() + g.begin;
         const std::int16_t* diff = rays.diffuse.data() + g.begin;
         if (simd) {
-          ShadeEntriesSimd(shader, spec, diff, n, out[0].data(), out[1].data(), out[2].data());
+          ShadeEntriesSimd(shader, spec, diff, n, out.data());
         } else {
-          ShadeEntriesPortable(shader, spec, diff, n, out[0].data(), out[1].data(), out[2].data());
+          ShadeEntriesPortable(shader, spec, diff, n, out.data());
         }
         // Each addition clamps at 255; as nothing added is negative, the
         // order of the rays does not change the sum.
         const std::uint16_t* pixel = rays.pixel.data() + g.begin;
         for (int i = 0; i < n; ++i) {
-          Rgb& c = colours[pixel[i]];
-          c.red = AddClamped(c.red, out[0][static_cast<std::size_t>(i)]);
-          c.green = AddClamped(c.green, out[1][static_cast<std::size_t>(i)]);
-          c.blue = AddClamped(c.blue, out[2][static_cast<std::size_t>(i)]);
+          PackedRgb& c = colours[pixel[i]];
+          c = AddClampedPacked(c, out[static_cast<std::size_t>(i)]);
         }
       }
     }

@@ -46,10 +46,10 @@ struct PreparedScene {
 void PrepareScene(const precalc::SceneBlocks& blocks, PreparedScene& prepared);
 
 // colours[i] := what ShadePixel gives pixel i on a black start (black
-// where the primary ray hit nothing). The shaded words of the textures end
+// where the primary ray hit nothing), packed. The shaded words of the textures end
 // as a ShadePixel pass over all pixels in row order leaves them.
 void ShadePreview(const PreparedScene& prepared, const precalc::SceneFlags& flags, TextureTable& textures,
-                  Rgb* colours, ShadingPath path = ShadingPath::kAuto);
+                  PackedRgb* colours, ShadingPath path = ShadingPath::kAuto);
 
 // The shaded words as a ShadePixel pass over pixels 0..last in row order
 // leaves them; a texture that no ray of those pixels used keeps its words.

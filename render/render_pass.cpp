@@ -32,7 +32,7 @@ std::uint8_t* StoreEntry(int x, int y) { return State().colourStore + x * kStore
 // after row. Kept by the module: the design's memory model is the heap of
 // the index buffer, and this is not part of it.
 struct Frame {
-  std::array<Rgb, kPreviewPixels> colours{};
+  std::array<PackedRgb, kPreviewPixels> colours{};
   std::array<std::uint8_t, kPreviewPixels> indices{};
 };
 
@@ -60,13 +60,14 @@ void Beep() {
 // shaded words of the textures are not wound back to it: the dithered
 // picture that follows shades every pixel again.)
 bool CountColours(const PreparedScene& prepared) {
-  const std::array<Rgb, kPreviewPixels>& colours = Pixels().colours;
+  const std::array<PackedRgb, kPreviewPixels>& colours = Pixels().colours;
   int stored = kPreviewPixels;
   bool counted = true;
   for (int i = 0; i < kPreviewPixels;) {
-    const Rgb c = colours[static_cast<std::size_t>(i)];
+    const PackedRgb packed = colours[static_cast<std::size_t>(i)];
+    const Rgb c = Unpack(packed);
     int end = i + 1;
-    while (end < kPreviewPixels && colours[static_cast<std::size_t>(end)] == c) ++end;
+    while (end < kPreviewPixels && colours[static_cast<std::size_t>(end)] == packed) ++end;
     if (!colour::QuantAddRun(c.red, c.green, c.blue, static_cast<std::uint32_t>(end - i))) {
       stored = i + 1;
       counted = false;
@@ -75,7 +76,7 @@ bool CountColours(const PreparedScene& prepared) {
     i = end;
   }
   for (int i = 0; i < stored; ++i) {
-    const Rgb c = colours[static_cast<std::size_t>(i)];
+    const Rgb c = Unpack(colours[static_cast<std::size_t>(i)]);
     std::uint8_t* entry = StoreEntry(i % kPreviewColumns, i / kPreviewColumns);
     entry[0] = c.red;
     entry[1] = c.green;
@@ -85,25 +86,17 @@ bool CountColours(const PreparedScene& prepared) {
   return counted;
 }
 
-// The palette index of every drawn pixel (0 elsewhere), row after row; a
-// run of one colour is looked up once.
+// The palette index of every drawn pixel (0 elsewhere), row after row. (The
+// quantiser looks a run of one colour up once.)
 void MapColours(const PreparedScene& prepared, std::uint8_t* indices) {
-  const std::array<Rgb, kPreviewPixels>& colours = Pixels().colours;
-  bool looked = false;
-  Rgb lastColour;
-  std::uint8_t lastIndex = 0;
+  const std::array<PackedRgb, kPreviewPixels>& colours = Pixels().colours;
   for (int i = 0; i < kPreviewPixels; ++i) {
     if (prepared.primarySurface[static_cast<std::size_t>(i)] == precalc::kSurfaceNone) {
       indices[i] = 0;
       continue;
     }
-    const Rgb c = colours[static_cast<std::size_t>(i)];
-    if (!looked || c != lastColour) {
-      lastIndex = static_cast<std::uint8_t>(colour::QuantMapColour(c.red, c.green, c.blue) & 0xFF);
-      lastColour = c;
-      looked = true;
-    }
-    indices[i] = lastIndex;
+    const Rgb c = Unpack(colours[static_cast<std::size_t>(i)]);
+    indices[i] = static_cast<std::uint8_t>(colour::QuantMapColour(c.red, c.green, c.blue) & 0xFF);
   }
 }
 
@@ -133,13 +126,13 @@ bool DrawThroughIndexBuffer(const PreparedScene& prepared) {
 
 // The fallback when the heap is short: the same picture, pixel by pixel.
 void DrawPixelByPixel(const PreparedScene& prepared) {
-  const std::array<Rgb, kPreviewPixels>& colours = Pixels().colours;
+  const std::array<PackedRgb, kPreviewPixels>& colours = Pixels().colours;
   gui::HideCursor();
   ClearPreviewArea();
   colour::ApplyPalette(0, 255);
   for (int i = 0; i < kPreviewPixels; ++i) {
     if (prepared.primarySurface[static_cast<std::size_t>(i)] == precalc::kSurfaceNone) continue;
-    const Rgb c = colours[static_cast<std::size_t>(i)];
+    const Rgb c = Unpack(colours[static_cast<std::size_t>(i)]);
     gui::PlotPixel(static_cast<std::int16_t>(kPreviewLeft + i % kPreviewColumns),
                    static_cast<std::int16_t>(kPreviewTop + i / kPreviewColumns),
                    static_cast<std::uint8_t>(colour::QuantMapColour(c.red, c.green, c.blue) & 0xFF));
@@ -184,7 +177,7 @@ void RenderDithered() {
   for (int y = 0; y < kPreviewRows; ++y) {
     for (int x = 0; x < kPreviewColumns; ++x) {
       const std::size_t i = static_cast<std::size_t>(y * kPreviewColumns + x);
-      const Rgb c = frame.colours[i];
+      const Rgb c = Unpack(frame.colours[i]);
       frame.indices[i] = colour::DitherIndex(static_cast<std::int16_t>(kPreviewLeft + x),
                                              static_cast<std::int16_t>(kPreviewTop + y), c.red, c.green, c.blue);
     }

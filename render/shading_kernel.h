@@ -117,17 +117,38 @@ inline std::uint8_t Contribution(const RayShader& r, int c, std::uint8_t value) 
   return ByteModulate(ByteModulate(ByteModulate(value, r.weight), r.tint[c]), r.through);
 }
 
+// A colour in one word: red in bits 0..7, green in 8..15, blue in 16..23.
+using PackedRgb = std::uint32_t;
+
+constexpr PackedRgb Pack(Rgb c) {
+  return static_cast<PackedRgb>(c.red) | (static_cast<PackedRgb>(c.green) << 8) | (static_cast<PackedRgb>(c.blue) << 16);
+}
+
+constexpr Rgb Unpack(PackedRgb c) {
+  return Rgb{static_cast<std::uint8_t>(c & 0xFFu), static_cast<std::uint8_t>((c >> 8) & 0xFFu),
+             static_cast<std::uint8_t>((c >> 16) & 0xFFu)};
+}
+
+// AddClamped on each channel at once: the byte sums without carries
+// between bytes, then 255 where a byte overflowed.
+constexpr PackedRgb AddClampedPacked(PackedRgb a, PackedRgb b) {
+  const std::uint32_t low = (a & 0x7F7F7F7Fu) + (b & 0x7F7F7F7Fu);
+  const std::uint32_t sum = low ^ ((a ^ b) & 0x80808080u);
+  const std::uint32_t carry = ((a & b) | ((a | b) & ~sum)) & 0x80808080u;
+  return sum | ((carry >> 7) * 0xFFu);
+}
+
 // Shades n entries given as two arrays of light factors and writes each
-// one's contribution, channel by channel, to red, green and blue. The
-// arrays must hold n rounded up to kShadeLanes entries: the SIMD kernel
-// works on whole groups and its extra results are simply not used.
+// one's contribution to out. The arrays must hold n rounded up to
+// kShadeLanes entries: the SIMD kernel works on whole groups and its extra
+// results are simply not used.
 constexpr int kShadeLanes = 16;
 void ShadeEntriesPortable(const RayShader& r, const std::int16_t* specular, const std::int16_t* diffuse, int n,
-                          std::uint8_t* red, std::uint8_t* green, std::uint8_t* blue);
+                          PackedRgb* out);
 // The same with AVX2, 16 entries at a time on 16-bit lanes; only to be
 // called when ShadeEntriesSimdAvailable() is true.
 void ShadeEntriesSimd(const RayShader& r, const std::int16_t* specular, const std::int16_t* diffuse, int n,
-                      std::uint8_t* red, std::uint8_t* green, std::uint8_t* blue);
+                      PackedRgb* out);
 bool ShadeEntriesSimdAvailable();
 
 }  // namespace render

@@ -51,23 +51,25 @@ __attribute__((target("avx2"))) inline __m256i Set(std::uint16_t v) {
   return _mm256_set1_epi16(static_cast<short>(v));
 }
 
-__attribute__((target("avx2"))) inline void Store16(std::uint8_t* out, __m256i v) {
-  // v holds 0..255 per lane: pack to bytes and bring the two halves together.
-  const __m256i packed = _mm256_permute4x64_epi64(_mm256_packus_epi16(v, v), 0xD8);
-  _mm_storeu_si128(reinterpret_cast<__m128i*>(out), _mm256_castsi256_si128(packed));
+// Three vectors of 16 channel values (0..255) as 16 packed colours.
+__attribute__((target("avx2"))) inline void Store16(PackedRgb* out, __m256i red, __m256i green, __m256i blue) {
+  const __m256i redGreen = _mm256_or_si256(red, _mm256_slli_epi16(green, 8));
+  // Within each 128-bit half: entries 0..3 (low) and 4..7 (high) of it.
+  const __m256i low = _mm256_unpacklo_epi16(redGreen, blue);
+  const __m256i high = _mm256_unpackhi_epi16(redGreen, blue);
+  _mm256_storeu_si256(reinterpret_cast<__m256i*>(out), _mm256_permute2x128_si256(low, high, 0x20));
+  _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + 8), _mm256_permute2x128_si256(low, high, 0x31));
 }
 
 }  // namespace
 
 __attribute__((target("avx2"))) void ShadeEntriesSimd(const RayShader& r, const std::int16_t* specular,
-                                                       const std::int16_t* diffuse, int n, std::uint8_t* red,
-                                                       std::uint8_t* green, std::uint8_t* blue) {
+                                                       const std::int16_t* diffuse, int n, PackedRgb* out) {
   const __m256i zero = _mm256_setzero_si256();
   const __m256i diffuseWeight = Set(Word(r.diffuse));
   const __m256i phongWeight = Set(Word(r.phong));
   const __m256i k = Set(r.k);
   const __m256i most = Set(255);
-  std::uint8_t* const out[3] = {red, green, blue};
   for (int i = 0; i < n; i += kShadeLanes) {
     const __m256i spec = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(specular + i));
     const __m256i diff = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(diffuse + i));
@@ -80,6 +82,7 @@ __attribute__((target("avx2"))) void ShadeEntriesSimd(const RayShader& r, const 
     const __m256i sp = MulShift15(Power16(fs, r.phongSize), phongWeight);
     const __m256i noDiffuse = _mm256_cmpeq_epi16(d, zero);
     const __m256i noHighlight = _mm256_cmpeq_epi16(sp, zero);
+    __m256i channel[3];
     for (int c = 0; c < 3; ++c) {
       const __m256i l = Set(r.light[c]);
       const __m256i diffuseTerm = ByteScale16(ByteScale16(ByteScale16(d, l), Set(r.surface[c])), k);
@@ -89,8 +92,9 @@ __attribute__((target("avx2"))) void ShadeEntriesSimd(const RayShader& r, const 
       acc = _mm256_add_epi16(acc, _mm256_andnot_si256(noHighlight, highlight));
       acc = _mm256_min_epu16(acc, most);
       acc = ByteModulate16(ByteModulate16(ByteModulate16(acc, Set(r.weight)), Set(r.tint[c])), Set(r.through));
-      Store16(out[c] + i, acc);
+      channel[c] = acc;
     }
+    Store16(out + i, channel[0], channel[1], channel[2]);
   }
 }
 
@@ -103,8 +107,8 @@ bool ShadeEntriesSimdAvailable() {
 
 // Without x86 there is no AVX2 kernel; the portable one does the work.
 void ShadeEntriesSimd(const RayShader& r, const std::int16_t* specular, const std::int16_t* diffuse, int n,
-                      std::uint8_t* red, std::uint8_t* green, std::uint8_t* blue) {
-  ShadeEntriesPortable(r, specular, diffuse, n, red, green, blue);
+                      PackedRgb* out) {
+  ShadeEntriesPortable(r, specular, diffuse, n, out);
 }
 
 bool ShadeEntriesSimdAvailable() { return false; }

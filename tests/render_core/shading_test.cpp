@@ -456,9 +456,11 @@ TEST(ShadePixelOnGlazbakeScene, MatchesTheIndependentModel) {
     for (const PathCase& p : kPaths) {
       if (!PathRuns(p)) continue;
       TextureTable shaded = start;
-      std::vector<Rgb> colours(static_cast<std::size_t>(render::kPreviewPixels));
+      std::vector<render::PackedRgb> colours(static_cast<std::size_t>(render::kPreviewPixels));
       render::ShadePreview(*prepared, scene.flags, shaded, colours.data(), p.path);
-      EXPECT_EQ(colours, expected) << p.name;
+      std::vector<Rgb> unpacked;
+      for (const render::PackedRgb c : colours) unpacked.push_back(render::Unpack(c));
+      EXPECT_EQ(unpacked, expected) << p.name;
       EXPECT_EQ(shaded, byPixel) << p.name;
     }
   }
@@ -567,9 +569,9 @@ TEST(ShadePreviewSweep, EveryKernelMatchesShadePixelAndTheModel) {
       if (!PathRuns(p)) continue;
       SCOPED_TRACE(p.name);
       TextureTable shaded = textures;
-      std::vector<Rgb> colours(static_cast<std::size_t>(render::kPreviewPixels), Rgb{9, 9, 9});
+      std::vector<render::PackedRgb> colours(static_cast<std::size_t>(render::kPreviewPixels), 0x090909u);
       render::ShadePreview(*prepared, scene.flags, shaded, colours.data(), p.path);
-      for (std::size_t i = 0; i < colours.size(); ++i) ASSERT_EQ(colours[i], expected[i]) << "pixel " << i;
+      for (std::size_t i = 0; i < colours.size(); ++i) ASSERT_EQ(render::Unpack(colours[i]), expected[i]) << "pixel " << i;
       EXPECT_EQ(shaded, byPixel) << "the shaded words differ from a pass of ShadePixel";
     }
   }
@@ -634,18 +636,16 @@ TEST(ShadingKernels, ExponentChainsEndExactlyAsTheModelSays) {
       const render::RayShader shader = render::MakeRayShader(t, render::SurfaceColour(t), {255, 255, 255, 255}, light);
       for (const PathCase& p : kPaths) {
         if (!PathRuns(p)) continue;
-        std::vector<std::uint8_t> out[3];
-        for (std::vector<std::uint8_t>& o : out) o.assign(spec.size(), 0);
+        std::vector<render::PackedRgb> out(spec.size(), 0);
         if (p.path == ShadingPath::kSimd) {
-          render::ShadeEntriesSimd(shader, spec.data(), diff.data(), n, out[0].data(), out[1].data(), out[2].data());
+          render::ShadeEntriesSimd(shader, spec.data(), diff.data(), n, out.data());
         } else {
-          render::ShadeEntriesPortable(shader, spec.data(), diff.data(), n, out[0].data(), out[1].data(), out[2].data());
+          render::ShadeEntriesPortable(shader, spec.data(), diff.data(), n, out.data());
         }
         for (int i = 0; i < n; ++i) {
           const RefColour m = RefRay(RayPar{spec[static_cast<std::size_t>(i)], diff[static_cast<std::size_t>(i)], 2}, t,
                                      255, light);
-          const Rgb got{out[0][static_cast<std::size_t>(i)], out[1][static_cast<std::size_t>(i)],
-                        out[2][static_cast<std::size_t>(i)]};
+          const Rgb got = render::Unpack(out[static_cast<std::size_t>(i)]);
           ASSERT_EQ(got, ToRgb(m)) << p.name << ": factors " << spec[static_cast<std::size_t>(i)] << ", "
                                    << diff[static_cast<std::size_t>(i)] << " exponents " << brilliance << ", "
                                    << phongSize;
