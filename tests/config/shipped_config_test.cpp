@@ -27,6 +27,8 @@
 #include "platform/headless/headless_backend.h"
 #include "platform/heap.h"
 #include "platform/platform.h"
+#include "render/edit_session.h"
+#include "render/exact_value.h"
 #include "render/export_text.h"
 #include "render/lustr_program.h"
 #include "render/settings.h"
@@ -350,6 +352,23 @@ TEST_P(ShippedConfigTest, HelpPagesLinkToPagesThatExist) {
   EXPECT_GT(seen.size(), 1u) << "the index links to no page";
 }
 
+// The help tells every key the main screen and the dialogs answer, and
+// what the right button does with each preview setting.
+TEST_P(ShippedConfigTest, HelpTellsTheKeysAndTheRightButton) {
+  std::string help;
+  for (int page = 0; page <= 98; ++page) {
+    MenuPtr menu = Load("HELP" + std::to_string(page));
+    if (menu == nullptr) continue;
+    for (const gui::Widget* w : Widgets(menu.get())) {
+      if (auto* label = dynamic_cast<const gui::Label*>(w)) help += label->text + " ";
+    }
+  }
+  for (const char* said : {"Ctrl+Z", "Ctrl+Y", "Enter", "Left and Right", "Esc", "0 and 1", "right button",
+                           "PREVIEW LIVE", "PREVIEW CLICK", "F1"}) {
+    EXPECT_NE(help.find(said), std::string::npos) << "the help does not mention " << said;
+  }
+}
+
 TEST_P(ShippedConfigTest, InputDialogFitsTheMode) {
   render::ReadRendererSettings(config_);
   Rect r = render::Program().dialogRect;
@@ -368,6 +387,27 @@ TEST_P(ShippedConfigTest, InputDialogFitsTheMode) {
     EXPECT_LE(gui::FontTextWidth(title) + 24, inner.x2 - inner.x1 + 1) << title;
   // Room for a typical name.
   EXPECT_LE(gui::FontTextWidth("C:\\TEXTURES\\GLASS.DAT") + 24, inner.x2 - inner.x1 + 1);
+  // The exact value of each slider of the main menu: its name as the
+  // title, and the reasons a typed value is refused.
+  MenuPtr menu = Load("RENDER");
+  ASSERT_NE(menu, nullptr);
+  for (const gui::Widget* w : Widgets(menu.get())) {
+    auto* slider = dynamic_cast<const gui::Slider*>(w);
+    if (slider == nullptr) continue;
+    const std::string outOfRange = render::ParseExactValue("99999", *slider).reason;
+    for (const std::string& title : {render::SliderName(slider->id), outOfRange, std::string("Not a number")})
+      EXPECT_LE(gui::FontTextWidth(title) + 24, inner.x2 - inner.x1 + 1) << title;
+    EXPECT_LE(gui::FontTextWidth(slider->ValueText()) + 24, inner.x2 - inner.x1 + 1) << slider->ValueText();
+  }
+}
+
+// The shipped file asks for the live preview, and every SETTINGS line is
+// one the reader knows.
+TEST_P(ShippedConfigTest, SettingsAskForTheLivePreview) {
+  testing::internal::CaptureStdout();
+  render::ReadRendererSettings(config_);
+  EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
+  EXPECT_TRUE(render::Program().livePreview);
 }
 
 INSTANTIATE_TEST_SUITE_P(AllModes, ShippedConfigTest, ::testing::ValuesIn(kModes),
