@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Screenshots of the real LUSTR on the headless backend, with the shipped
-# configuration, in each of the seven screen modes: the main screen and the
-# OPTIONS, LINK and HELP0 pop-ups and the export's file name dialog, opened
-# by clicking their buttons as a user would.
+# configuration, in each of the seven screen modes: the main screen, the
+# OPTIONS, LINK and HELP0 pop-ups, the help's Keys page, the export's file
+# name dialog and the exact value asked for the diffuse slider, opened by
+# clicking their buttons and typing as a user would.
 #
 #   bash tools/screenshots.sh [--docs] [OUTDIR]
 #
@@ -85,7 +86,20 @@ shoot() {  # mode word, width, height
     } > popup.txt
     run popup.txt "$mode"
   done
-  echo "$mode: main, options, link, help0, export"
+  # The Keys page of the help, through the help index.
+  {
+    echo "wait 300"; echo "move $(centre RENDER 20 "$w" "$h")"; echo "click left"; echo "wait 300"
+    echo "move $(centre HELP0 8 "$w" "$h")"; echo "click left"; echo "wait 300"
+    echo "screenshot $out/keys_$tag.png"; echo "click right"; echo "wait 300"
+  } > keys.txt
+  run keys.txt "$mode"
+  # Enter over the diffuse slider asks for its exact value.
+  {
+    echo "wait 300"; echo "move $(centre RENDER 2 "$w" "$h")"; echo "wait 100"; echo "key Enter"; echo "wait 300"
+    echo "screenshot $out/exact_$tag.png"; echo "key Esc"; echo "wait 300"
+  } > exact.txt
+  run exact.txt "$mode"
+  echo "$mode: main, options, link, help0, keys, export, exact"
 }
 
 shoot 320X200 320 200
@@ -98,7 +112,8 @@ shoot 320X240 320 240
 
 if [ "$docs" -eq 1 ]; then
   mkdir -p "$root/docs"
-  for f in main_320x200 main_640x480 options_640x480 link_640x480 help0_640x480 export_640x480; do
+  for f in main_320x200 main_640x480 options_640x480 link_640x480 help0_640x480 keys_640x480 export_640x480 \
+    exact_640x480; do
     cp "$out/$f.png" "$root/docs/$f.png"
   done
   echo "copied the README's shots into docs/"
