@@ -289,6 +289,48 @@ TEST_F(WidgetDraw, PopUpTouchesItsShadowAndHideRestoresTheScreen) {
   pop.Done();
 }
 
+// The screen under a pop-up (with its shadow) is saved when it fits one
+// block, 64000 bytes and not one more, and leaves 2048 bytes of the heap
+// free after it.
+TEST_F(WidgetDraw, PopUpSavesUpToOneBlockAndKeepsTheHeapReserve) {
+  struct Case {
+    const char* what;
+    Rect pop;
+    std::int64_t freeAfter;  // heap left beyond the saved block; negative: unlimited
+    bool saved;
+  };
+  // 140 x 457 pixels with the shadow: 63980 + 4 + 16 = 64000 bytes. The
+  // small one saves 104 x 54 + 20 = 5636 bytes.
+  const Case cases[] = {
+      {"exactly one block", Rect{10, 10, 146, 463}, -1, true},
+      {"a row more than one block", Rect{10, 10, 146, 464}, -1, false},
+      {"one byte beyond the reserve", Rect{10, 10, 110, 60}, 2049, true},
+      {"the reserve exactly", Rect{10, 10, 110, 60}, 2048, false},
+      {"no reserve", Rect{10, 10, 110, 60}, 1, false},
+  };
+  for (const Case& c : cases) {
+    FillScreen(7);
+    PopMenu pop(c.pop.x1, c.pop.y1, c.pop.x2, c.pop.y2);
+    const std::int32_t size = SavedImageSize(c.pop.x1, c.pop.y1, static_cast<std::int16_t>(c.pop.x2 + 3),
+                                             static_cast<std::int16_t>(c.pop.y2 + 3)) +
+                              16;
+    if (c.freeAfter >= 0) {
+      // The limit that leaves exactly size + freeAfter bytes for one block.
+      platform::SetHeapLimit(1 << 24);
+      const std::int64_t used = (1 << 24) - platform::LargestFreeBlock();
+      platform::SetHeapLimit(used + size + c.freeAfter);
+      ASSERT_EQ(platform::LargestFreeBlock(), size + c.freeAfter) << c.what;
+    }
+    pop.Show();
+    platform::SetHeapLimit(-1);
+    EXPECT_EQ(pop.LostBackground(), !c.saved) << c.what << ", " << size << " bytes";
+    EXPECT_EQ(pop.saveSize, c.saved ? size : 0) << c.what;
+    pop.Hide();
+    EXPECT_EQ(Pixel(c.pop.x1 + 10, c.pop.y1 + 10), c.saved ? 7 : 252) << c.what;
+    pop.Done();
+  }
+}
+
 TEST_F(WidgetDraw, PopUpWithoutRoomShowsAndLeavesItsPixels) {
   FillScreen(7);
   for (const bool shortHeap : {true, false}) {

@@ -99,4 +99,28 @@ TEST_F(SyncWidgetsTest, ShowsTheHlsViewAndTheSwatchOfTheActiveTexture) {
   EXPECT_EQ((std::vector<int>{r, g, b}), (std::vector<int>{100 >> 2, 200 >> 2, 255 >> 2}));
 }
 
+// Under TRANSMIT FLAG any transmit above 0, the smallest step included,
+// becomes full transmit; 0 stays off; as a float the value stays.
+TEST_F(SyncWidgetsTest, TransmitFlagTurnsEveryValueAboveZeroIntoFull) {
+  struct Case {
+    std::int16_t field;  // the slider's value in 255ths
+    bool flag;
+    std::int16_t expected;
+  };
+  const Case cases[] = {{0, true, 0},    {1, true, 255},  {2, true, 255},  {254, true, 255},
+                        {0, false, 0},   {1, false, 1},   {2, false, 2},   {254, false, 254}};
+  render::ProgramState& p = render::Program();
+  p.activeTexture = render::kSphereTexture;
+  auto* transmit = dynamic_cast<gui::Slider*>(p.mainMenu->FindById(render::ids::kTransmit));
+  ASSERT_NE(transmit, nullptr);
+  for (const Case& c : cases) {
+    p.transmitIsFlag = c.flag;
+    transmit->SetValue(static_cast<float>(c.field / 255.0L));
+    bool lastPass = false;
+    render::DispatchWidget(transmit, lastPass);
+    EXPECT_EQ(render::Textures().textures[render::kSphereTexture].transmit, c.expected)
+        << c.field << (c.flag ? " as a flag" : " as a float");
+  }
+}
+
 }  // namespace
