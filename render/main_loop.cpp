@@ -4,8 +4,8 @@
 
 #include "gui/cursor.h"
 #include "platform/platform.h"
-#include "render/dialogs.h"
 #include "render/dialog_repaint.h"
+#include "render/dialogs.h"
 #include "render/edit_session.h"
 #include "render/export.h"
 #include "render/lustr_program.h"

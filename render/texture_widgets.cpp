@@ -43,9 +43,7 @@ void ShowSwatch(std::int16_t texture) {
                              LowByte(t.blue));
 }
 
-std::int16_t ByteField(float v) {
-  return common::Wrap16(common::RoundHalfEven(static_cast<long double>(v) * 255.0L));
-}
+std::int16_t ByteField(float v) { return common::Wrap16(common::RoundHalfEven(static_cast<long double>(v) * 255.0L)); }
 
 std::int16_t WordField(float v) { return common::Wrap16(common::RoundHalfEven(static_cast<long double>(v))); }
 

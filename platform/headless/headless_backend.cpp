@@ -237,7 +237,8 @@ void HeadlessBackend::PaletteEntry(int index, std::uint8_t& r, std::uint8_t& g, 
 bool HeadlessBackend::HoldActive() const { return buttons_.Active(nowUs_); }
 
 bool HeadlessBackend::MotionPending() const {
-  const bool targetPending = pointer_.HasTarget() && mousePresent_ && nowUs_ < targetSinceUs_ + kHoldFallbackMs * 1000ull;
+  const bool targetPending =
+      pointer_.HasTarget() && mousePresent_ && nowUs_ < targetSinceUs_ + kHoldFallbackMs * 1000ull;
   return targetPending || pointer_.MotionLeft();
 }
 

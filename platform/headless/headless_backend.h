@@ -37,8 +37,8 @@
 #include <vector>
 
 #include "platform/headless/script.h"
-#include "platform/platform.h"
 #include "platform/input_core.h"
+#include "platform/platform.h"
 
 namespace platform {
 

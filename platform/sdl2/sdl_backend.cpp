@@ -440,7 +440,8 @@ class SdlBackend : public WindowedBackend {
     int pitch = 0;
     if (SDL_LockTexture(texture_, nullptr, &pixels, &pitch) == 0) {
       for (int y = 0; y < surface_->height; ++y) {
-        auto* row = reinterpret_cast<Uint32*>(static_cast<std::uint8_t*>(pixels) + static_cast<std::ptrdiff_t>(y) * pitch);
+        auto* row =
+            reinterpret_cast<Uint32*>(static_cast<std::uint8_t*>(pixels) + static_cast<std::ptrdiff_t>(y) * pitch);
         const std::uint8_t* src = surface_->pixels + static_cast<std::ptrdiff_t>(y) * surface_->width;
         for (int x = 0; x < surface_->width; ++x) row[x] = lut[src[x]];
       }
