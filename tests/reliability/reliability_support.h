@@ -24,6 +24,7 @@
 #include "gui/screen.h"
 #include "platform/headless/headless_backend.h"
 #include "platform/platform.h"
+#include "tests/support/scratch_dir.h"
 
 namespace reliability {
 
@@ -114,24 +115,10 @@ inline std::string Describe(const RunResult& r) {
          "\n--- stderr:\n" + r.err.substr(0, 8000);
 }
 
-// A scratch directory removed with its contents.
-class ScratchDir {
+// A scratch directory of the test's own, removed with its contents.
+class ScratchDir : public test_support::ScratchDir {
  public:
-  explicit ScratchDir(const std::string& tag) {
-    std::string pattern = (std::filesystem::temp_directory_path() / ("lustr_rel_" + tag + "_XXXXXX")).string();
-    if (mkdtemp(pattern.data()) != nullptr) path_ = pattern;
-  }
-  ~ScratchDir() {
-    std::error_code ec;
-    if (!path_.empty()) std::filesystem::remove_all(path_, ec);
-  }
-  ScratchDir(const ScratchDir&) = delete;
-  ScratchDir& operator=(const ScratchDir&) = delete;
-  const std::string& path() const { return path_; }
-  std::string File(const std::string& name) const { return path_ + "/" + name; }
-
- private:
-  std::string path_;
+  explicit ScratchDir(const std::string& tag) : test_support::ScratchDir("lustr_rel_" + tag) {}
 };
 
 inline std::string ShippedConfig() { return std::string(LUSTR_SOURCE_DIR) + "/data/LUSTR.CFG"; }
