@@ -69,6 +69,21 @@ void BM_BatchRenderProcess(benchmark::State& state) {
 }
 BENCHMARK(BM_BatchRenderProcess)->Unit(benchmark::kMillisecond);
 
+// What starting any process costs here, for comparison: /bin/true.
+void BM_SpawnTrue(benchmark::State& state) {
+  char* argv[] = {const_cast<char*>("/bin/true"), nullptr};
+  for (auto _ : state) {
+    pid_t pid = 0;
+    if (posix_spawn(&pid, "/bin/true", nullptr, nullptr, argv, environ) != 0) {
+      state.SkipWithError("cannot start /bin/true");
+      return;
+    }
+    int status = 0;
+    waitpid(pid, &status, 0);
+  }
+}
+BENCHMARK(BM_SpawnTrue)->Unit(benchmark::kMillisecond);
+
 // The render of the preview into memory and its read-back, without the PNG.
 void BM_BatchRenderInMemory(benchmark::State& state) {
   const fs::path dir = Workspace();
