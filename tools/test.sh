@@ -4,7 +4,7 @@
 #   2. the sanitizer build (build-asan/, ASan + UBSan) and the same tests,
 #      where any sanitizer report or leak fails the test that caused it;
 #   3. the fuzz targets of fuzz/ for LUSTR_FUZZ_SECONDS each (default 60);
-#   4. GLAZBAKE and a short headless LUSTR session under valgrind memcheck;
+#   4. GLAZBAKE, a short headless LUSTR session and lustr-batch under valgrind memcheck;
 #   5. both programs' saves killed at every system call (tools/kill_check.sh);
 #   6. the web build (tools/web.sh into build-web/) in headless chromium
 #      against the native headless LUSTR (tests/web/browser_test.py);
@@ -113,7 +113,18 @@ SCRIPT
     tail -40 "$dir/lustr.log"
     exit 1
   fi
-  echo "GLAZBAKE and LUSTR ran clean under memcheck"
+  # lustr-batch: a set, every kind of render, every export target and the scene.
+  code=0
+  (cd "$dir" && "${vg[@]}" "$bin/batch/lustr-batch" set sphere.alpha=0.5 sphere.refraction=0.8 \
+    render vg.png render vgd.png --dither --scale 2 render vgt.png --true-colour \
+    export rayce vg export polyray vg --name vg export pov05 vg export pov10 vg export vivid vg \
+    export pov37 vg --floor scene pov37 vg show --json save >batch.log 2>&1) || code=$?
+  if [ "$code" -ne 0 ] || [ ! -s "$dir/vg.pov" ]; then
+    echo "lustr-batch under valgrind: exit $code"
+    tail -40 "$dir/batch.log"
+    exit 1
+  fi
+  echo "GLAZBAKE, LUSTR and lustr-batch ran clean under memcheck"
 )
 
 # The page in a real browser; bounded: a step that hangs fails after 60 s,
