@@ -24,6 +24,9 @@
 #include "platform/heap.h"
 #include "platform/platform.h"
 #include "render/export_text.h"
+#include "render/texture.h"
+#include "render/texture_widgets.h"
+#include "tests/lustr/lustr_support.h"
 #include "tests/window/x_session.h"
 
 namespace {
@@ -65,6 +68,9 @@ class Layout {
     gui::CloseScreen();
     platform::ResetPlatformState();
   }
+
+  // The mode's frame width, which narrows a slider's track.
+  std::int16_t FrameWidth() const { return gui::FrameWidth(); }
 
   // The bounds of widget id in section menu; all zero when it is missing.
   Rect Bounds(const std::string& menu, std::int16_t id) {
@@ -224,6 +230,115 @@ TEST(WindowSession, EditRenderDialogsExportAndQuit) {
   int sphereRed = static_cast<unsigned char>(opt[42 + 16]) | (static_cast<unsigned char>(opt[42 + 17]) << 8);
   EXPECT_GT(sphereRed, 10) << "red was dragged to about a quarter";
   EXPECT_LT(sphereRed, 160) << "red was dragged to about a quarter";
+#endif
+}
+
+
+// With PREVIEW LIVE (the shipped setting) the preview follows a slider
+// while its button is still held: two screenshots (F12) taken in the middle
+// of one drag show the previews the independent model makes for the values
+// under the pointer.
+TEST(WindowSession, LiveDragShowsEachValueWhileTheButtonIsHeld) {
+#ifndef LUSTR_EXE
+  GTEST_SKIP() << "the lustr program is not part of this build";
+#else
+  const std::string xvfb = ws::FindProgram("Xvfb");
+  const std::string xdotool = ws::FindProgram("xdotool");
+  if (xvfb.empty() || xdotool.empty()) GTEST_SKIP() << "needs Xvfb and xdotool";
+
+  std::filesystem::path dir =
+      std::filesystem::temp_directory_path() / ("lustr_window_live_" + std::to_string(::getpid()));
+  std::filesystem::remove_all(dir);
+  std::filesystem::create_directories(dir);
+  struct Cleanup {
+    std::filesystem::path dir;
+    ~Cleanup() {
+      std::error_code ec;
+      std::filesystem::remove_all(dir, ec);
+    }
+  } cleanup{dir};
+  {
+    std::ofstream cfg(dir / "LUSTR.CFG", std::ios::binary);
+    cfg << "[SCREEN]\r\nMODE 640X480\r\n" << ReadFile(std::string(LUSTR_SOURCE_DIR) + "/data/LUSTR.CFG");
+  }
+  std::string out;
+  ASSERT_EQ(ws::RunCapture({"/bin/sh", "-c", "cd '" + dir.string() + "' && echo 1.5 | '" GLAZBAKE_EXE "'"}, {}, out),
+            0)
+      << out;
+
+  Rect diffuse;
+  std::int16_t frame = 0;
+  {
+    Layout layout((dir / "LUSTR.CFG").string());
+    diffuse = layout.Bounds("RENDER", 2);
+    frame = layout.FrameWidth();
+  }
+  ASSERT_GT(diffuse.x2, diffuse.x1);
+  // The track and the value the program's slider takes at pointer x.
+  const int trackX1 = diffuse.x1 + 3 * frame;
+  const int trackX2 = diffuse.x2 - 3 * frame;
+  auto fieldAt = [&](int x) {
+    const float v = static_cast<float>(static_cast<long double>(x - trackX1) / (trackX2 - trackX1));
+    return render::ByteField(v);
+  };
+  const int y = (diffuse.y1 + diffuse.y2) / 2;
+  const int xs[2] = {trackX1 + (trackX2 - trackX1) / 5, trackX1 + (trackX2 - trackX1) * 4 / 5};
+
+  ws::XServer x;
+  std::string error;
+  ASSERT_TRUE(x.Start(xvfb, error)) << error;
+  const std::string log = (dir / "lustr.log").string();
+  pid_t lustr = ws::Spawn({LUSTR_EXE},
+                          {x.DisplayEnv(), "LUSTR_BACKEND=sdl", "LUSTR_SCALE=1", "SDL_AUDIODRIVER=dummy"},
+                          dir.string(), log);
+  ASSERT_GT(lustr, 0);
+  struct StopChild {
+    pid_t pid;
+    ~StopChild() { ws::Stop(pid); }
+  } stopLustr{lustr};
+  ws::Xdo xdo(xdotool, x.DisplayEnv());
+  const std::string window = xdo.FindWindow("LUSTR", 20000);
+  ASSERT_FALSE(window.empty()) << "no LUSTR window; its output:\n" << ReadFile(log);
+  ws::SleepMs(1000);
+
+  auto moveTo = [&](int px) {
+    ASSERT_TRUE(xdo.Run({"mousemove", "--window", window, std::to_string(px), std::to_string(y)}));
+    ws::SleepMs(300);
+  };
+  // Press in the middle of the track, then two stops with the button held.
+  moveTo((trackX1 + trackX2) / 2);
+  ASSERT_TRUE(xdo.Run({"mousedown", "1"}));
+  ws::SleepMs(200);
+  for (int i = 0; i < 2; ++i) {
+    moveTo(xs[i]);
+    ASSERT_TRUE(xdo.Run({"key", "F12"}));
+    ws::SleepMs(300);
+  }
+  ASSERT_TRUE(xdo.Run({"mouseup", "1"}));
+  ws::SleepMs(200);
+  ASSERT_TRUE(xdo.Run({"key", "q"}));
+  int status = 0;
+  ASSERT_TRUE(ws::WaitFor(lustr, 10000, status)) << "LUSTR did not end; its output:\n" << ReadFile(log);
+  stopLustr.pid = -1;
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 99) << ReadFile(log);
+
+  for (int i = 0; i < 2; ++i) {
+    const std::string shot = (dir / ("LUSTR00" + std::to_string(i) + ".PNG")).string();
+    int w = 0;
+    int h = 0;
+    std::vector<std::uint8_t> rgb;
+    ASSERT_TRUE(lustr_test::ReadPng(shot, w, h, rgb)) << shot;
+    render::TextureTable t = render::StartupTextures();
+    t[render::kSphereTexture].diffuse = fieldAt(xs[i]);
+    EXPECT_EQ(lustr_test::ShotPreviewMismatches(rgb, w, lustr_test::ExpectOptimal((dir / "TRACE.PRE").string(), t)),
+              0)
+        << shot << " with diffuse " << fieldAt(xs[i]);
+  }
+  // And the drag left the last value.
+  std::string opt = ReadFile(dir / "LUSTR.OPT");
+  ASSERT_GE(opt.size(), 122u);
+  const int saved = static_cast<unsigned char>(opt[42 + 2]) | (static_cast<unsigned char>(opt[42 + 3]) << 8);
+  EXPECT_EQ(saved, fieldAt(xs[1]));
 #endif
 }
 
