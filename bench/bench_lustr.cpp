@@ -1,8 +1,8 @@
 // LUSTR end to end on the headless backend: one render of the preview into
 // the framebuffer in both display modes (targets: under 100 us for the
 // optimal map and 50 us dithered with the start-up textures, 250 us for a
-// glass sphere, with the SIMD kernel), and the
-// start-up of the whole program up to its first complete frame (target:
+// glass sphere, with the SIMD kernel), one pass of the main loop during a
+// live drag (target: under 1 ms), and the start-up of the whole program up to its first complete frame (target:
 // under 100 ms; the run quits right after that frame and saves its options).
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
@@ -19,11 +19,13 @@
 #include "gui/screen.h"
 #include "platform/headless/headless_backend.h"
 #include "platform/platform.h"
+#include "render/edit_session.h"
 #include "render/lustr_program.h"
 #include "render/preview_shading.h"
 #include "render/render_pass.h"
 #include "render/shading.h"
 #include "render/texture.h"
+#include "bench/quiet_stdout.h"
 #include "tests/lustr/baked_scene.h"
 
 namespace {
@@ -128,25 +130,64 @@ BENCHMARK_CAPTURE(BM_RenderPreviewOptimalMapGlassSphere, portable, render::Shadi
 BENCHMARK_CAPTURE(BM_RenderPreviewOptimalMapGlassSphere, simd, render::ShadingPath::kSimd)
     ->Unit(benchmark::kMicrosecond);
 
-// Standard output goes to /dev/null while the program talks.
-class QuietStdout {
- public:
-  QuietStdout() {
-    std::fflush(stdout);
-    saved_ = ::dup(1);
-    const int null = ::open("/dev/null", O_WRONLY);
-    ::dup2(null, 1);
-    ::close(null);
-  }
-  ~QuietStdout() {
-    std::fflush(stdout);
-    ::dup2(saved_, 1);
-    ::close(saved_);
-  }
+using bench_support::QuietStdout;
 
- private:
-  int saved_ = -1;
-};
+// One pass of the main loop while the diffuse slider is dragged with
+// PREVIEW LIVE: the knob at a new value, the dispatch (field, link, colour),
+// the widgets synced, the preview rendered and presented to the headless
+// framebuffer. With `moving` false the knob stays: the pass renders nothing.
+void LivePassBench(benchmark::State& state, bool moving) {
+  const fs::path dir = Workspace();
+  if (dir.empty()) {
+    state.SkipWithError("GLAZBAKE did not make a scene");
+    return;
+  }
+  const fs::path old = fs::current_path();
+  fs::current_path(dir);
+  render::ResetAllModules();
+  auto backend = std::make_unique<platform::HeadlessBackend>();
+  backend->SetQuitTimeout(0);
+  platform::HeadlessBackend* headless = backend.get();
+  platform::InstallBackend(std::move(backend));
+  int code = 0;
+  {
+    QuietStdout quiet;
+    code = render::StartRenderer({});
+  }
+  fs::current_path(old);
+  render::ProgramState& p = render::Program();
+  if (code != 0 || p.diffuseSlider == nullptr) {
+    state.SkipWithError("the program did not start");
+    render::ResetAllModules();
+    return;
+  }
+  p.livePreview = true;
+  gui::Slider* slider = p.diffuseSlider;
+  slider->pressed = true;  // held, as during a drag
+  const float values[2] = {0.25f, 0.75f};
+  int next = 0;
+  bool lastPass = false;
+  const std::uint32_t rendersBefore = render::RenderPass().renders;
+  const std::uint64_t presentsBefore = headless->PresentsNow();
+  for (auto _ : state) {
+    if (moving) next ^= 1;
+    slider->SetValue(values[next]);
+    render::HandleSelected(slider, lastPass);
+    render::SyncTextureWidgets(p.mainMenu);
+    render::RenderIfChanged();
+    benchmark::DoNotOptimize(platform::GetSurface().pixels[40 * 640 + 40]);
+  }
+  const double passes = static_cast<double>(state.iterations());
+  state.counters["renders_per_pass"] = (render::RenderPass().renders - rendersBefore) / passes;
+  state.counters["presents_per_pass"] = static_cast<double>(headless->PresentsNow() - presentsBefore) / passes;
+  render::ResetAllModules();
+}
+
+void BM_LiveDragPass(benchmark::State& state) { LivePassBench(state, true); }
+BENCHMARK(BM_LiveDragPass)->Unit(benchmark::kMicrosecond);
+
+void BM_LivePassWithoutChange(benchmark::State& state) { LivePassBench(state, false); }
+BENCHMARK(BM_LivePassWithoutChange)->Unit(benchmark::kMicrosecond);
 
 // The whole program, from the command line to the first complete frame;
 // the empty script then asks it to quit.

@@ -171,7 +171,7 @@ int FinishProgram(std::int16_t code) {
 
 void ExitProgram(std::int16_t code) { std::exit(FinishProgram(code)); }
 
-int RunRenderer(const std::vector<std::string>& args) {
+int StartRenderer(const std::vector<std::string>& args) {
   ProgramState& p = Program();
   p.graphicsOpen = false;
   p.sphereLabel.clear();
@@ -273,7 +273,12 @@ int RunRenderer(const std::vector<std::string>& args) {
   RenderPass().ditherMode = false;
   RenderPass().zeroRow.fill(0);
   RenderPass().colourStore = p.colourStore;
+  return 0;
+}
 
+int RunRenderer(const std::vector<std::string>& args) {
+  const int code = StartRenderer(args);
+  if (code != 0) return code;
   RunMainLoop();
   return SaveAndQuit();
 }

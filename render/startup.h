@@ -21,6 +21,10 @@ std::vector<std::string> ExitLines(std::int16_t code);
 int FinishProgram(std::int16_t code);
 [[noreturn]] void ExitProgram(std::int16_t code);
 
+// The start-up, from the command line to the scene loaded: 0 when the main
+// loop can begin, else the exit code (its texts written, the screen closed).
+int StartRenderer(const std::vector<std::string>& args);
+
 // The whole program with the arguments after the program name; returns the
 // exit code instead of ending the process.
 int RunRenderer(const std::vector<std::string>& args);
