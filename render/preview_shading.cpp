@@ -90,47 +90,45 @@ void ShadeEntriesPortable(const RayShader& r, const std::int16_t* specular, cons
 void PrepareScene(const precalc::SceneBlocks& blocks, PreparedScene& prepared) {
   prepared.source = blocks;
   prepared.valid = true;
+  // Where each pixel's record of every kind starts, row order.
+  std::array<int, kPreviewPixels> at{};
   for (int y = 0; y < precalc::kRows; ++y) {
     for (int x = 0; x < precalc::kColumns; ++x) {
-      const std::uint8_t* primary = blocks.primary;
-      const int at = x * precalc::kColumnSize + y * precalc::kRayParSize;
-      prepared.primarySurface[static_cast<std::size_t>(y * precalc::kColumns + x)] =
-          primary == nullptr ? precalc::kSurfaceNone : primary[at + 4];
+      at[static_cast<std::size_t>(y * precalc::kColumns + x)] = x * precalc::kColumnSize + y * precalc::kRayParSize;
     }
+  }
+  for (int i = 0; i < kPreviewPixels; ++i) {
+    prepared.primarySurface[static_cast<std::size_t>(i)] =
+        blocks.primary == nullptr ? precalc::kSurfaceNone : blocks.primary[at[static_cast<std::size_t>(i)] + 4];
   }
   for (int kind = 0; kind < kRayKinds; ++kind) {
     const std::uint8_t* block = Block(blocks, kind);
     PreparedScene::Rays& rays = prepared.rays[static_cast<std::size_t>(kind)];
-    // The hit code of every pixel's ray of this kind; 0 where it is not kept.
-    std::array<std::uint8_t, kPreviewPixels> hit{};
-    int count[2][3] = {};
+    // The group of every pixel's ray of this kind (primary surface - 1) * 3
+    // + (hit surface - 1); -1 where it is not kept.
+    std::array<std::int8_t, kPreviewPixels> group{};
+    int count[6] = {};
     for (int i = 0; i < kPreviewPixels; ++i) {
       const std::uint8_t p = prepared.primarySurface[static_cast<std::size_t>(i)];
-      if (!PrimaryHit(p)) continue;
-      const int x = i % precalc::kColumns;
-      const int y = i / precalc::kColumns;
-      const std::uint8_t u =
-          block == nullptr ? precalc::kSurfaceNone : block[x * precalc::kColumnSize + y * precalc::kRayParSize + 4];
-      const std::uint8_t kept = kind == 0 ? p : (SecondaryHit(u) ? u : precalc::kSurfaceNone);
-      hit[static_cast<std::size_t>(i)] = kept;
-      if (kept != precalc::kSurfaceNone) ++count[p - 1][kept - 1];
-    }
-    int next = 0;
-    int fill[2][3] = {};
-    for (int p = 0; p < 2; ++p) {
-      for (int u = 0; u < 3; ++u) {
-        rays.groups[p][u] = {next, next + count[p][u]};
-        fill[p][u] = next;
-        next += count[p][u];
+      std::int8_t g = -1;
+      if (PrimaryHit(p) && block != nullptr) {
+        const std::uint8_t u = kind == 0 ? p : block[at[static_cast<std::size_t>(i)] + 4];
+        if (SecondaryHit(u)) g = static_cast<std::int8_t>((p - 1) * 3 + (u - 1));
       }
+      group[static_cast<std::size_t>(i)] = g;
+      if (g >= 0) ++count[g];
+    }
+    int fill[6] = {};
+    for (int g = 0, next = 0; g < 6; ++g) {
+      rays.groups[g / 3][g % 3] = {next, next + count[g]};
+      fill[g] = next;
+      next += count[g];
     }
     for (int i = 0; i < kPreviewPixels; ++i) {
-      const std::uint8_t u = hit[static_cast<std::size_t>(i)];
-      if (u == precalc::kSurfaceNone) continue;
-      const int p = prepared.primarySurface[static_cast<std::size_t>(i)];
-      const std::size_t e = static_cast<std::size_t>(fill[p - 1][u - 1]++);
-      const std::uint8_t* r = block + (i % precalc::kColumns) * precalc::kColumnSize +
-                              (i / precalc::kColumns) * precalc::kRayParSize;
+      const std::int8_t g = group[static_cast<std::size_t>(i)];
+      if (g < 0) continue;
+      const std::size_t e = static_cast<std::size_t>(fill[g]++);
+      const std::uint8_t* r = block + at[static_cast<std::size_t>(i)];
       rays.pixel[e] = static_cast<std::uint16_t>(i);
       rays.specular[e] = common::Wrap16(r[0] | (r[1] << 8));
       rays.diffuse[e] = common::Wrap16(r[2] | (r[3] << 8));
