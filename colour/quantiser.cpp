@@ -70,10 +70,11 @@ struct NodePool {
   LastPath lastLookup;  // the same for QuantMapColour, on the finished tree
 };
 
-NodePool& Pool() {
-  static NodePool pool;
-  return pool;
-}
+// At namespace scope and constant-initialised: every node and every run
+// reaches it, and a function's static would be checked on each call.
+constinit NodePool pool;
+
+NodePool& Pool() { return pool; }
 
 QuantNode* NewNode() {
   NodePool& pool = Pool();

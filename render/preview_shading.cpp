@@ -159,12 +159,18 @@ void ShadePreview(const PreparedScene& prepared, const precalc::SceneFlags& flag
         } else {
           ShadeEntriesPortable(shader, spec, diff, n, out.data());
         }
-        // Each addition clamps at 255; as nothing added is negative, the
-        // order of the rays does not change the sum.
+        // A pixel's primary ray comes first (its other rays are shaded in
+        // this same turn of p, after it): it sets the colour. Each addition
+        // after it clamps at 255; as nothing added is negative, the order of
+        // the rays does not change the sum.
         const std::uint16_t* pixel = rays.pixel.data() + g.begin;
-        for (int i = 0; i < n; ++i) {
-          PackedRgb& c = colours[pixel[i]];
-          c = AddClampedPacked(c, out[static_cast<std::size_t>(i)]);
+        if (kind == 0) {
+          for (int i = 0; i < n; ++i) colours[pixel[i]] = out[static_cast<std::size_t>(i)];
+        } else {
+          for (int i = 0; i < n; ++i) {
+            PackedRgb& c = colours[pixel[i]];
+            c = AddClampedPacked(c, out[static_cast<std::size_t>(i)]);
+          }
         }
       }
     }
