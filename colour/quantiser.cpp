@@ -70,9 +70,10 @@ struct NodePool {
   LastPath lastLookup;  // the same for QuantMapColour, on the finished tree
 };
 
-// At namespace scope and constant-initialised: every node and every run
-// reaches it, and a function's static would be checked on each call.
-constinit NodePool pool;
+// At namespace scope: every node and every run reaches it, and a
+// function's static would be checked on each call. Nothing uses it before
+// main starts.
+NodePool pool;
 
 NodePool& Pool() { return pool; }
 
