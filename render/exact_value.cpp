@@ -1,8 +1,11 @@
 #include "render/exact_value.h"
 
-#include <charconv>
+#include <cctype>
+#include <cerrno>
 #include <cmath>
-#include <system_error>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
 
 namespace render {
 
@@ -16,12 +19,41 @@ std::string_view Trim(std::string_view s) {
   return s;
 }
 
+// A plain decimal: an optional minus, digits with at most one point (at
+// least one digit in all), then an optional exponent with digits. No
+// "inf", "nan" or hexadecimal, which strtof would also take.
+bool IsPlainDecimal(std::string_view s) {
+  std::size_t i = 0;
+  if (i < s.size() && s[i] == '-') ++i;
+  std::size_t digits = 0;
+  while (i < s.size() && std::isdigit(static_cast<unsigned char>(s[i]))) ++i, ++digits;
+  if (i < s.size() && s[i] == '.') {
+    ++i;
+    while (i < s.size() && std::isdigit(static_cast<unsigned char>(s[i]))) ++i, ++digits;
+  }
+  if (digits == 0) return false;
+  if (i < s.size() && (s[i] == 'e' || s[i] == 'E')) {
+    ++i;
+    if (i < s.size() && (s[i] == '-' || s[i] == '+')) ++i;
+    std::size_t expDigits = 0;
+    while (i < s.size() && std::isdigit(static_cast<unsigned char>(s[i]))) ++i, ++expDigits;
+    if (expDigits == 0) return false;
+  }
+  return i == s.size();
+}
+
 }  // namespace
 
+// The shortest text that reads back as the same float. printf and strtof
+// rather than to_chars/from_chars, which not every standard library
+// offers for floating point (the browser build's has neither).
 std::string ShortReal(float v) {
-  char buf[32];
-  const std::to_chars_result r = std::to_chars(buf, buf + sizeof buf, v);
-  return std::string(buf, r.ptr);
+  char buf[48];
+  for (int precision = 1; precision <= 9; ++precision) {
+    std::snprintf(buf, sizeof buf, "%.*g", precision, static_cast<double>(v));
+    if (std::strtof(buf, nullptr) == v) break;
+  }
+  return buf;
 }
 
 ExactValue ParseExactValue(std::string_view text, const gui::Slider& slider) {
@@ -33,10 +65,14 @@ ExactValue ParseExactValue(std::string_view text, const gui::Slider& slider) {
   }
   if (!s.empty() && s.front() == '+') s.remove_prefix(1);
   float v = 0.0f;
-  const char* end = s.data() + s.size();
-  // Only plain decimals: no "inf", "nan" or hexadecimal.
-  const std::from_chars_result r = std::from_chars(s.data(), end, v, std::chars_format::general);
-  if (s.empty() || r.ec != std::errc() || r.ptr != end || !std::isfinite(v)) {
+  bool readable = IsPlainDecimal(s);
+  if (readable) {
+    const std::string digits(s);
+    errno = 0;
+    v = std::strtof(digits.c_str(), nullptr);
+    readable = errno != ERANGE;
+  }
+  if (!readable || !std::isfinite(v)) {
     result.reason = "Not a number";
     return result;
   }

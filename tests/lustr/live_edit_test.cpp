@@ -325,7 +325,11 @@ INSTANTIATE_TEST_SUITE_P(Typed, ExactValueTest,
                                          ExactCase{"Letters", "abc", false, 128},
                                          ExactCase{"TrailingJunk", "0.5x", false, 128},
                                          ExactCase{"Nothing", "", false, 128},
-                                         ExactCase{"NotANumber", "nan", false, 128}),
+                                         ExactCase{"NotANumber", "nan", false, 128},
+                                         ExactCase{"Infinity", "inf", false, 128},
+                                         ExactCase{"Hexadecimal", "0x1", false, 128},
+                                         ExactCase{"TwoSigns", "+-1", false, 128},
+                                         ExactCase{"ExponentWithoutDigits", "1e", false, 128}),
                          [](const testing::TestParamInfo<ExactCase>& info) { return std::string(info.param.name); });
 
 TEST_F(LiveEditTest, EnterOverADisabledSliderOpensNothing) {
