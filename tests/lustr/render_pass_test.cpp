@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <memory>
 #include <vector>
@@ -200,6 +201,29 @@ TEST_F(RenderPassTest, EveryKernelAndDisplayGivesTheSamePicture) {
       }
     }
   }
+}
+
+// The render shades from its copy of the scene's records: a scene in other
+// blocks is copied anew, and records loaded into the same blocks are taken
+// once the copy is dropped.
+TEST_F(RenderPassTest, ANewSceneIsShadedNotTheCopyOfTheLastOne) {
+  render::RenderPreview();
+  const std::vector<std::uint8_t> first = lustr_test::ScreenPreview();
+  ASSERT_NE(std::count(first.begin(), first.end(), std::uint8_t{0}), static_cast<long>(first.size()));
+
+  lustr_test::LoadedScene empty;  // other blocks, nothing hit
+  render::Shading().scene = empty.scene;
+  render::RenderPreview();
+  for (std::uint8_t index : lustr_test::ScreenPreview()) ASSERT_EQ(index, 0);
+
+  render::Shading().scene = scene_.scene;
+  render::RenderPreview();
+  EXPECT_EQ(lustr_test::ScreenPreview(), first);
+
+  std::fill(scene_.blocks[0].begin(), scene_.blocks[0].end(), 0);
+  render::InvalidatePreparedScene();
+  render::RenderPreview();
+  for (std::uint8_t index : lustr_test::ScreenPreview()) ASSERT_EQ(index, 0);
 }
 
 TEST_F(RenderPassTest, NothingHitGivesIndexZeroEverywhere) {
