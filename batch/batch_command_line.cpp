@@ -59,8 +59,8 @@ class Parser {
 
  private:
   static bool IsFileSwitch(const std::string& a) {
-    return a.size() >= 2 && (a[0] == '-' || a[0] == '/') && (a[1] == 'T' || a[1] == 't' || a[1] == 'C' ||
-                                                              a[1] == 'c' || a[1] == 'O' || a[1] == 'o');
+    return a.size() >= 2 && (a[0] == '-' || a[0] == '/') &&
+           (a[1] == 'T' || a[1] == 't' || a[1] == 'C' || a[1] == 'c' || a[1] == 'O' || a[1] == 'o');
   }
 
   bool FileSwitch(const std::string& a) {
@@ -139,7 +139,8 @@ class Parser {
       for (int k = 0; k < 3; ++k) {
         const std::size_t comma = value.find(',', start);
         const bool last = k == 2;
-        if (last != (comma == std::string::npos)) return Fail("set: light needs R,G,B (0 to 255 each), not \"" + value + "\"");
+        if (last != (comma == std::string::npos))
+          return Fail("set: light needs R,G,B (0 to 255 each), not \"" + value + "\"");
         const std::string part = value.substr(start, last ? std::string::npos : comma - start);
         long v = 0;
         if (!ParseWhole(part, 0, 255, v)) {

@@ -84,8 +84,8 @@ bool CheckTextureNames(const BatchCommandLine& cl, std::string remembered, std::
     if (c.name.has_value()) {
       remembered = *c.name;
     } else if (remembered.empty()) {
-      error = "export " + ExportTargetWord(c.target) + " needs a texture name: give --name NAME (" +
-              cl.optionsName + " remembers none)";
+      error = "export " + ExportTargetWord(c.target) + " needs a texture name: give --name NAME (" + cl.optionsName +
+              " remembers none)";
       return false;
     }
   }
@@ -278,7 +278,9 @@ int RunBatch(const std::vector<std::string>& args, std::ostream& out, std::ostre
 
   for (const Command& c : cl.commands) {
     switch (c.kind) {
-      case CommandKind::kSet: ApplySet(c, run); break;
+      case CommandKind::kSet:
+        ApplySet(c, run);
+        break;
       case CommandKind::kRender:
         if (!Render(c, err)) return kExitWriteFailed;
         break;

@@ -15,33 +15,55 @@ namespace ids = render::ids;
 
 // Ranges and decimals of the shipped RENDER menu's sliders.
 constexpr SliderField kFields[] = {
-    {"ambient", ids::kAmbient, true, 0, 1, 2},       {"diffuse", ids::kDiffuse, true, 0, 1, 2},
-    {"phong", ids::kPhong, true, 0, 1, 2},           {"phong-size", ids::kPhongSize, false, 1, 200, 0},
-    {"red", ids::kRed, true, 0, 1, 2},               {"green", ids::kGreen, true, 0, 1, 2},
-    {"blue", ids::kBlue, true, 0, 1, 2},             {"hue", ids::kHue, false, 0, 360, 0},
-    {"lightness", ids::kLightness, false, 0, 100, 0}, {"saturation", ids::kSaturation, false, 0, 100, 0},
-    {"alpha", ids::kAlpha, true, 0, 1, 2},           {"reflection", ids::kReflection, true, 0, 1, 2},
-    {"brilliance", ids::kBrilliance, false, 1, 100, 0}, {"transmit", ids::kTransmit, true, 0, 1, 2},
+    {"ambient", ids::kAmbient, true, 0, 1, 2},
+    {"diffuse", ids::kDiffuse, true, 0, 1, 2},
+    {"phong", ids::kPhong, true, 0, 1, 2},
+    {"phong-size", ids::kPhongSize, false, 1, 200, 0},
+    {"red", ids::kRed, true, 0, 1, 2},
+    {"green", ids::kGreen, true, 0, 1, 2},
+    {"blue", ids::kBlue, true, 0, 1, 2},
+    {"hue", ids::kHue, false, 0, 360, 0},
+    {"lightness", ids::kLightness, false, 0, 100, 0},
+    {"saturation", ids::kSaturation, false, 0, 100, 0},
+    {"alpha", ids::kAlpha, true, 0, 1, 2},
+    {"reflection", ids::kReflection, true, 0, 1, 2},
+    {"brilliance", ids::kBrilliance, false, 1, 100, 0},
+    {"transmit", ids::kTransmit, true, 0, 1, 2},
     {"refraction", ids::kRefraction, true, 0, 1, 2},
 };
 
 std::int16_t* Field(render::TextureParams& t, std::int16_t id) {
   switch (id) {
-    case ids::kAmbient: return &t.ambient;
-    case ids::kDiffuse: return &t.diffuse;
-    case ids::kPhong: return &t.phong;
-    case ids::kPhongSize: return &t.phongSize;
-    case ids::kRed: return &t.red;
-    case ids::kGreen: return &t.green;
-    case ids::kBlue: return &t.blue;
-    case ids::kHue: return &t.hue;
-    case ids::kLightness: return &t.lightness;
-    case ids::kSaturation: return &t.saturation;
-    case ids::kAlpha: return &t.alpha;
-    case ids::kReflection: return &t.reflection;
-    case ids::kBrilliance: return &t.brilliance;
-    case ids::kTransmit: return &t.transmit;
-    default: return &t.refraction;
+    case ids::kAmbient:
+      return &t.ambient;
+    case ids::kDiffuse:
+      return &t.diffuse;
+    case ids::kPhong:
+      return &t.phong;
+    case ids::kPhongSize:
+      return &t.phongSize;
+    case ids::kRed:
+      return &t.red;
+    case ids::kGreen:
+      return &t.green;
+    case ids::kBlue:
+      return &t.blue;
+    case ids::kHue:
+      return &t.hue;
+    case ids::kLightness:
+      return &t.lightness;
+    case ids::kSaturation:
+      return &t.saturation;
+    case ids::kAlpha:
+      return &t.alpha;
+    case ids::kReflection:
+      return &t.reflection;
+    case ids::kBrilliance:
+      return &t.brilliance;
+    case ids::kTransmit:
+      return &t.transmit;
+    default:
+      return &t.refraction;
   }
 }
 

@@ -18,7 +18,7 @@ struct SliderField {
   bool scaled;            // shown as value / 255
   double minimum;
   double maximum;
-  int decimals;           // as the shipped menu shows the slider
+  int decimals;  // as the shipped menu shows the slider
 };
 
 // In the order the table of `show` lists them.

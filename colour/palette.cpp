@@ -67,8 +67,7 @@ void SetColourCubePalette() {
   ApplyPalette(0, 255);
 }
 
-void PutDitheredPixel(std::int16_t x, std::int16_t y, std::uint8_t red, std::uint8_t green,
-                      std::uint8_t blue) {
+void PutDitheredPixel(std::int16_t x, std::int16_t y, std::uint8_t red, std::uint8_t green, std::uint8_t blue) {
   gui::PlotPixel(x, y, DitherIndex(x, y, red, green, blue));
 }
 

@@ -74,8 +74,7 @@ inline std::uint8_t DitherIndex(std::int16_t x, std::int16_t y, std::uint8_t red
   return static_cast<std::uint8_t>(1 + 36 * CubeLevel(red, t) + 6 * CubeLevel(green, t) + CubeLevel(blue, t));
 }
 // Plots DitherIndex(x, y, ...) at (x, y) with gui::PlotPixel.
-void PutDitheredPixel(std::int16_t x, std::int16_t y, std::uint8_t red, std::uint8_t green,
-                      std::uint8_t blue);
+void PutDitheredPixel(std::int16_t x, std::int16_t y, std::uint8_t red, std::uint8_t green, std::uint8_t blue);
 
 // Entries 254, 253, 251 and 250, in this order; shadowPalette only.
 void SetFrameColours(Rgb shadow, Rgb light, Rgb face, Rgb pressedFace);

@@ -311,9 +311,7 @@ bool FindSection(const std::string& name) {
   return false;
 }
 
-bool EndOfSection() {
-  return state.atEnd || (!state.workLine.empty() && state.workLine[0] == '[');
-}
+bool EndOfSection() { return state.atEnd || (!state.workLine.empty() && state.workLine[0] == '['); }
 
 void CloseConfig() {
   if (!state.isOpen) {
@@ -358,8 +356,7 @@ Rect GetRect() {
     r.y2 = Wrap16(std::int32_t{r.y2} + dy);
     return r;
   }
-  std::int16_t* const members[4] = {&state.lastRect.x1, &state.lastRect.y1, &state.lastRect.x2,
-                                    &state.lastRect.y2};
+  std::int16_t* const members[4] = {&state.lastRect.x1, &state.lastRect.y1, &state.lastRect.x2, &state.lastRect.y2};
   for (int k = 0; k < 4; ++k) {
     // Members converted before a failure stay in lastRect.
     if (!ParseConfigInt(NthWord(k + 1, field, kAbsoluteDelimiters), *members[k])) {

@@ -28,7 +28,6 @@ FileResult Failure(const std::string& path, int ioError, const std::string& caus
   return r;
 }
 
-
 std::string InDirectory(const std::string& dir, std::string_view name) {
   if (dir.empty()) return std::string(name);
   if (dir.back() == '/') return dir + std::string(name);
@@ -96,8 +95,8 @@ int CreateTemporary(const std::string& dir, std::string& tempName, int& err) {
   static unsigned counter = 0;
   const std::string pid = std::to_string(static_cast<long>(getpid()));
   for (int attempt = 0; attempt < 100; ++attempt) {
-    tempName = InDirectory(dir, std::string(kTempPrefix) + pid + "-" + std::to_string(counter++) +
-                                    std::string(kTempSuffix));
+    tempName =
+        InDirectory(dir, std::string(kTempPrefix) + pid + "-" + std::to_string(counter++) + std::string(kTempSuffix));
     const int fd = open(tempName.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOCTTY, 0666);
     if (fd >= 0) return fd;
     if (errno != EEXIST) {

@@ -53,8 +53,6 @@ std::string FormatFixed(long double v, int width, int decimals) {
   return PadLeft(Printf("%.*Lf", decimals, v), width);
 }
 
-std::string FormatInt(long n, int width) {
-  return PadLeft(std::to_string(n), width);
-}
+std::string FormatInt(long n, int width) { return PadLeft(std::to_string(n), width); }
 
 }  // namespace common

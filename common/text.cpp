@@ -16,9 +16,7 @@ constexpr std::array<std::uint8_t, 0xA7 - 0x81 + 1> kUpperTable = {
     0x9F, 0x41, 0x49, 0x4F, 0x55, 0xA5, 0xA5, 0x41, 0x4F,        // 9F..A7
 };
 
-bool IsDelimiter(char c, std::string_view delimiters) {
-  return delimiters.find(c) != std::string_view::npos;
-}
+bool IsDelimiter(char c, std::string_view delimiters) { return delimiters.find(c) != std::string_view::npos; }
 
 bool IsDirectorySeparator(char c) {
   // "\" is the separator of the names the programs were written for; "/"
@@ -29,9 +27,7 @@ bool IsDirectorySeparator(char c) {
 
 }  // namespace
 
-std::string CutString(std::string_view s, std::size_t limit) {
-  return std::string(s.substr(0, limit));
-}
+std::string CutString(std::string_view s, std::size_t limit) { return std::string(s.substr(0, limit)); }
 
 std::string NthWord(int n, std::string_view s, std::string_view delimiters) {
   if (n <= 0) {

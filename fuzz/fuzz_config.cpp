@@ -15,11 +15,21 @@ void ReadEntry(std::uint8_t mix) {
   // Up to 300 reads: more fields than a 255-character line can hold.
   for (int k = 0; k < 300; ++k) {
     switch ((mix + k) % 5) {
-      case 0: fuzz::Require(common::GetWord().size() <= common::kMaxString, "word too long"); break;
-      case 1: (void)common::GetInt(); break;
-      case 2: (void)common::GetReal(); break;
-      case 3: (void)common::GetRect(); break;
-      default: fuzz::Require(common::GetQuotedText().size() <= common::kMaxString, "quoted text too long"); break;
+      case 0:
+        fuzz::Require(common::GetWord().size() <= common::kMaxString, "word too long");
+        break;
+      case 1:
+        (void)common::GetInt();
+        break;
+      case 2:
+        (void)common::GetReal();
+        break;
+      case 3:
+        (void)common::GetRect();
+        break;
+      default:
+        fuzz::Require(common::GetQuotedText().size() <= common::kMaxString, "quoted text too long");
+        break;
     }
   }
 }

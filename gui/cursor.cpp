@@ -38,23 +38,23 @@ constexpr Offset kOffsets[5] = {{0, 0}, {8, 0}, {8, 0}, {8, 8}, {8, 8}};
 
 // Shapes 1, 2, 3 and 5: '.' transparent, 'x' shadow, 'o' white.
 const char* const kBitmaps[5][16] = {
-    {"xx..............", "xox.............", "xoox............", "xooox...........",
-     "xoooox..........", "xooooox.........", "xoooooox........", "xooooooox.......",
-     "xoooooxx........", "xoooox..........", "xoxxoox.........", "xx.xoox.........",
-     "....xoox........", "....xoox........", ".....xoox.......", "......xx........"},
-    {".......x........", ".......x........", "......xox.......", "......xox.......",
-     ".....xooox......", ".....xooox......", "....xooooox.....", ".....xxxxx......",
-     "................", "................", "...ooo..o.......", "....oxxoxo......",
-     "....ox.oxox.....", "....ox.oxox.....", "....ox..o.x.....", ".....x...x......"},
-    {".......x........", ".......x........", "......xox.......", "......xox.......",
-     ".....xooox......", ".....xooox......", "....xooooox.....", ".....xxxxx......",
-     "................", "................", "ooo.ooo..o..o.o.", "oxxxoxoxo.o.ooox",
-     "oo..oo.xoxoxoxox", "oxx.oxo.oxoxoxox", "ox..oxox.o.xoxox", ".x...x.x..x..x.x"},
+    {"xx..............", "xox.............", "xoox............", "xooox...........", "xoooox..........",
+     "xooooox.........", "xoooooox........", "xooooooox.......", "xoooooxx........", "xoooox..........",
+     "xoxxoox.........", "xx.xoox.........", "....xoox........", "....xoox........", ".....xoox.......",
+     "......xx........"},
+    {".......x........", ".......x........", "......xox.......", "......xox.......", ".....xooox......",
+     ".....xooox......", "....xooooox.....", ".....xxxxx......", "................", "................",
+     "...ooo..o.......", "....oxxoxo......", "....ox.oxox.....", "....ox.oxox.....", "....ox..o.x.....",
+     ".....x...x......"},
+    {".......x........", ".......x........", "......xox.......", "......xox.......", ".....xooox......",
+     ".....xooox......", "....xooooox.....", ".....xxxxx......", "................", "................",
+     "ooo.ooo..o..o.o.", "oxxxoxoxo.o.ooox", "oo..oo.xoxoxoxox", "oxx.oxo.oxoxoxox", "ox..oxox.o.xoxox",
+     ".x...x.x..x..x.x"},
     {},  // shape 4 is drawn with lines
-    {"....xxxxxxxx....", "...xoooooooox...", "...xxxxxxxxxx...", "....x......x....",
-     "....xo....ox....", ".....xoooox.....", "......xoox......", ".......xx.......",
-     ".......xx.......", "......x..x......", ".....x....x.....", "....x..oo..x....",
-     "....xoooooox....", "...xxxxxxxxxx...", "...xoooooooox...", "....xxxxxxxx...."},
+    {"....xxxxxxxx....", "...xoooooooox...", "...xxxxxxxxxx...", "....x......x....", "....xo....ox....",
+     ".....xoooox.....", "......xoox......", ".......xx.......", ".......xx.......", "......x..x......",
+     ".....x....x.....", "....x..oo..x....", "....xoooooox....", "...xxxxxxxxxx...", "...xoooooooox...",
+     "....xxxxxxxx...."},
 };
 
 struct Block {
@@ -109,7 +109,8 @@ void DrawShape(const Block& b) {
 }
 
 void StopWithoutRoutine(std::int16_t, std::int16_t) {
-  std::cout << "\n" << "No SetCursorPos routine installed" << std::endl;
+  std::cout << "\n"
+            << "No SetCursorPos routine installed" << std::endl;
   std::exit(212);
 }
 
@@ -151,10 +152,10 @@ void ReadDriver(std::uint16_t& buttons) {
   std::int16_t dy = 0;
   platform::MouseMotion(dx, dy);
   buttons = platform::MouseButtons();
-  p.fixedX = platform::ClampToLimits(platform::AddMickeys(p.fixedX, dx, p.speedShift), p.pointerLimits.x1,
-                                     p.pointerLimits.x2);
-  p.fixedY = platform::ClampToLimits(platform::AddMickeys(p.fixedY, dy, p.speedShift), p.pointerLimits.y1,
-                                     p.pointerLimits.y2);
+  p.fixedX =
+      platform::ClampToLimits(platform::AddMickeys(p.fixedX, dx, p.speedShift), p.pointerLimits.x1, p.pointerLimits.x2);
+  p.fixedY =
+      platform::ClampToLimits(platform::AddMickeys(p.fixedY, dy, p.speedShift), p.pointerLimits.y1, p.pointerLimits.y2);
 }
 
 void ReadOnce(common::Point& position, std::uint16_t& buttons) {
@@ -214,8 +215,7 @@ void PollPointer(common::Point& position, std::uint16_t& buttons, bool wait) {
     // ends it too, so that no wait outlives the program.
     do {
       ReadOnce(position, buttons);
-    } while (position == oldPosition && buttons == oldButtons && !platform::KeyWaiting() &&
-             !platform::QuitRequested());
+    } while (position == oldPosition && buttons == oldButtons && !platform::KeyWaiting() && !platform::QuitRequested());
   }
   CallSetCursorPos(p.pointerX, p.pointerY);
 }

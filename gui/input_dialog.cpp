@@ -56,7 +56,8 @@ void DrawEditLine(const EditLine& e) {
   platform::MoveTo(textX, e.field.y1 + e.h2 / 2);
   FontOutText(FittingStart(e.edit, textX, e.rightEdge));
   const std::size_t before = static_cast<std::size_t>(e.caretPos - 1);
-  const std::int16_t w = FontTextWidth(std::string_view(e.edit).substr(0, before < e.edit.size() ? before : e.edit.size()));
+  const std::int16_t w =
+      FontTextWidth(std::string_view(e.edit).substr(0, before < e.edit.size() ? before : e.edit.size()));
   const std::int32_t caretX = std::int32_t{e.field.x1} + 11 + w;
   if (caretX <= e.rightEdge) {
     platform::MoveTo(caretX, e.field.y1 + e.h2 / 2 - 1);
@@ -105,7 +106,8 @@ KeyResult HandleKey(EditLine& e) {
         if (e.caretPos > 1) e.caretPos = static_cast<std::int16_t>(e.caretPos - 1);
         break;
       case ScanOf(platform::keys::kRight):
-        if (static_cast<std::size_t>(e.caretPos) <= e.edit.size()) e.caretPos = static_cast<std::int16_t>(e.caretPos + 1);
+        if (static_cast<std::size_t>(e.caretPos) <= e.edit.size())
+          e.caretPos = static_cast<std::int16_t>(e.caretPos + 1);
         break;
       case ScanOf(platform::keys::kEnd):
         e.caretPos = static_cast<std::int16_t>(e.edit.size() + 1);

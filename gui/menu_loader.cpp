@@ -16,9 +16,7 @@ namespace gui {
 namespace {
 
 // v thousandths of basis, with a 32-bit product and a truncating division.
-std::int16_t Scale(std::int16_t v, std::int16_t basis) {
-  return common::Wrap16(std::int32_t{v} * basis / 1000);
-}
+std::int16_t Scale(std::int16_t v, std::int16_t basis) { return common::Wrap16(std::int32_t{v} * basis / 1000); }
 
 Rect ScaleRect(Rect r, std::int16_t basisX, std::int16_t basisY) {
   r.x1 = Scale(r.x1, basisX);

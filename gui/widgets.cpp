@@ -85,13 +85,26 @@ void TextButton::SetHotkey(std::string_view word) {
 void TextButton::SetAlignment(std::string_view letters) {
   for (char c : letters) {
     switch (c) {
-      case 'L': alignH = 0; break;
-      case 'C': alignH = 1; break;
-      case 'R': alignH = 2; break;
-      case 'T': alignV = 0; break;
-      case 'M': alignV = 1; break;
-      case 'B': alignV = 2; break;
-      default: break;
+      case 'L':
+        alignH = 0;
+        break;
+      case 'C':
+        alignH = 1;
+        break;
+      case 'R':
+        alignH = 2;
+        break;
+      case 'T':
+        alignV = 0;
+        break;
+      case 'M':
+        alignV = 1;
+        break;
+      case 'B':
+        alignV = 2;
+        break;
+      default:
+        break;
     }
   }
 }
@@ -119,8 +132,8 @@ void Label::SetCaption(std::string_view newText) {
 
 // ---- Slider -------------------------------------------------------------------
 
-Slider::Slider(std::int16_t widgetId, Rect widgetBounds, float a, float b, std::int16_t width,
-               std::int16_t places, std::string_view unitText)
+Slider::Slider(std::int16_t widgetId, Rect widgetBounds, float a, float b, std::int16_t width, std::int16_t places,
+               std::string_view unitText)
     : Widget(widgetId, widgetBounds),
       minimum(a < b ? a : b),
       maximum(a < b ? b : a),
@@ -148,7 +161,8 @@ void Slider::SetValue(float x) {
   }
   // The travel uses the screen's default frame width, as the knob is drawn with it.
   const std::int32_t travel = std::int32_t{bounds.x2} - bounds.x1 - 6 * std::int32_t{FrameWidth()};
-  knobPos = common::Wrap16(common::RoundHalfEven(static_cast<long double>(travel) * static_cast<long double>(fraction)));
+  knobPos =
+      common::Wrap16(common::RoundHalfEven(static_cast<long double>(travel) * static_cast<long double>(fraction)));
   if (drawn) Draw();
   value = x;
 }

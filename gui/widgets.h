@@ -252,7 +252,7 @@ class PopMenu : public Menu {
   std::int16_t x2 = 0;
   std::int16_t y2 = 0;
   void* saveBuffer = nullptr;
-  std::int32_t saveSize = 0;  // 0 while no background is held
+  std::int32_t saveSize = 0;    // 0 while no background is held
   bool lostBackground = false;  // the last Show saved nothing; kept after Hide
 
  private:

@@ -15,9 +15,8 @@ constexpr std::int64_t kUnlimited = 0x7FFFFFFF;
 
 // Every block carries its size in front so that HeapFree can give it back
 // to the count; the header keeps the caller's data maximally aligned.
-constexpr std::size_t kHeaderSize = alignof(std::max_align_t) > sizeof(std::size_t)
-                                        ? alignof(std::max_align_t)
-                                        : sizeof(std::size_t);
+constexpr std::size_t kHeaderSize = alignof(std::max_align_t) > sizeof(std::size_t) ? alignof(std::max_align_t)
+                                                                                    : sizeof(std::size_t);
 
 struct HeapState {
   bool limitKnown = false;  // false until the environment has been consulted

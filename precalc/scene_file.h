@@ -11,8 +11,8 @@ namespace precalc {
 constexpr int kColumns = 101;
 constexpr int kRows = 67;
 constexpr int kRayParSize = 5;
-constexpr int kColumnSize = kRows * kRayParSize;           // 335
-constexpr int kParBlockSize = kColumns * kColumnSize;      // 33835
+constexpr int kColumnSize = kRows * kRayParSize;              // 335
+constexpr int kParBlockSize = kColumns * kColumnSize;         // 33835
 constexpr int kSceneFileSize = 12 + 4 * (kParBlockSize + 2);  // 135360
 
 constexpr std::uint8_t kSurfaceNone = 0;

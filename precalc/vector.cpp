@@ -15,8 +15,7 @@ float F(LD v) { return static_cast<float>(v); }
 }  // namespace
 
 void VecCross(const Vector& a, const Vector& b, Vector& v) {
-  const Vector r{F(LD{a.y} * b.z - LD{a.z} * b.y), F(LD{a.z} * b.x - LD{a.x} * b.z),
-                 F(LD{a.x} * b.y - LD{a.y} * b.x)};
+  const Vector r{F(LD{a.y} * b.z - LD{a.z} * b.y), F(LD{a.z} * b.x - LD{a.x} * b.z), F(LD{a.x} * b.y - LD{a.y} * b.x)};
   v = r;
 }
 
@@ -82,9 +81,9 @@ void PrimaryRay(const Ray& camera, const ScreenAxes& axes, int column, int row, 
   const LD n = column - kCentreColumn;
   const LD m = row - kCentreRow;
   ray.origin = camera.origin;
-  ray.dir = Vector{F((n * axes.right.x + camera.dir.x) - m * axes.up.x),
-                   F((n * axes.right.y + camera.dir.y) - m * axes.up.y),
-                   F((n * axes.right.z + camera.dir.z) - m * axes.up.z)};
+  ray.dir =
+      Vector{F((n * axes.right.x + camera.dir.x) - m * axes.up.x), F((n * axes.right.y + camera.dir.y) - m * axes.up.y),
+             F((n * axes.right.z + camera.dir.z) - m * axes.up.z)};
   VecNormalize(ray.dir);
 }
 

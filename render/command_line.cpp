@@ -12,8 +12,7 @@ std::string FileName(const std::string& name, const char* extension) {
 
 }  // namespace
 
-std::int16_t ParseCommandLine(const std::vector<std::string>& args, std::string& sceneName,
-                              std::string& configName) {
+std::int16_t ParseCommandLine(const std::vector<std::string>& args, std::string& sceneName, std::string& configName) {
   for (const std::string& raw : args) {
     std::string arg = common::UpperCase(raw);
     // "/" starts a switch as on DOS, unless the argument is a path here.

@@ -22,8 +22,7 @@ constexpr std::int16_t kCommandLineBadSwitch = 2;
 // extension and are cut to 100 characters. Stops at the first argument that
 // ends the program and returns its code; the names then hold what the
 // arguments before it set.
-std::int16_t ParseCommandLine(const std::vector<std::string>& args, std::string& sceneName,
-                              std::string& configName);
+std::int16_t ParseCommandLine(const std::vector<std::string>& args, std::string& sceneName, std::string& configName);
 
 using common::ResolveNameCase;
 

@@ -35,10 +35,14 @@ gui::TextButton* ButtonById(gui::Menu* menu, std::int16_t id) {
 // The switch that shows a link mode.
 gui::TextButton* ModeSwitch(std::uint8_t mode, gui::TextButton* s1, gui::TextButton* s3, gui::TextButton* s5) {
   switch (mode) {
-    case 1: return s1;
-    case 2: return s5;
-    case 3: return s3;
-    default: return nullptr;
+    case 1:
+      return s1;
+    case 2:
+      return s5;
+    case 3:
+      return s3;
+    default:
+      return nullptr;
   }
 }
 
@@ -109,9 +113,15 @@ void LinkDialog(bool& lostBackground) {
   gui::Widget* selected = nullptr;
   while (RunPopUp(*menu, selected)) {
     switch (selected->id) {
-      case kLinkAmbientDiffuse: p.linkMode = p.linkMode == 1 ? 0 : 1; break;
-      case kLinkDiffusePhong: p.linkMode = p.linkMode == 3 ? 0 : 3; break;
-      case kLinkAmbientPhong: p.linkMode = p.linkMode == 2 ? 0 : 2; break;
+      case kLinkAmbientDiffuse:
+        p.linkMode = p.linkMode == 1 ? 0 : 1;
+        break;
+      case kLinkDiffusePhong:
+        p.linkMode = p.linkMode == 3 ? 0 : 3;
+        break;
+      case kLinkAmbientPhong:
+        p.linkMode = p.linkMode == 2 ? 0 : 2;
+        break;
       case kLinkTotal:
         // The total is kept in tenths.
         if (total != nullptr) {
@@ -119,7 +129,8 @@ void LinkDialog(bool& lostBackground) {
           p.linkTotal = static_cast<float>(static_cast<long double>(tenths) / 10.0L);
         }
         break;
-      default: break;
+      default:
+        break;
     }
     if (p.linkMode != old) {
       Mark(ModeSwitch(old, s1, s3, s5), "");

@@ -27,12 +27,23 @@ bool EditKeys::Poll() {
   const std::uint16_t key = platform::PeekKey();
   EditCommand c = EditCommand::kNone;
   switch (key) {
-    case kUndoKey: c = EditCommand::kUndo; break;
-    case kRedoKey: c = EditCommand::kRedo; break;
-    case platform::keys::kEnter: c = EditCommand::kExactValue; break;
-    case platform::keys::kLeft: c = EditCommand::kStepDown; break;
-    case platform::keys::kRight: c = EditCommand::kStepUp; break;
-    default: return false;
+    case kUndoKey:
+      c = EditCommand::kUndo;
+      break;
+    case kRedoKey:
+      c = EditCommand::kRedo;
+      break;
+    case platform::keys::kEnter:
+      c = EditCommand::kExactValue;
+      break;
+    case platform::keys::kLeft:
+      c = EditCommand::kStepDown;
+      break;
+    case platform::keys::kRight:
+      c = EditCommand::kStepUp;
+      break;
+    default:
+      return false;
   }
   if (c != EditCommand::kUndo && c != EditCommand::kRedo) {
     slider = SliderUnderPointer();

@@ -25,13 +25,20 @@ struct SliderField {
 };
 
 constexpr SliderField kSliderFields[] = {
-    {ids::kAmbient, "Ambient", true},       {ids::kDiffuse, "Diffuse", true},
-    {ids::kPhong, "Phong", true},           {ids::kPhongSize, "Phong Size", false},
-    {ids::kRed, "Red", true},               {ids::kGreen, "Green", true},
-    {ids::kBlue, "Blue", true},             {ids::kHue, "Hue", false},
-    {ids::kLightness, "Lightness", false},  {ids::kSaturation, "Saturation", false},
-    {ids::kAlpha, "Alpha", true},           {ids::kReflection, "Reflection", true},
-    {ids::kBrilliance, "Brilliance", false}, {ids::kTransmit, "Transmit", true},
+    {ids::kAmbient, "Ambient", true},
+    {ids::kDiffuse, "Diffuse", true},
+    {ids::kPhong, "Phong", true},
+    {ids::kPhongSize, "Phong Size", false},
+    {ids::kRed, "Red", true},
+    {ids::kGreen, "Green", true},
+    {ids::kBlue, "Blue", true},
+    {ids::kHue, "Hue", false},
+    {ids::kLightness, "Lightness", false},
+    {ids::kSaturation, "Saturation", false},
+    {ids::kAlpha, "Alpha", true},
+    {ids::kReflection, "Reflection", true},
+    {ids::kBrilliance, "Brilliance", false},
+    {ids::kTransmit, "Transmit", true},
     {ids::kRefraction, "Refraction", true},
 };
 
@@ -81,8 +88,12 @@ void UndoOrRedo(bool undo) {
 
 void RunEditCommand(EditKeys& keys, bool& lastPass) {
   switch (keys.command) {
-    case EditCommand::kUndo: UndoOrRedo(true); break;
-    case EditCommand::kRedo: UndoOrRedo(false); break;
+    case EditCommand::kUndo:
+      UndoOrRedo(true);
+      break;
+    case EditCommand::kRedo:
+      UndoOrRedo(false);
+      break;
     case EditCommand::kExactValue:
       if (keys.slider != nullptr) AskExactValue(*keys.slider, lastPass);
       break;
@@ -93,7 +104,8 @@ void RunEditCommand(EditKeys& keys, bool& lastPass) {
         if (to != keys.slider->GetValue()) SetAsOneEdit(*keys.slider, to, lastPass);
       }
       break;
-    case EditCommand::kNone: break;
+    case EditCommand::kNone:
+      break;
   }
 }
 

@@ -15,10 +15,10 @@ namespace render {
 
 struct EditSessionState {
   EditHistory history;
-  EditKeys* keys = nullptr;            // in the main menu, which owns it
-  gui::Slider* heldSlider = nullptr;   // the slider of the drag going on
-  bool dragBeeped = false;             // this drag's renders sounded the overflow beep
-  bool shown = false;                  // a render showed shownTextures / shownDither
+  EditKeys* keys = nullptr;           // in the main menu, which owns it
+  gui::Slider* heldSlider = nullptr;  // the slider of the drag going on
+  bool dragBeeped = false;            // this drag's renders sounded the overflow beep
+  bool shown = false;                 // a render showed shownTextures / shownDither
   TextureTable shownTextures{};
   bool shownDither = false;
 };

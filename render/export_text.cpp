@@ -15,8 +15,8 @@
 namespace render {
 namespace {
 
-constexpr std::string_view kTargetNames[kExportTargetCount] = {"RAYCE",     "PolyRay 1.0", "PoV 0.5",
-                                                               "PoV 1.0",   "Vivid 2.0",   "PoV 3.7"};
+constexpr std::string_view kTargetNames[kExportTargetCount] = {"RAYCE",   "PolyRay 1.0", "PoV 0.5",
+                                                               "PoV 1.0", "Vivid 2.0",   "PoV 3.7"};
 constexpr std::string_view kExtensions[kExportTargetCount] = {"WLD", "PL", "DAT", "DAT", "V", "INC"};
 
 bool KnownTarget(int target) { return target >= 0 && target < kExportTargetCount; }
@@ -92,7 +92,8 @@ void WriteVivid(std::ostream& out, const TextureParams& t, float ior) {
     out << "   shine " << Int(t.phongSize, 4) << "  " << Thrice(Fixed(Unit(t.phong), 6, 3)) << "\n";
   } else {
     out << "   specular    " << Thrice(Fixed(Unit(t.reflection), 6, 3)) << " " << Int(t.phongSize, 3) << "\n";
-    out << "   shine " << Int(t.phongSize, 4) << "  " << "\n";
+    out << "   shine " << Int(t.phongSize, 4) << "  "
+        << "\n";
   }
   if (t.refraction != 0) {
     out << "   transparent " << Thrice(Fixed(Unit(t.refraction), 6, 3)) << "\n";
@@ -182,9 +183,8 @@ void WritePolyRay(std::ostream& out, const TextureParams& t, const std::string& 
   if (t.reflection != 0) out << "      reflection white, " << Num(Unit(t.reflection), p) << "\n";
   if (t.alpha > 0) {
     const long double index = t.refraction > 0 ? static_cast<long double>(ior) : 1.0L;
-    out << "      transmission "
-        << Vec3(std::sqrt(Unit(t.red)), std::sqrt(Unit(t.green)), std::sqrt(Unit(t.blue)), p) << ", "
-        << Num(a * std::sqrt(ThroughWeight(t)), p) << ", " << Num(index, p) << "\n";
+    out << "      transmission " << Vec3(std::sqrt(Unit(t.red)), std::sqrt(Unit(t.green)), std::sqrt(Unit(t.blue)), p)
+        << ", " << Num(a * std::sqrt(ThroughWeight(t)), p) << ", " << Num(index, p) << "\n";
   }
   out << "   }\n";
   out << "}\n";
@@ -194,7 +194,9 @@ common::FileResult Failure(const std::string& fileName, int err) { return common
 
 }  // namespace
 
-std::string_view ExportTargetName(int target) { return KnownTarget(target) ? kTargetNames[target] : std::string_view{}; }
+std::string_view ExportTargetName(int target) {
+  return KnownTarget(target) ? kTargetNames[target] : std::string_view{};
+}
 
 std::string_view ExportExtension(int target) { return KnownTarget(target) ? kExtensions[target] : std::string_view{}; }
 

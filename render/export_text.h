@@ -43,12 +43,12 @@ void BlanksToUnderscores(std::string& s);
 // texture name as typed (blanks are written as "_"); the named targets use
 // it and precision (decimals; negative gives scientific notation).
 // Lines end with "\n". Unknown targets write nothing.
-void WriteTextureDeclaration(std::ostream& out, int target, const TextureParams& t,
-                             std::string_view name, std::int16_t precision, float sceneIor);
+void WriteTextureDeclaration(std::ostream& out, int target, const TextureParams& t, std::string_view name,
+                             std::int16_t precision, float sceneIor);
 
 // The same text as a string.
-std::string TextureDeclaration(int target, const TextureParams& t, std::string_view name,
-                               std::int16_t precision, float sceneIor);
+std::string TextureDeclaration(int target, const TextureParams& t, std::string_view name, std::int16_t precision,
+                               float sceneIor);
 
 // Opens fileName for appending (creating it when missing), writes text,
 // and closes it. Empty text still creates the file. On failure the result
@@ -56,8 +56,7 @@ std::string TextureDeclaration(int target, const TextureParams& t, std::string_v
 common::FileResult AppendTextFile(const std::string& fileName, std::string_view text);
 
 // AppendTextFile of TextureDeclaration.
-common::FileResult AppendTextureDeclaration(const std::string& fileName, int target,
-                                            const TextureParams& t, std::string_view name,
-                                            std::int16_t precision, float sceneIor);
+common::FileResult AppendTextureDeclaration(const std::string& fileName, int target, const TextureParams& t,
+                                            std::string_view name, std::int16_t precision, float sceneIor);
 
 }  // namespace render

@@ -77,9 +77,9 @@ bool ShowMessageBox(const std::string& message) {
   const int x1 = (maxX - width) / 2;
   const int y1 = (maxY - height) / 2;
 
-  auto* box = platform::HeapNew<gui::PopMenu>(static_cast<std::int16_t>(x1), static_cast<std::int16_t>(y1),
-                                              static_cast<std::int16_t>(x1 + width),
-                                              static_cast<std::int16_t>(y1 + height));
+  auto* box =
+      platform::HeapNew<gui::PopMenu>(static_cast<std::int16_t>(x1), static_cast<std::int16_t>(y1),
+                                      static_cast<std::int16_t>(x1 + width), static_cast<std::int16_t>(y1 + height));
   if (box == nullptr) {
     // No room for the box: at least the console learns of it.
     std::printf("%s\n", message.c_str());
@@ -91,10 +91,10 @@ bool ShowMessageBox(const std::string& message) {
     return common::Rect{static_cast<std::int16_t>(kPadding), static_cast<std::int16_t>(top),
                         static_cast<std::int16_t>(width - kPadding), static_cast<std::int16_t>(top + h + 1)};
   };
-  box->Insert(platform::HeapNew<gui::Label>(static_cast<std::int16_t>(0), lineRect(0), first,
-                                            static_cast<std::int16_t>(0)));
-  box->Insert(platform::HeapNew<gui::Label>(static_cast<std::int16_t>(0), lineRect(1), second,
-                                            static_cast<std::int16_t>(0)));
+  box->Insert(
+      platform::HeapNew<gui::Label>(static_cast<std::int16_t>(0), lineRect(0), first, static_cast<std::int16_t>(0)));
+  box->Insert(
+      platform::HeapNew<gui::Label>(static_cast<std::int16_t>(0), lineRect(1), second, static_cast<std::int16_t>(0)));
   box->Show();
   WaitForAcknowledge();
   FlushKeys();

@@ -31,15 +31,15 @@ constexpr std::int16_t kPreviewFirstIndex = 1;
 enum class RenderPath { kNone, kIndexBuffer, kPixelByPixel, kDithered };
 
 struct RenderPassState {
-  bool ditherMode = false;               // the user's choice of display
+  bool ditherMode = false;                  // the user's choice of display
   std::array<std::uint8_t, 256> zeroRow{};  // a row of colour index 0
-  bool overflow = false;                 // the optimal map failed for the last render
+  bool overflow = false;                    // the optimal map failed for the last render
   // Memory ran out while the last render counted its colours (the failure
   // that beeps), and whether that beep is left out: a render repeated while
   // the user drags beeps once, not on every pass.
   bool countOverflow = false;
   bool quietOverflow = false;
-  std::uint32_t renders = 0;             // renders since the program started
+  std::uint32_t renders = 0;  // renders since the program started
   RenderPath lastPath = RenderPath::kNone;
   // 101 x 67 entries of red, green, blue, surface, column after column
   // (x * 268 + y * 4); owned by the main program.

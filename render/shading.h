@@ -27,16 +27,16 @@ struct Rgb {
 // ((a * b) shr 8) + 1 in 16 bits. For bytes the result is 1..255: a product
 // with 0 gives 1, which is why a lit pixel is never pure black.
 constexpr std::uint16_t ByteScale(std::uint16_t a, std::uint16_t b) {
-  return static_cast<std::uint16_t>(
-      (static_cast<std::uint16_t>((static_cast<std::uint32_t>(a) * b) & 0xFFFFu) >> 8) + 1u);
+  return static_cast<std::uint16_t>((static_cast<std::uint16_t>((static_cast<std::uint32_t>(a) * b) & 0xFFFFu) >> 8) +
+                                    1u);
 }
 
 // (a * b + 255) shr 8 in 16 bits: ByteModulate(a, 255) = a and
 // ByteModulate(a, 0) = 0. b may be a whole 16-bit texture word; the product
 // wraps as it did in a 16-bit register.
 constexpr std::uint8_t ByteModulate(std::uint8_t a, std::uint16_t b) {
-  return static_cast<std::uint8_t>(
-      static_cast<std::uint16_t>((static_cast<std::uint32_t>(a) * b + 255u) & 0xFFFFu) >> 8);
+  return static_cast<std::uint8_t>(static_cast<std::uint16_t>((static_cast<std::uint32_t>(a) * b + 255u) & 0xFFFFu) >>
+                                   8);
 }
 
 // p := f, then n - 1 times (the count taken as 16-bit unsigned, so n = 0
@@ -48,8 +48,8 @@ std::int16_t FixedPower(std::int16_t f, std::int16_t n);
 // own colour and alpha in surfaceColour; filter weighs what passed through
 // the sphere. light is textures[3]. Writes the low bytes of the shaded
 // words of texture.
-void ShadeRay(const precalc::RayPar& entry, Rgba surfaceColour, Rgba filter, Rgb& colour,
-              TextureParams& texture, const TextureParams& light);
+void ShadeRay(const precalc::RayPar& entry, Rgba surfaceColour, Rgba filter, Rgb& colour, TextureParams& texture,
+              const TextureParams& light);
 
 // What ShadePixel reads besides the textures. The main program fills it
 // after LoadScene; a null block reads as "nothing hit".
@@ -62,8 +62,7 @@ struct ShadingScene {
 // The caller sets colour to black first. False, colour untouched, when the
 // primary ray hit neither floor nor sphere (or x, y lie outside the grid).
 // Secondary entries with a surface code above 3 count as nothing hit.
-bool ShadePixel(const ShadingScene& scene, TextureTable& textures, int x, int y,
-                std::uint8_t surfaceCode, Rgb& colour);
+bool ShadePixel(const ShadingScene& scene, TextureTable& textures, int x, int y, std::uint8_t surfaceCode, Rgb& colour);
 
 // How the whole-preview pass shades: kAuto takes the SIMD kernel when the
 // CPU has it; the others force one (tests, benchmarks).

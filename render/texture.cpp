@@ -7,13 +7,12 @@ namespace render {
 namespace {
 
 // Layout order of the words; also the order of the options file.
-constexpr std::int16_t TextureParams::* kWordOrder[kTextureWords] = {
-    &TextureParams::ambient,    &TextureParams::diffuse,     &TextureParams::phong,
-    &TextureParams::reflection, &TextureParams::brilliance,  &TextureParams::transmit,
-    &TextureParams::refraction, &TextureParams::phongSize,   &TextureParams::red,
-    &TextureParams::green,      &TextureParams::blue,        &TextureParams::alpha,
-    &TextureParams::hue,        &TextureParams::lightness,   &TextureParams::saturation,
-    &TextureParams::shadedRed,  &TextureParams::shadedGreen, &TextureParams::shadedBlue,
+constexpr std::int16_t TextureParams::*kWordOrder[kTextureWords] = {
+    &TextureParams::ambient,     &TextureParams::diffuse,    &TextureParams::phong,      &TextureParams::reflection,
+    &TextureParams::brilliance,  &TextureParams::transmit,   &TextureParams::refraction, &TextureParams::phongSize,
+    &TextureParams::red,         &TextureParams::green,      &TextureParams::blue,       &TextureParams::alpha,
+    &TextureParams::hue,         &TextureParams::lightness,  &TextureParams::saturation, &TextureParams::shadedRed,
+    &TextureParams::shadedGreen, &TextureParams::shadedBlue,
 };
 
 // The HLS words start as these plain numbers, not as a conversion of the

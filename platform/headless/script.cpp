@@ -34,10 +34,14 @@ bool ParseInt(const std::string& word, int lo, int hi, int& out) {
 
 bool ParseButton(const std::string& word, std::uint16_t& bits) {
   const std::string w = LowerAscii(word);
-  if (w == "left") bits = buttons::kLeft;
-  else if (w == "right") bits = buttons::kRight;
-  else if (w == "middle") bits = buttons::kMiddle;
-  else return false;
+  if (w == "left")
+    bits = buttons::kLeft;
+  else if (w == "right")
+    bits = buttons::kRight;
+  else if (w == "middle")
+    bits = buttons::kMiddle;
+  else
+    return false;
   return true;
 }
 

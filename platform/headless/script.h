@@ -30,11 +30,11 @@ enum class ScriptOp { kMove, kMotion, kPress, kRelease, kKey, kWait, kScreenshot
 
 struct ScriptEvent {
   ScriptOp op = ScriptOp::kQuit;
-  int x = 0;                 // move: pixel; motion: mickeys; wait: x = ms
+  int x = 0;  // move: pixel; motion: mickeys; wait: x = ms
   int y = 0;
-  std::uint16_t value = 0;   // press/release: button bits; key: BIOS code
-  std::string path;          // screenshot
-  int line = 0;              // script line it came from (0: queued by code)
+  std::uint16_t value = 0;  // press/release: button bits; key: BIOS code
+  std::string path;         // screenshot
+  int line = 0;             // script line it came from (0: queued by code)
   friend bool operator==(const ScriptEvent&, const ScriptEvent&) = default;
 };
 

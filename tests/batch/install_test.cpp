@@ -57,8 +57,8 @@ TEST(ShippedConfig, InstalledBesideTheProgram) {
 TEST(ShippedConfig, TheCheckoutsWhenRunFromTheBuildTree) {
   ScratchDir d;
   d.Write("src/data/LUSTR.CFG", "[LIGHT]\n");
-  d.Write("out/CMakeCache.txt", "CMAKE_BUILD_TYPE:STRING=Release\nlustr_SOURCE_DIR:STATIC=" +
-                                    (d.Path() / "src").string() + "\n");
+  d.Write("out/CMakeCache.txt",
+          "CMAKE_BUILD_TYPE:STRING=Release\nlustr_SOURCE_DIR:STATIC=" + (d.Path() / "src").string() + "\n");
   EXPECT_EQ(common::ShippedConfigFor((d.Path() / "out/render/lustr").string()),
             (d.Path() / "src/data/LUSTR.CFG").string());
   // The build tree of another project names no checkout of ours.
@@ -105,9 +105,9 @@ int Shell(const std::string& command) {
 TEST(InstallTree, LaysOutTheProgramsAndTheyFindTheirConfiguration) {
   ScratchDir d;
   const fs::path prefix = d.Path() / "prefix";
-  ASSERT_EQ(Shell("'" LUSTR_CMAKE_COMMAND "' --install '" LUSTR_BUILD_DIR "' --prefix '" + prefix.string() +
-                "' >/dev/null"),
-            0);
+  ASSERT_EQ(
+      Shell("'" LUSTR_CMAKE_COMMAND "' --install '" LUSTR_BUILD_DIR "' --prefix '" + prefix.string() + "' >/dev/null"),
+      0);
   for (const char* f : {"bin/glazbake", "bin/lustr", "bin/lustr-batch", "share/lustr/LUSTR.CFG",
                         "share/man/man1/glazbake.1", "share/man/man1/lustr.1", "share/man/man1/lustr-batch.1",
                         "share/applications/lustr.desktop", "share/icons/hicolor/scalable/apps/lustr.svg"}) {

@@ -43,9 +43,9 @@ int Mismatches(const Picture& shot, const Picture& batch, int n) {
       const std::uint8_t* a = shot.At(x / n + 9, y / n + 9);
       const std::uint8_t* b = batch.At(x, y);
       if (a[0] != b[0] || a[1] != b[1] || a[2] != b[2]) {
-        if (++bad <= 5) ADD_FAILURE() << "pixel " << x << "," << y << ": LUSTR " << int(a[0]) << "," << int(a[1])
-                                      << "," << int(a[2]) << " batch " << int(b[0]) << "," << int(b[1]) << ","
-                                      << int(b[2]);
+        if (++bad <= 5)
+          ADD_FAILURE() << "pixel " << x << "," << y << ": LUSTR " << int(a[0]) << "," << int(a[1]) << "," << int(a[2])
+                        << " batch " << int(b[0]) << "," << int(b[1]) << "," << int(b[2]);
       }
     }
   }
@@ -54,8 +54,8 @@ int Mismatches(const Picture& shot, const Picture& batch, int n) {
 
 struct RenderCase {
   const char* name;
-  bool glass;          // the sphere is GlassTexture
-  bool dither;         // LUSTR's dither button, lustr-batch's --dither
+  bool glass;   // the sphere is GlassTexture
+  bool dither;  // LUSTR's dither button, lustr-batch's --dither
   int scale;
 };
 
@@ -165,16 +165,13 @@ TEST_P(ExportMatchesLustr, ByteForByte) {
 }
 
 INSTANTIATE_TEST_SUITE_P(EveryTarget, ExportMatchesLustr, testing::Range(0, render::kExportTargetCount),
-                         [](const testing::TestParamInfo<int>& info) {
-                           return batch::ExportTargetWord(info.param);
-                         });
+                         [](const testing::TestParamInfo<int>& info) { return batch::ExportTargetWord(info.param); });
 
 TEST(BatchExport, AppendsAndRemembersTheNamesAsTheButtonDoes) {
   Workspace ws;
   ASSERT_TRUE(ws.ready);
-  const batch_test::BatchResult b =
-      RunBatchIn(ws, {"export", "pov10", "lib", "--name", "my glass", "export", "pov05", "lib.inc", "export", "pov10",
-                      "lib", "save"});
+  const batch_test::BatchResult b = RunBatchIn(ws, {"export", "pov10", "lib", "--name", "my glass", "export", "pov05",
+                                                    "lib.inc", "export", "pov10", "lib", "save"});
   ASSERT_EQ(b.exitCode, 0) << b.err;
   const std::string text = ws.ReadFile("lib.DAT");
   // Two declarations, one after the other.
@@ -195,7 +192,7 @@ struct SetCase {
   std::vector<std::string> assignments;
   const char* configFrom;  // an edit of the configuration, or null
   const char* configTo;
-  int texture;             // render::kSphereTexture, kFloorTexture or kLightTexture
+  int texture;                                     // render::kSphereTexture, kFloorTexture or kLightTexture
   std::vector<std::pair<std::size_t, int>> words;  // word index, value
 };
 
@@ -239,24 +236,52 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(
         // 0.5 x 255 = 127.5: halves go to the even neighbour.
         SetCase{"WeightHalfToEven", {"sphere.ambient=0.5", "sphere.red=1"}, nullptr, nullptr, 2, {{kAmbient, 128}}},
-        SetCase{"WeightRounded", {"sphere.diffuse=0.25", "sphere.phong=0.002", "sphere.red=1"}, nullptr, nullptr, 2,
+        SetCase{"WeightRounded",
+                {"sphere.diffuse=0.25", "sphere.phong=0.002", "sphere.red=1"},
+                nullptr,
+                nullptr,
+                2,
                 {{kDiffuse, 64}, {kPhong, 1}}},
-        SetCase{"ExponentHalfToEven", {"floor.phong-size=20.5", "floor.brilliance=3.5", "sphere.red=1"}, nullptr,
-                nullptr, 1, {{kPhongSize, 20}, {kBrilliance, 4}}},
+        SetCase{"ExponentHalfToEven",
+                {"floor.phong-size=20.5", "floor.brilliance=3.5", "sphere.red=1"},
+                nullptr,
+                nullptr,
+                1,
+                {{kPhongSize, 20}, {kBrilliance, 4}}},
         // A colour brings the HLS view along: (128, 255, 0) is hue 90.
-        SetCase{"ColourSetsHls", {"sphere.red=0.5"}, nullptr, nullptr, 2,
+        SetCase{"ColourSetsHls",
+                {"sphere.red=0.5"},
+                nullptr,
+                nullptr,
+                2,
                 {{kRed, 128}, {kGreen, 255}, {kBlue, 0}, {kHue, 90}, {kLightness, 50}, {kSaturation, 100}}},
         // A hue recolours: yellow turned to 240 degrees is blue.
-        SetCase{"HueSetsColour", {"sphere.hue=240"}, nullptr, nullptr, 2,
+        SetCase{"HueSetsColour",
+                {"sphere.hue=240"},
+                nullptr,
+                nullptr,
+                2,
                 {{kRed, 0}, {kGreen, 0}, {kBlue, 255}, {kHue, 240}, {kLightness, 50}, {kSaturation, 100}}},
-        SetCase{"FloorAlphaAndReflection", {"floor.alpha=1", "floor.reflection=0.1", "sphere.red=1"}, nullptr, nullptr,
-                1, {{kAlpha, 255}, {kReflection, 26}}},
+        SetCase{"FloorAlphaAndReflection",
+                {"floor.alpha=1", "floor.reflection=0.1", "sphere.red=1"},
+                nullptr,
+                nullptr,
+                1,
+                {{kAlpha, 255}, {kReflection, 26}}},
         SetCase{"TransmitFloat", {"sphere.transmit=0.1", "sphere.red=1"}, nullptr, nullptr, 2, {{kTransmit, 26}}},
-        SetCase{"TransmitFlag", {"sphere.transmit=0.1", "sphere.red=1"}, "TRANSMIT FLOAT", "TRANSMIT FLAG", 2,
+        SetCase{"TransmitFlag",
+                {"sphere.transmit=0.1", "sphere.red=1"},
+                "TRANSMIT FLOAT",
+                "TRANSMIT FLAG",
+                2,
                 {{kTransmit, 255}}},
         // The light of the configuration's LIGHT section is read at start
         // as LUSTR reads it; without the section the options file's stays.
-        SetCase{"Light", {"light=1,2,3", "sphere.red=1"}, "[LIGHT]\nCOLOR 255 255 255", "[NOLIGHT]", 3,
+        SetCase{"Light",
+                {"light=1,2,3", "sphere.red=1"},
+                "[LIGHT]\nCOLOR 255 255 255",
+                "[NOLIGHT]",
+                3,
                 {{kRed, 1}, {kGreen, 2}, {kBlue, 3}}}),
     [](const testing::TestParamInfo<SetCase>& info) { return std::string(info.param.name); });
 

@@ -99,12 +99,13 @@ TEST_P(PovrayScene, EveryPixelOnTheSurfaceOfThePrimaryBlock) {
   EXPECT_GT(seen[2], 0);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cameras, PovrayScene,
-    testing::Values(CameraCase{"Default", nullptr},
-                    // From the left and higher, looking at a point, wider and flatter.
-                    CameraCase{"OwnCamera", "LIGHTPOS -4 -6 5\nCAMERAPOS 3 -5 1.5\nCAMERAAT 0 0 0.1\nAPERTURE 22\n"
-                                            "ASPECT 1.6"}),
-    [](const testing::TestParamInfo<CameraCase>& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Cameras, PovrayScene,
+                         testing::Values(CameraCase{"Default", nullptr},
+                                         // From the left and higher, looking at a point, wider and flatter.
+                                         CameraCase{
+                                             "OwnCamera",
+                                             "LIGHTPOS -4 -6 5\nCAMERAPOS 3 -5 1.5\nCAMERAAT 0 0 0.1\nAPERTURE 22\n"
+                                             "ASPECT 1.6"}),
+                         [](const testing::TestParamInfo<CameraCase>& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -131,8 +131,7 @@ TEST(HlsTest, AllHlsTriplesMatchTheIndependentComputation) {
       for (std::int16_t s = 0; s <= 100; ++s, ++i) {
         const Rgb c = ToRgb({h, l, s});
         const std::uint64_t packed = (static_cast<std::uint64_t>(c.red) << 16) |
-                                     (static_cast<std::uint64_t>(c.green) << 8) |
-                                     static_cast<std::uint64_t>(c.blue);
+                                     (static_cast<std::uint64_t>(c.green) << 8) | static_cast<std::uint64_t>(c.blue);
         sum += (i + 1) * packed;
       }
     }

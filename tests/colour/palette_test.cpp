@@ -72,8 +72,8 @@ TEST(BayerMatrixTest, FollowsTheRecursion) {
     n *= 2;
   }
   for (int i = 0; i < 256; ++i) EXPECT_EQ(kBayerMatrix[i], m[static_cast<std::size_t>(i)]) << i;
-  const std::uint8_t firstRows[32] = {0,   128, 32,  160, 8,  136, 40,  168, 2,   130, 34,  162, 10,  138, 42,  170,
-                                      192, 64,  224, 96,  200, 72, 232, 104, 194, 66,  226, 98,  202, 74,  234, 106};
+  const std::uint8_t firstRows[32] = {0,   128, 32,  160, 8,   136, 40,  168, 2,   130, 34,  162, 10,  138, 42,  170,
+                                      192, 64,  224, 96,  200, 72,  232, 104, 194, 66,  226, 98,  202, 74,  234, 106};
   EXPECT_EQ(std::memcmp(kBayerMatrix, firstRows, sizeof firstRows), 0);
 }
 
@@ -183,10 +183,10 @@ TEST_F(PaletteTest, ApplyRangesAreTakenIntoThePalette) {
     std::memset(platform::GetSurface().palette, 0, 768);
     ApplyPalette(c.first, c.last);
     for (int i = 0; i < 256; ++i) {
-      const Rgb want = (i >= c.lo && i <= c.hi) ? Rgb{static_cast<std::uint8_t>(i >> 2),
-                                                      static_cast<std::uint8_t>((255 - i) >> 2),
-                                                      static_cast<std::uint8_t>((i | 3) >> 2)}
-                                                : Rgb{0, 0, 0};
+      const Rgb want = (i >= c.lo && i <= c.hi)
+                           ? Rgb{static_cast<std::uint8_t>(i >> 2), static_cast<std::uint8_t>((255 - i) >> 2),
+                                 static_cast<std::uint8_t>((i | 3) >> 2)}
+                           : Rgb{0, 0, 0};
       ASSERT_EQ(Display(i), want) << i;
     }
   }
@@ -239,10 +239,10 @@ TEST_F(PaletteTest, UserInterfaceColoursGoToTheirEntries) {
     int index;
     Rgb colour;
   };
-  const Case cases[] = {{0, background},   {252, background}, {255, {255, 255, 255}}, {249, dark},
-                        {254, shadow},     {253, light},      {251, face},            {250, pressed},
-                        {1, {0, 0, 0}},    {248, {0, 0, 0}}};
-  for (const Case& c : cases) EXPECT_EQ(Palette().shadowPalette[static_cast<std::size_t>(c.index)], c.colour) << c.index;
+  const Case cases[] = {{0, background}, {252, background}, {255, {255, 255, 255}}, {249, dark},    {254, shadow},
+                        {253, light},    {251, face},       {250, pressed},         {1, {0, 0, 0}}, {248, {0, 0, 0}}};
+  for (const Case& c : cases)
+    EXPECT_EQ(Palette().shadowPalette[static_cast<std::size_t>(c.index)], c.colour) << c.index;
   EXPECT_EQ(DarkTextColour(), 249);
   // Only the shadow copy changed.
   EXPECT_EQ(Display(0), (Rgb{0, 0, 0}));

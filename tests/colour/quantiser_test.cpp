@@ -122,9 +122,9 @@ TEST_F(QuantiserTest, SharedLeafHoldsWeightedTruncatedAverage) {
     Rgb average;
   };
   const Case cases[] = {
-      {{{{100, 100, 100}, 1}, {{103, 103, 103}, 1}}, {101, 101, 101}},  // 101.5 truncated
-      {{{{100, 100, 100}, 3}, {{103, 103, 103}, 1}}, {100, 100, 100}},  // 100.75
-      {{{{100, 100, 100}, 1}, {{103, 103, 103}, 3}}, {102, 102, 102}},  // 102.25
+      {{{{100, 100, 100}, 1}, {{103, 103, 103}, 1}}, {101, 101, 101}},         // 101.5 truncated
+      {{{{100, 100, 100}, 3}, {{103, 103, 103}, 1}}, {100, 100, 100}},         // 100.75
+      {{{{100, 100, 100}, 1}, {{103, 103, 103}, 3}}, {102, 102, 102}},         // 102.25
       {{{{252, 0, 9}, 2}, {{255, 3, 10}, 1}, {{252, 0, 9}, 1}}, {252, 0, 9}},  // 1011/4, 3/4, 37/4
       {{{{0, 64, 128}, 1}, {{3, 67, 131}, 2}}, {2, 66, 130}},
   };
@@ -179,10 +179,8 @@ TEST_F(QuantiserTest, ReductionMergesSmallestAndLastOfEqualCounts) {
     bool mergesB;
   };
   const Case cases[] = {
-      {{{a1, 1}, {a2, 1}, {b1, 1}, {b2, 1}}, true},
-      {{{b1, 1}, {b2, 1}, {a1, 1}, {a2, 1}}, true},
-      {{{a1, 2}, {a2, 2}, {b1, 2}, {b2, 2}}, true},
-      {{{a1, 1}, {a2, 1}, {b1, 2}, {b2, 1}}, false},
+      {{{a1, 1}, {a2, 1}, {b1, 1}, {b2, 1}}, true}, {{{b1, 1}, {b2, 1}, {a1, 1}, {a2, 1}}, true},
+      {{{a1, 2}, {a2, 2}, {b1, 2}, {b2, 2}}, true}, {{{a1, 1}, {a2, 1}, {b1, 2}, {b2, 1}}, false},
       {{{a1, 3}, {a2, 1}, {b1, 1}, {b2, 2}}, true},
   };
   for (std::size_t n = 0; n < std::size(cases); ++n) {
@@ -231,8 +229,8 @@ TEST_F(QuantiserTest, DepthLimitDropsWhenNoCandidateIsLeft) {
 TEST_F(QuantiserTest, LoweredLimitMergesAtDepthFour) {
   QuantInit(2, 1);
   // 0 and 4 split at depth 5, 8 at depth 4; 128 is alone under the root.
-  ASSERT_TRUE(Add({{{0, 0, 0}, 5}, {{4, 0, 0}, 5}, {{128, 0, 0}, 1}, {{0, 0, 0}, 1}, {{8, 0, 0}, 1},
-                   {{128, 0, 0}, 1}}));
+  ASSERT_TRUE(
+      Add({{{0, 0, 0}, 5}, {{4, 0, 0}, 5}, {{128, 0, 0}, 1}, {{0, 0, 0}, 1}, {{8, 0, 0}, 1}, {{128, 0, 0}, 1}}));
   EXPECT_EQ(QuantBuildPalette(), 2);
   EXPECT_EQ(Quant().depthLimit, 5);
   const std::int16_t low = Map({0, 0, 0});
@@ -359,8 +357,8 @@ TEST_F(QuantiserTest, MappedIndicesStayInTheReportedRange) {
     int distinctLevels;  // colours per channel drawn from
   };
   const Case cases[] = {
-      {228, 1, 30000, 256}, {228, 1, 6767, 8}, {16, 1, 5000, 256}, {228, 100, 20000, 256}, {255, 1, 20000, 256},
-      {300, 0, 20000, 256}, {1, 255, 3000, 256},
+      {228, 1, 30000, 256}, {228, 1, 6767, 8},    {16, 1, 5000, 256},  {228, 100, 20000, 256},
+      {255, 1, 20000, 256}, {300, 0, 20000, 256}, {1, 255, 3000, 256},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.firstIndex);
@@ -624,11 +622,15 @@ TEST_F(QuantiserTest, MatchesTheIndependentModelAlsoWhenTheHeapRunsOut) {
     int grain;   // largest step between neighbours; 0: a grid of colours, each once
   };
   const Case cases[] = {
-      {"smooth, many colours", 228, 1, 6767, 256, 6},  {"grainy", 228, 1, 6767, 256, 60},
-      {"few levels, long runs", 228, 1, 6767, 4, 255}, {"small palette", 16, 1, 4000, 256, 30},
-      {"palette near the top", 228, 100, 5000, 256, 40}, {"one colour allowed", 1, 1, 2000, 256, 90},
+      {"smooth, many colours", 228, 1, 6767, 256, 6},
+      {"grainy", 228, 1, 6767, 256, 60},
+      {"few levels, long runs", 228, 1, 6767, 4, 255},
+      {"small palette", 16, 1, 4000, 256, 30},
+      {"palette near the top", 228, 100, 5000, 256, 40},
+      {"one colour allowed", 1, 1, 2000, 256, 90},
       // Every node of a level counts the same: the order among equal counts decides.
-      {"equal counts everywhere", 228, 1, 4096, 256, 0},  {"equal counts, small palette", 20, 1, 4096, 256, 0},
+      {"equal counts everywhere", 228, 1, 4096, 256, 0},
+      {"equal counts, small palette", 20, 1, 4096, 256, 0},
   };
   const std::int64_t rooms[] = {-1, 0, 500, 3000, 9000, 20000, 45000, 70000};
   std::mt19937 rng(424242u);
@@ -678,7 +680,8 @@ TEST_F(QuantiserTest, MatchesTheIndependentModelAlsoWhenTheHeapRunsOut) {
       }
       for (const Rgb& p : image) ASSERT_EQ(Map(p), model.Map(p));
       for (int k = 0; k < 2000; ++k) {
-        const Rgb p{static_cast<std::uint8_t>(rng()), static_cast<std::uint8_t>(rng()), static_cast<std::uint8_t>(rng())};
+        const Rgb p{static_cast<std::uint8_t>(rng()), static_cast<std::uint8_t>(rng()),
+                    static_cast<std::uint8_t>(rng())};
         ASSERT_EQ(Map(p), model.Map(p)) << int{p.red} << "," << int{p.green} << "," << int{p.blue};
       }
     }

@@ -69,8 +69,7 @@ TEST_F(ConfigTest, LineEndsAndFileEnds) {
       {"Ctrl-Z ends the file", "one\r\ntw\x1Ao\r\nthree\r\n", {"ONE", "TW"}},
       {"Ctrl-Z after a line end", "one\r\n\x1Atwo\r\n", {"ONE"}},
       {"line end then Ctrl-Z after CR", "one\r\x1Atwo", {"ONE"}},
-      {"long line cut at 255, rest skipped", longLine + "\r\nnext\r\n",
-       {std::string(250, 'A') + "|BCDE", "NEXT"}},
+      {"long line cut at 255, rest skipped", longLine + "\r\nnext\r\n", {std::string(250, 'A') + "|BCDE", "NEXT"}},
       {"NUL is an ordinary character", std::string("a\0b c\r\n", 7), {std::string("A\0B|C", 5)}},
       {"blank-only line has no fields", "one\r\n   \r\ntwo", {"ONE", "", "TWO"}},
       {"tab is no delimiter", "a\tb c\r\n", {"A\tB|C"}},
@@ -256,16 +255,35 @@ TEST(ConfigNumberSyntaxTest, Integers) {
     std::int16_t value;
   };
   const Case cases[] = {
-      {"0", true, 0},          {"-12", true, -12},      {"+5", true, 5},
-      {"$1F", true, 31},       {"$1f", true, 31},       {"-$10", true, -16},
-      {"$ffff", true, -1},     {"65536", true, 0},      {"70000", true, 4464},
-      {"32768", true, -32768}, {"2147483647", true, -1}, {"-2147483648", true, 0},
-      {"2147483648", false, 0}, {"-2147483649", false, 0}, {"$FFFFFFFF", true, -1},
-      {"$100000000", false, 0}, {"00000000000000000000042", true, 42},
-      {"", false, 0},          {"-", false, 0},         {"+", false, 0},
-      {"$", false, 0},         {"12A", false, 0},       {"$G", false, 0},
-      {"1 2", false, 0},       {"+-5", false, 0},       {"5-", false, 0},
-      {"1.0", false, 0},       {"\t5", false, 0},       {"F1", false, 0},
+      {"0", true, 0},
+      {"-12", true, -12},
+      {"+5", true, 5},
+      {"$1F", true, 31},
+      {"$1f", true, 31},
+      {"-$10", true, -16},
+      {"$ffff", true, -1},
+      {"65536", true, 0},
+      {"70000", true, 4464},
+      {"32768", true, -32768},
+      {"2147483647", true, -1},
+      {"-2147483648", true, 0},
+      {"2147483648", false, 0},
+      {"-2147483649", false, 0},
+      {"$FFFFFFFF", true, -1},
+      {"$100000000", false, 0},
+      {"00000000000000000000042", true, 42},
+      {"", false, 0},
+      {"-", false, 0},
+      {"+", false, 0},
+      {"$", false, 0},
+      {"12A", false, 0},
+      {"$G", false, 0},
+      {"1 2", false, 0},
+      {"+-5", false, 0},
+      {"5-", false, 0},
+      {"1.0", false, 0},
+      {"\t5", false, 0},
+      {"F1", false, 0},
   };
   for (const Case& c : cases) {
     std::int16_t value = 99;
@@ -285,15 +303,13 @@ TEST(ConfigNumberSyntaxTest, Reals) {
     float value;
   };
   const Case cases[] = {
-      {"2.5E-1", true, 0.25f}, {".5", true, 0.5f},     {"-.5", true, -0.5f},
-      {"5.", true, 5.0f},      {"+5", true, 5.0f},     {"1e3", true, 1000.0f},
-      {"1E+3", true, 1000.0f}, {"0.1", true, 0.1f},    {"1e-50", true, 0.0f},
-      {"1e-99999", true, 0.0f}, {"3.4e38", true, 3.4e38f},
-      {"abc", false, 0.0f},    {"1e", false, 0.0f},    {"-", false, 0.0f},
-      {"", false, 0.0f},       {".", false, 0.0f},     {"e5", false, 0.0f},
-      {"1e+", false, 0.0f},    {"1.2.3", false, 0.0f}, {"1,5", false, 0.0f},
-      {"1e40", false, 0.0f},   {"1e99999", false, 0.0f}, {"0x10", false, 0.0f},
-      {"inf", false, 0.0f},    {"nan", false, 0.0f},   {"5 ", false, 0.0f},
+      {"2.5E-1", true, 0.25f}, {".5", true, 0.5f},       {"-.5", true, -0.5f},      {"5.", true, 5.0f},
+      {"+5", true, 5.0f},      {"1e3", true, 1000.0f},   {"1E+3", true, 1000.0f},   {"0.1", true, 0.1f},
+      {"1e-50", true, 0.0f},   {"1e-99999", true, 0.0f}, {"3.4e38", true, 3.4e38f}, {"abc", false, 0.0f},
+      {"1e", false, 0.0f},     {"-", false, 0.0f},       {"", false, 0.0f},         {".", false, 0.0f},
+      {"e5", false, 0.0f},     {"1e+", false, 0.0f},     {"1.2.3", false, 0.0f},    {"1,5", false, 0.0f},
+      {"1e40", false, 0.0f},   {"1e99999", false, 0.0f}, {"0x10", false, 0.0f},     {"inf", false, 0.0f},
+      {"nan", false, 0.0f},    {"5 ", false, 0.0f},
   };
   for (const Case& c : cases) {
     float value = 99.0f;
@@ -314,8 +330,9 @@ TEST(ConfigNumberSyntaxTest, RealsRoundThroughExtendedPrecision) {
 }
 
 TEST_F(ConfigTest, RectangleSequenceAcrossReopen) {
-  Open("[S]\r\nr (10,20,110,40) +(0,25) +(5) (1,2,x,4) (7,8,9) +(-1,$10) junk\r\n"
-       "s +(1,1) ((3,,4),5,6) (1,2,3,4,5) 3,4,5,6 +5,-5\r\n");
+  Open(
+      "[S]\r\nr (10,20,110,40) +(0,25) +(5) (1,2,x,4) (7,8,9) +(-1,$10) junk\r\n"
+      "s +(1,1) ((3,,4),5,6) (1,2,3,4,5) 3,4,5,6 +5,-5\r\n");
   ASSERT_TRUE(common::FindSection("S"));
   ASSERT_TRUE(common::NextConfigLine());
   EXPECT_EQ(common::GetWord(), "R");

@@ -1,12 +1,12 @@
 #include "common/file_write.h"
 
+#include <fcntl.h>
+#include <grp.h>
 #include <sys/resource.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
 #include <sys/wait.h>
-#include <fcntl.h>
-#include <grp.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -107,8 +107,8 @@ TEST_F(AtomicWriteTest, FailuresNameFileAndCauseAndLeaveNothing) {
   limit.rlim_max = 4096;
   setrlimit(RLIMIT_FSIZE, &limit);
   const common::FileResult r = common::WriteFileAtomically(target, std::string(100000, 'n'));
-  const bool good = !r.ok && r.ioError == common::kIoDiskWrite &&
-                    r.message == "Cannot write " + target + ": file too large";
+  const bool good =
+      !r.ok && r.ioError == common::kIoDiskWrite && r.message == "Cannot write " + target + ": file too large";
   std::exit(good ? 7 : 1);
 }
 
@@ -162,7 +162,7 @@ TEST_F(AtomicWriteTest, NewFilesFollowTheUmaskExistingFilesKeepTheirMode) {
     mode_t expected;
   };
   const Case cases[] = {
-      {"NEW077", 077, -1, 0600}, {"NEW022", 022, -1, 0644}, {"NEW000", 0, -1, 0666},
+      {"NEW077", 077, -1, 0600},   {"NEW022", 022, -1, 0644}, {"NEW000", 0, -1, 0666},
       {"OLD640", 077, 0640, 0640}, {"OLD755", 0, 0755, 0755}, {"OLD604", 022, 0604, 0604},
   };
   for (const Case& c : cases) {
@@ -184,7 +184,7 @@ TEST_F(AtomicWriteTest, SymbolicLinksAreFollowedAndKept) {
   struct Case {
     const char* name;
     std::vector<std::pair<std::string, std::string>> links;  // link name, what it points at
-    std::string target;  // the file that must receive the data, under dir_
+    std::string target;                                      // the file that must receive the data, under dir_
     bool targetExists;
   };
   const Case cases[] = {
@@ -215,7 +215,9 @@ TEST_F(AtomicWriteTest, SymbolicLinksAreFollowedAndKept) {
     }
     std::vector<std::string> names;
     for (const auto& e : fs::recursive_directory_iterator(dir_)) names.push_back(e.path().filename().string());
-    EXPECT_EQ(std::count_if(names.begin(), names.end(), [](const std::string& n) { return n.find(".tmp") != std::string::npos; }), 0)
+    EXPECT_EQ(std::count_if(names.begin(), names.end(),
+                            [](const std::string& n) { return n.find(".tmp") != std::string::npos; }),
+              0)
         << c.name << ": a temporary was left";
   }
 }
@@ -296,8 +298,8 @@ TEST_F(AtomicWriteTest, LeftoversOfGoneProcessesAreRemoved) {
   const std::vector<std::string> removed = {".lustr-" + dead + "-0.tmp", ".lustr-" + dead + "-17.tmp",
                                             "TRACE.PRE.tmp" + dead, "TRACE.PRE.tmp" + dead + "_3"};
   const std::vector<std::string> kept = {".lustr-" + alive + "-0.tmp", "TRACE.PRE.tmp" + alive,
-                                         "OTHER.PRE.tmp" + dead, "TRACE.PRE.tmpx", ".lustr-" + dead + ".tmp",
-                                         ".lustr-" + dead + "-1.tmp.keep"};
+                                         "OTHER.PRE.tmp" + dead,       "TRACE.PRE.tmpx",
+                                         ".lustr-" + dead + ".tmp",    ".lustr-" + dead + "-1.tmp.keep"};
   for (const auto& n : removed) std::ofstream(dir_ / n) << "partial";
   for (const auto& n : kept) std::ofstream(dir_ / n) << "someone's";
   ASSERT_TRUE(common::WriteFileAtomically((dir_ / "TRACE.PRE").string(), "scene").ok);

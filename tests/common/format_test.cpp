@@ -40,21 +40,17 @@ TEST(FormatFixedTest, FixedPointTable) {
   };
   for (const FixedCase& c : cases) {
     EXPECT_EQ(common::FormatFixed(c.value, c.width, c.decimals), c.expected)
-        << "value " << static_cast<double>(c.value) << " width " << c.width << " decimals "
-        << c.decimals;
+        << "value " << static_cast<double>(c.value) << " width " << c.width << " decimals " << c.decimals;
   }
 }
 
 TEST(FormatFixedTest, NegativeDecimalsWriteScientificNotation) {
   const FixedCase cases[] = {
-      {1.0L, 6, -1, " 1.0E+00"},              // at least one mantissa digit
-      {0.5L, 10, -3, " 5.000E-01"},           // w - 7 digits fill the field exactly
-      {-0.5L, 10, -3, "-5.000E-01"},
-      {123456.0L, 12, -1, " 1.23456E+05"},
-      {0.0L, 9, -2, " 0.00E+00"},
-      {9.999L, 9, -5, " 1.00E+01"},  // the mantissa rounds up into the exponent
-      {1.0e-120L, 10, -2, " 1.000E-120"},
-      {0.392L, 20, -2, " 3.9200000000000E-01"},
+      {1.0L, 6, -1, " 1.0E+00"},     // at least one mantissa digit
+      {0.5L, 10, -3, " 5.000E-01"},  // w - 7 digits fill the field exactly
+      {-0.5L, 10, -3, "-5.000E-01"},      {123456.0L, 12, -1, " 1.23456E+05"},
+      {0.0L, 9, -2, " 0.00E+00"},         {9.999L, 9, -5, " 1.00E+01"},  // the mantissa rounds up into the exponent
+      {1.0e-120L, 10, -2, " 1.000E-120"}, {0.392L, 20, -2, " 3.9200000000000E-01"},
   };
   for (const FixedCase& c : cases) {
     EXPECT_EQ(common::FormatFixed(c.value, c.width, c.decimals), c.expected)
@@ -69,8 +65,7 @@ TEST(FormatIntTest, RightAlignedOrWhole) {
     const char* expected;
   };
   const IntCase cases[] = {
-      {20, 4, "  20"}, {-5, 4, "  -5"}, {12345, 3, "12345"}, {0, 1, "0"}, {7, 0, "7"},
-      {-32768, 6, "-32768"},
+      {20, 4, "  20"}, {-5, 4, "  -5"}, {12345, 3, "12345"}, {0, 1, "0"}, {7, 0, "7"}, {-32768, 6, "-32768"},
   };
   for (const IntCase& c : cases) {
     EXPECT_EQ(common::FormatInt(c.n, c.width), c.expected) << c.n << " in " << c.width;
@@ -83,10 +78,9 @@ TEST(RoundHalfEvenTest, HalvesGoToEvenAndRangeSaturates) {
     long expected;
   };
   const RoundCase cases[] = {
-      {0.5L, 0},   {1.5L, 2},   {2.5L, 2},         {-0.5L, 0},     {-1.5L, -2},
-      {-2.5L, -2}, {0.49L, 0},  {0.51L, 1},        {127.5L, 128},  {128.5L, 128},
-      {254.5L, 254}, {-3.7L, -4}, {1e30L, LONG_MAX}, {-1e30L, LONG_MIN},
-      {static_cast<long double>(INFINITY), LONG_MAX},
+      {0.5L, 0},     {1.5L, 2},   {2.5L, 2},         {-0.5L, 0},         {-1.5L, -2},
+      {-2.5L, -2},   {0.49L, 0},  {0.51L, 1},        {127.5L, 128},      {128.5L, 128},
+      {254.5L, 254}, {-3.7L, -4}, {1e30L, LONG_MAX}, {-1e30L, LONG_MIN}, {static_cast<long double>(INFINITY), LONG_MAX},
   };
   for (const RoundCase& c : cases) {
     EXPECT_EQ(common::RoundHalfEven(c.x), c.expected) << static_cast<double>(c.x);

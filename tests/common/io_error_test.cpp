@@ -14,9 +14,18 @@ TEST(IoErrorTest, ErrnoMapping) {
     int expected;
   };
   const Case cases[] = {
-      {ENOENT, false, 2},  {ENOTDIR, true, 3}, {EACCES, true, 5},  {EPERM, false, 5},
-      {EROFS, true, 5},    {ENOSPC, true, 101}, {EDQUOT, true, 101}, {EFBIG, false, 101},
-      {EIO, true, 101},    {EIO, false, 100},  {EINVAL, false, 100}, {EINVAL, true, 101},
+      {ENOENT, false, 2},
+      {ENOTDIR, true, 3},
+      {EACCES, true, 5},
+      {EPERM, false, 5},
+      {EROFS, true, 5},
+      {ENOSPC, true, 101},
+      {EDQUOT, true, 101},
+      {EFBIG, false, 101},
+      {EIO, true, 101},
+      {EIO, false, 100},
+      {EINVAL, false, 100},
+      {EINVAL, true, 101},
       {common::kErrNotRegularFile, true, 5},
   };
   for (const Case& c : cases) {

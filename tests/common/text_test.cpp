@@ -30,8 +30,7 @@ TEST(NthWordTest, Table) {
       {1, std::string("a\0b c", 5), " ", std::string("a\0b", 3)},
   };
   for (const Case& c : cases) {
-    EXPECT_EQ(common::NthWord(c.n, c.s, c.delimiters), c.expected)
-        << "word " << c.n << " of \"" << c.s << "\"";
+    EXPECT_EQ(common::NthWord(c.n, c.s, c.delimiters), c.expected) << "word " << c.n << " of \"" << c.s << "\"";
   }
 }
 
@@ -75,10 +74,9 @@ TEST(UpperCaseTest, LettersAndCodePageTable) {
     unsigned char out;
   };
   const Case cases[] = {
-      {'a', 'A'},   {'z', 'Z'},   {'A', 'A'},   {'`', '`'},   {'{', '{'},   {'0', '0'},
-      {0x00, 0x00}, {0x80, 0x80}, {0x81, 0x9A}, {0x82, 0x90}, {0x83, 'A'},  {0x84, 0x8E},
-      {0x87, 0x80}, {0x8E, 0x8E}, {0x91, 0x92}, {0x94, 0x99}, {0x98, 'Y'},  {0x9F, 0x9F},
-      {0xA0, 'A'},  {0xA4, 0xA5}, {0xA7, 'O'},  {0xA8, 0xA8}, {0xE1, 0xE1}, {0xFF, 0xFF},
+      {'a', 'A'},   {'z', 'Z'},   {'A', 'A'},  {'`', '`'},   {'{', '{'},   {'0', '0'},   {0x00, 0x00}, {0x80, 0x80},
+      {0x81, 0x9A}, {0x82, 0x90}, {0x83, 'A'}, {0x84, 0x8E}, {0x87, 0x80}, {0x8E, 0x8E}, {0x91, 0x92}, {0x94, 0x99},
+      {0x98, 'Y'},  {0x9F, 0x9F}, {0xA0, 'A'}, {0xA4, 0xA5}, {0xA7, 'O'},  {0xA8, 0xA8}, {0xE1, 0xE1}, {0xFF, 0xFF},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(static_cast<unsigned char>(common::UpCaseChar(static_cast<char>(c.in))), c.out)

@@ -62,9 +62,7 @@ std::string ReadFile(const std::string& path) {
   return s.str();
 }
 
-bool Overlap(const Rect& a, const Rect& b) {
-  return a.x1 <= b.x2 && b.x1 <= a.x2 && a.y1 <= b.y2 && b.y1 <= a.y2;
-}
+bool Overlap(const Rect& a, const Rect& b) { return a.x1 <= b.x2 && b.x1 <= a.x2 && a.y1 <= b.y2 && b.y1 <= a.y2; }
 
 bool Inside(const Rect& r, const Rect& area) {
   return r.x1 >= area.x1 && r.y1 >= area.y1 && r.x2 <= area.x2 && r.y2 <= area.y2;
@@ -112,8 +110,8 @@ class ShippedConfigTest : public ::testing::TestWithParam<ModeCase> {
 
     // The shipped file with this mode's SCREEN section in front: the
     // screen set-up reads the first one it finds.
-    dir_ = std::filesystem::temp_directory_path() /
-           ("lustr_config_" + std::to_string(::getpid()) + "_" + GetParam().word);
+    dir_ =
+        std::filesystem::temp_directory_path() / ("lustr_config_" + std::to_string(::getpid()) + "_" + GetParam().word);
     std::filesystem::create_directories(dir_);
     config_ = (dir_ / "LUSTR.CFG").string();
     std::ofstream out(config_, std::ios::binary);
@@ -160,8 +158,8 @@ class ShippedConfigTest : public ::testing::TestWithParam<ModeCase> {
       std::vector<std::string> texts = TextsOf(w);
       if (auto* slider = dynamic_cast<const gui::Slider*>(w)) {
         // Both ends of the range, as the slider prints them.
-        gui::Slider probe(0, slider->bounds, slider->minimum, slider->maximum, slider->fieldWidth,
-                          slider->decimals, slider->unit);
+        gui::Slider probe(0, slider->bounds, slider->minimum, slider->maximum, slider->fieldWidth, slider->decimals,
+                          slider->unit);
         probe.SetValue(slider->maximum);
         texts.push_back(probe.ValueText());
         probe.SetValue(slider->minimum);
@@ -220,11 +218,11 @@ TEST_P(ShippedConfigTest, MainMenuHasEveryWidgetTheProgramDispatchesOn) {
     float maximum;  // 0: any maximum above the minimum
   };
   const SliderCase sliders[] = {
-      {render::ids::kAmbient, 0, 1},    {render::ids::kDiffuse, 0, 1},    {render::ids::kPhong, 0, 1},
-      {render::ids::kPhongSize, 1, 0},  {render::ids::kRed, 0, 1},        {render::ids::kGreen, 0, 1},
-      {render::ids::kBlue, 0, 1},       {render::ids::kHue, 0, 360},      {render::ids::kLightness, 0, 100},
+      {render::ids::kAmbient, 0, 1},      {render::ids::kDiffuse, 0, 1},  {render::ids::kPhong, 0, 1},
+      {render::ids::kPhongSize, 1, 0},    {render::ids::kRed, 0, 1},      {render::ids::kGreen, 0, 1},
+      {render::ids::kBlue, 0, 1},         {render::ids::kHue, 0, 360},    {render::ids::kLightness, 0, 100},
       {render::ids::kSaturation, 0, 100}, {render::ids::kAlpha, 0, 1},    {render::ids::kReflection, 0, 1},
-      {render::ids::kBrilliance, 1, 0}, {render::ids::kTransmit, 0, 1},   {render::ids::kRefraction, 0, 1},
+      {render::ids::kBrilliance, 1, 0},   {render::ids::kTransmit, 0, 1}, {render::ids::kRefraction, 0, 1},
   };
   std::vector<gui::Widget*> all = Widgets(menu.get());
   for (const SliderCase& c : sliders) {
@@ -318,7 +316,9 @@ TEST_P(ShippedConfigTest, OptionsAndLinkPopUps) {
   auto keepsScreen = [](const gui::Menu* m) {
     auto* pop = static_cast<const gui::PopMenu*>(m);
     return gui::SavedImageSize(pop->originX, pop->originY, static_cast<std::int16_t>(pop->x2 + 3),
-                               static_cast<std::int16_t>(pop->y2 + 3)) + 16 <= 64000;
+                               static_cast<std::int16_t>(pop->y2 + 3)) +
+               16 <=
+           64000;
   };
   EXPECT_TRUE(keepsScreen(options.get()));
   if (std::string(GetParam().word) != "800X600") {

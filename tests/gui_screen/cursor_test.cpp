@@ -124,8 +124,7 @@ TEST_F(CursorTest, ClippedCornerCarriesTheShape) {
   gui::ShowCursor();
   const int left = 42;
   EXPECT_EQ(Rows(left, 0, left + 9, 0), std::vector<std::string>{"...uvu...."});
-  EXPECT_EQ(Rows(left, 3, left + 9, 5),
-            (std::vector<std::string>{"uuuuvuuuu.", "vvvvvvvvv.", "uuuuvuuuu."}));
+  EXPECT_EQ(Rows(left, 3, left + 9, 5), (std::vector<std::string>{"uuuuvuuuu.", "vvvvvvvvv.", "uuuuvuuuu."}));
   EXPECT_EQ(Rows(left, 8, left + 9, 9), (std::vector<std::string>{"...uvu....", ".........."}));
 }
 

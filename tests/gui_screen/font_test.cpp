@@ -211,8 +211,7 @@ TEST_F(FontTest, JustificationShiftsTheWholeText) {
   };
   const Case cases[] = {
       {gui::Font320x200, 1, 0, 40, 30, 34, 30},  // width 13: 6 to the left
-      {gui::Font320x200, 2, 0, 40, 30, 27, 30},
-      {gui::Font320x200, 0, 1, 40, 30, 40, 27},
+      {gui::Font320x200, 2, 0, 40, 30, 27, 30}, {gui::Font320x200, 0, 1, 40, 30, 40, 27},
       {gui::Font320x200, 7, 9, 40, 30, 27, 23},  // other values: right, bottom
       {gui::Font640x480, 0, 1, 40, 50, 40, 43},  // lines y - 6 .. y + 8
       {gui::Font640x480, 1, 2, 40, 50, 29, 35},  // width 8 + 11 + 4 = 23
@@ -241,9 +240,14 @@ TEST_F(FontTest, CentredTextOf640x480OccupiesItsLines) {
 TEST_F(FontTest, ZeroAdvanceAndOutsideCharacters) {
   gui::SetFont(gui::Font320x400());
   auto plain = Draw("AA", 10, 10);
-  auto withGap = Draw("A\xC8" "A", 10, 10);
+  auto withGap = Draw(
+      "A\xC8"
+      "A",
+      10, 10);
   EXPECT_EQ(withGap, plain);
-  EXPECT_EQ(gui::FontTextWidth("A\xC8" "A"), gui::FontTextWidth("AA"));
+  EXPECT_EQ(gui::FontTextWidth("A\xC8"
+                               "A"),
+            gui::FontTextWidth("AA"));
 
   gui::SetFont(gui::Font320x200());
   auto spaced = Draw("A A", 10, 10);

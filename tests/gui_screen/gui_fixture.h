@@ -57,9 +57,8 @@ class GuiTest : public ::testing::Test {
   // A configuration file with the given text in a private directory.
   std::string WriteConfig(const std::string& text) {
     if (dir_.empty()) {
-      dir_ = std::filesystem::temp_directory_path() /
-             ("gui_screen_" + std::to_string(::getpid()) + "_" +
-              ::testing::UnitTest::GetInstance()->current_test_info()->name());
+      dir_ = std::filesystem::temp_directory_path() / ("gui_screen_" + std::to_string(::getpid()) + "_" +
+                                                       ::testing::UnitTest::GetInstance()->current_test_info()->name());
       std::filesystem::create_directories(dir_);
     }
     std::filesystem::path p = dir_ / "LUSTR.CFG";

@@ -202,10 +202,10 @@ TEST(SavedImageSizeTest, CountsPixelsPlusHeaderWithoutWrap) {
     std::int32_t bytes;
   };
   const Case cases[] = {
-      {0, 0, 17, 17, 328},           // the cursor block
-      {0, 0, 319, 199, 64004},       // beyond 16 bits
-      {0, 0, 799, 599, 480004},      // the largest screen
-      {10, 20, 10, 20, 5},           // one pixel
+      {0, 0, 17, 17, 328},       // the cursor block
+      {0, 0, 319, 199, 64004},   // beyond 16 bits
+      {0, 0, 799, 599, 480004},  // the largest screen
+      {10, 20, 10, 20, 5},       // one pixel
   };
   for (const Case& c : cases) {
     EXPECT_EQ(gui::SavedImageSize(c.x1, c.y1, c.x2, c.y2), c.bytes) << c.x2 << "x" << c.y2;

@@ -17,9 +17,9 @@ namespace {
 struct RunCase {
   const char* name;
   const char* script;
-  bool expected;             // Run's result
-  std::int16_t expectedId;   // of the widget handed back, when expected
-  bool endedByScript;        // false: Run ended while the script still ran
+  bool expected;            // Run's result
+  std::int16_t expectedId;  // of the widget handed back, when expected
+  bool endedByScript;       // false: Run ended while the script still ran
   bool keyLeftWaiting;
 };
 
@@ -70,20 +70,20 @@ TEST_P(MenuRun, EventsGiveResult) {
 
 INSTANTIATE_TEST_SUITE_P(
     Sequences, MenuRun,
-    ::testing::Values(
-        RunCase{"PressOutsideMoveOverRelease", "move 50 50\npress left\nmove 150 120\nwait 10\nrelease left", true, 1, false,
-                false},
-        RunCase{"PressOnDragOffRelease", "move 150 120\npress left\nmove 250 300\nwait 10\nrelease left", false, 0, true, false},
-        RunCase{"RightClickAnywhere", "move 250 300\nclick right", false, 0, false, false},
-        RunCase{"RightClickOverAButton", "move 150 120\nclick right", false, 0, false, false},
-        RunCase{"SharedHotkeyEarlierWins", "key A", true, 1, true, false},
-        RunCase{"LowerCaseLetterFiresCapitalHotkey", "key a", true, 1, true, false},
-        RunCase{"FunctionKey", "key F1", true, 3, true, false},
-        RunCase{"ShiftF1IsNotF1", "key Shift+F1", false, 0, true, true},
-        RunCase{"UnwantedKeyStaysWaiting", "key z", false, 0, true, true},
-        RunCase{"DisabledButtonIgnoresClick", "move 350 220\nclick left", false, 0, true, false},
-        RunCase{"DisabledButtonIgnoresHotkey", "key d", false, 0, true, true},
-        RunCase{"NothingHappens", "wait 10", false, 0, true, false}),
+    ::testing::Values(RunCase{"PressOutsideMoveOverRelease",
+                              "move 50 50\npress left\nmove 150 120\nwait 10\nrelease left", true, 1, false, false},
+                      RunCase{"PressOnDragOffRelease", "move 150 120\npress left\nmove 250 300\nwait 10\nrelease left",
+                              false, 0, true, false},
+                      RunCase{"RightClickAnywhere", "move 250 300\nclick right", false, 0, false, false},
+                      RunCase{"RightClickOverAButton", "move 150 120\nclick right", false, 0, false, false},
+                      RunCase{"SharedHotkeyEarlierWins", "key A", true, 1, true, false},
+                      RunCase{"LowerCaseLetterFiresCapitalHotkey", "key a", true, 1, true, false},
+                      RunCase{"FunctionKey", "key F1", true, 3, true, false},
+                      RunCase{"ShiftF1IsNotF1", "key Shift+F1", false, 0, true, true},
+                      RunCase{"UnwantedKeyStaysWaiting", "key z", false, 0, true, true},
+                      RunCase{"DisabledButtonIgnoresClick", "move 350 220\nclick left", false, 0, true, false},
+                      RunCase{"DisabledButtonIgnoresHotkey", "key d", false, 0, true, true},
+                      RunCase{"NothingHappens", "wait 10", false, 0, true, false}),
     [](const ::testing::TestParamInfo<RunCase>& info) { return std::string(info.param.name); });
 
 class EventLoop : public WidgetFixture {};
@@ -206,9 +206,9 @@ TEST_F(SliderLoop, LeavingTheTrackReleasesWithoutAReport) {
 
 struct PastEndCase {
   const char* name;
-  const char* script;     // after a press at x 300 over the track
-  float value;            // at the end
-  bool releaseReported;   // the release gave the last report
+  const char* script;    // after a press at x 300 over the track
+  float value;           // at the end
+  bool releaseReported;  // the release gave the last report
 };
 
 class SliderPastEnd : public SliderLoop, public ::testing::WithParamInterface<PastEndCase> {};
@@ -227,18 +227,19 @@ TEST_P(SliderPastEnd, HeldSliderBesideItsTrackSitsAtThatEnd) {
   EXPECT_EQ(releaseReported, c.releaseReported);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Moves, SliderPastEnd,
-    ::testing::Values(PastEndCase{"LeftOfTheTrack", "move 20 320", 0.0f, true},
-                      PastEndCase{"RightOfTheTrack", "move 700 320", 100.0f, true},
-                      PastEndCase{"OnTheBevelBesideTheTrack", "move 398 301", 100.0f, true},
-                      PastEndCase{"PastTheEndAndBack", "move 0 339\nwait 10\nmove 200 320", 
-                                  static_cast<float>((200.0L - 106.0L) * 100.0L / 288.0L), true},
-                      PastEndCase{"AboveTheTrack", "move 700 299", static_cast<float>((300.0L - 106.0L) * 100.0L / 288.0L),
-                                  false},
-                      PastEndCase{"BelowTheTrack", "move 20 341", static_cast<float>((300.0L - 106.0L) * 100.0L / 288.0L),
-                                  false}),
-    [](const ::testing::TestParamInfo<PastEndCase>& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Moves, SliderPastEnd,
+                         ::testing::Values(PastEndCase{"LeftOfTheTrack", "move 20 320", 0.0f, true},
+                                           PastEndCase{"RightOfTheTrack", "move 700 320", 100.0f, true},
+                                           PastEndCase{"OnTheBevelBesideTheTrack", "move 398 301", 100.0f, true},
+                                           PastEndCase{"PastTheEndAndBack", "move 0 339\nwait 10\nmove 200 320",
+                                                       static_cast<float>((200.0L - 106.0L) * 100.0L / 288.0L), true},
+                                           PastEndCase{"AboveTheTrack", "move 700 299",
+                                                       static_cast<float>((300.0L - 106.0L) * 100.0L / 288.0L), false},
+                                           PastEndCase{"BelowTheTrack", "move 20 341",
+                                                       static_cast<float>((300.0L - 106.0L) * 100.0L / 288.0L), false}),
+                         [](const ::testing::TestParamInfo<PastEndCase>& info) {
+                           return std::string(info.param.name);
+                         });
 
 // Without a press the pointer beside the track is not on the slider.
 TEST_F(SliderLoop, BesideTheTrackIsOffTheSliderWhileNotPressed) {

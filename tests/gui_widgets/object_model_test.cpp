@@ -223,19 +223,18 @@ TEST_P(SliderValues, SetValueMovesKnobAndValue) {
   EXPECT_FLOAT_EQ(slider.GetValue(), c.expectedValue);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Values, SliderValues,
-    ::testing::Values(SetValueCase{0.0f, 1.0f, 0.25f, 0.5f, 0.5f, 94, true},
-                      SetValueCase{0.0f, 1.0f, 0.25f, 1.0f, 1.0f, 188, true},
-                      // The minimum itself puts the knob at the left end.
-                      SetValueCase{0.0f, 1.0f, 0.25f, 0.0f, 0.0f, 0, true},
-                      // Outside the bounds, or the current value: nothing happens.
-                      SetValueCase{0.0f, 1.0f, 0.25f, 1.5f, 0.25f, 47, false},
-                      SetValueCase{0.0f, 1.0f, 0.25f, -0.1f, 0.25f, 47, false},
-                      SetValueCase{0.0f, 1.0f, 0.25f, 0.25f, 0.25f, 47, false},
-                      // 0.125 x 188 = 23.5 rounds to the even 24.
-                      SetValueCase{0.0f, 1.0f, 0.25f, 0.125f, 0.125f, 24, true},
-                      SetValueCase{10.0f, 0.0f, 5.0f, 2.5f, 2.5f, 47, true}));
+INSTANTIATE_TEST_SUITE_P(Values, SliderValues,
+                         ::testing::Values(SetValueCase{0.0f, 1.0f, 0.25f, 0.5f, 0.5f, 94, true},
+                                           SetValueCase{0.0f, 1.0f, 0.25f, 1.0f, 1.0f, 188, true},
+                                           // The minimum itself puts the knob at the left end.
+                                           SetValueCase{0.0f, 1.0f, 0.25f, 0.0f, 0.0f, 0, true},
+                                           // Outside the bounds, or the current value: nothing happens.
+                                           SetValueCase{0.0f, 1.0f, 0.25f, 1.5f, 0.25f, 47, false},
+                                           SetValueCase{0.0f, 1.0f, 0.25f, -0.1f, 0.25f, 47, false},
+                                           SetValueCase{0.0f, 1.0f, 0.25f, 0.25f, 0.25f, 47, false},
+                                           // 0.125 x 188 = 23.5 rounds to the even 24.
+                                           SetValueCase{0.0f, 1.0f, 0.25f, 0.125f, 0.125f, 24, true},
+                                           SetValueCase{10.0f, 0.0f, 5.0f, 2.5f, 2.5f, 47, true}));
 
 TEST_F(ObjectModel, SliderWithEqualBoundsStaysAtItsMinimum) {
   Slider slider(1, Rect{0, 100, 200, 130}, 3.0f, 3.0f, 4, 1, "");

@@ -238,7 +238,8 @@ TEST_F(WidgetDraw, ListRowsShowTheItemsFromTopRow) {
   for (const char* t : {"one", "two", "three", "four"}) ASSERT_TRUE(list.AddItem(t));
   list.topRow = 2;
   list.Draw();
-  const Rect rows{101, 101, static_cast<std::int16_t>(list.listRect.x2 - 1), static_cast<std::int16_t>(list.listRect.y2 - 1)};
+  const Rect rows{101, 101, static_cast<std::int16_t>(list.listRect.x2 - 1),
+                  static_cast<std::int16_t>(list.listRect.y2 - 1)};
   const PixelSet drawn = PixelsOf(255, rows);
   platform::SetFillStyle(platform::FillPattern::kSolid, 0);
   platform::Bar(rows.x1, rows.y1, rows.x2, rows.y2);

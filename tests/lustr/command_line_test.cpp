@@ -33,24 +33,17 @@ TEST_P(CommandLineTest, SetsNamesOrEnds) {
 
 INSTANTIATE_TEST_SUITE_P(
     Arguments, CommandLineTest,
-    testing::Values(
-        Case{{}, 0, "TRACE.PRE", "LUSTR.CFG"},
-        Case{{"-Tscene"}, 0, "SCENE.PRE", "LUSTR.CFG"},
-        Case{{"-tscene.dat"}, 0, "SCENE.DAT", "LUSTR.CFG"},
-        Case{{"/cmenu"}, 0, "TRACE.PRE", "MENU.CFG"},
-        Case{{"-Cmy.ini"}, 0, "TRACE.PRE", "MY.INI"},
-        Case{{"x"}, 0, "X.PRE", "LUSTR.CFG"},
-        // Later arguments override earlier ones.
-        Case{{"a", "-Tb", "-cone", "/Ctwo"}, 0, "B.PRE", "TWO.CFG"},
-        Case{{"-?"}, 1, "TRACE.PRE", "LUSTR.CFG"},
-        Case{{"/help"}, 1, "TRACE.PRE", "LUSTR.CFG"},
-        Case{{"help"}, 1, "TRACE.PRE", "LUSTR.CFG"},
-        Case{{"?"}, 1, "TRACE.PRE", "LUSTR.CFG"},
-        Case{{"-x"}, 2, "TRACE.PRE", "LUSTR.CFG"},
-        Case{{"-"}, 2, "TRACE.PRE", "LUSTR.CFG"},
-        // The scan stops at the argument that ends the program.
-        Case{{"-Tfirst", "-Q", "-Tlater"}, 2, "FIRST.PRE", "LUSTR.CFG"},
-        Case{{"-T" + std::string(120, 'a')}, 0, std::string(100, 'A'), "LUSTR.CFG"}));
+    testing::Values(Case{{}, 0, "TRACE.PRE", "LUSTR.CFG"}, Case{{"-Tscene"}, 0, "SCENE.PRE", "LUSTR.CFG"},
+                    Case{{"-tscene.dat"}, 0, "SCENE.DAT", "LUSTR.CFG"}, Case{{"/cmenu"}, 0, "TRACE.PRE", "MENU.CFG"},
+                    Case{{"-Cmy.ini"}, 0, "TRACE.PRE", "MY.INI"}, Case{{"x"}, 0, "X.PRE", "LUSTR.CFG"},
+                    // Later arguments override earlier ones.
+                    Case{{"a", "-Tb", "-cone", "/Ctwo"}, 0, "B.PRE", "TWO.CFG"},
+                    Case{{"-?"}, 1, "TRACE.PRE", "LUSTR.CFG"}, Case{{"/help"}, 1, "TRACE.PRE", "LUSTR.CFG"},
+                    Case{{"help"}, 1, "TRACE.PRE", "LUSTR.CFG"}, Case{{"?"}, 1, "TRACE.PRE", "LUSTR.CFG"},
+                    Case{{"-x"}, 2, "TRACE.PRE", "LUSTR.CFG"}, Case{{"-"}, 2, "TRACE.PRE", "LUSTR.CFG"},
+                    // The scan stops at the argument that ends the program.
+                    Case{{"-Tfirst", "-Q", "-Tlater"}, 2, "FIRST.PRE", "LUSTR.CFG"},
+                    Case{{"-T" + std::string(120, 'a')}, 0, std::string(100, 'A'), "LUSTR.CFG"}));
 
 }  // namespace
 
@@ -95,15 +88,13 @@ INSTANTIATE_TEST_SUITE_P(
     Names, ResolveNameCaseTest,
     testing::Values(CaseName{"TRACE.PRE", "trace.pre"}, CaseName{"MIXED.CFG", "Mixed.Cfg"},
                     // An exact match wins; among several the first in order.
-                    CaseName{"BOTH.PRE", "BOTH.PRE"}, CaseName{"Both.pre", "BOTH.PRE"},
-                    CaseName{"TWIN.A", "twin.A"},
+                    CaseName{"BOTH.PRE", "BOTH.PRE"}, CaseName{"Both.pre", "BOTH.PRE"}, CaseName{"TWIN.A", "twin.A"},
                     // Every part of a path is looked up.
                     CaseName{"sub/INNER.PRE", "sub/inner.pre"}, CaseName{"SUB/INNER.PRE", "sub/inner.pre"},
                     // A new file lands in the directory found; from the first
                     // part found nowhere on, the name is kept as given.
-                    CaseName{"SUB/MISSING.PRE", "sub/MISSING.PRE"},
-                    CaseName{"NODIR/X.PRE", "NODIR/X.PRE"}, CaseName{"SUB/NODIR/SUB", "sub/NODIR/SUB"},
-                    CaseName{"MISSING.PRE", "MISSING.PRE"}));
+                    CaseName{"SUB/MISSING.PRE", "sub/MISSING.PRE"}, CaseName{"NODIR/X.PRE", "NODIR/X.PRE"},
+                    CaseName{"SUB/NODIR/SUB", "sub/NODIR/SUB"}, CaseName{"MISSING.PRE", "MISSING.PRE"}));
 
 }  // namespace
 
@@ -124,9 +115,9 @@ TEST(CommandLinePathTest, AnExistingPathIsNoSwitch) {
     std::string config;
   };
   const PathCase cases[] = {
-      {d + "/x.pre", upper + "/X.PRE", "LUSTR.CFG"},       // an existing file
+      {d + "/x.pre", upper + "/X.PRE", "LUSTR.CFG"},          // an existing file
       {d + "/sub/new", upper + "/SUB/NEW.PRE", "LUSTR.CFG"},  // a new name in an existing directory
-      {d + "/sub", upper + "/SUB.PRE", "LUSTR.CFG"},        // an existing directory
+      {d + "/sub", upper + "/SUB.PRE", "LUSTR.CFG"},          // an existing directory
       {"/cnosuch_dir/x", "TRACE.PRE", "NOSUCH_DIR/X.CFG"},    // no such directory: a switch
       {"/tnosuch", "NOSUCH.PRE", "LUSTR.CFG"},
       {"/", "TRACE.PRE", "LUSTR.CFG"},

@@ -14,11 +14,10 @@ using lustr_test::Lines;
 
 const std::string kBanner = "LUSTR    V1.5  Texture designer for ray tracers";
 const std::string kClosing = "LUSTR     V1.5  Texture designer for ray tracers";
-const std::vector<std::string> kUsage = {
-    "     Usage : LUSTR [ -Tdatafile[.PRE] ] [ -Cmenu[.CFG]",
-    "             -T specifies the scene file, created with GLAZBAKE.EXE.",
-    "                Default is TRACE.PRE",
-    "             -C specifies the menu definition file. Default is LUSTR.CFG"};
+const std::vector<std::string> kUsage = {"     Usage : LUSTR [ -Tdatafile[.PRE] ] [ -Cmenu[.CFG]",
+                                         "             -T specifies the scene file, created with GLAZBAKE.EXE.",
+                                         "                Default is TRACE.PRE",
+                                         "             -C specifies the menu definition file. Default is LUSTR.CFG"};
 
 std::vector<std::string> Join(std::vector<std::string> a, const std::vector<std::string>& b) {
   a.insert(a.end(), b.begin(), b.end());
@@ -59,14 +58,30 @@ INSTANTIATE_TEST_SUITE_P(
         Case{"Help", {"-?"}, {}, 1, Join({kBanner}, kUsage)},
         Case{"HelpWord", {"help"}, {}, 1, Join({kBanner}, kUsage)},
         Case{"BadSwitch", {"-x"}, {}, 2, Join({kBanner}, kUsage)},
-        Case{"NoColourStore", {}, {{"LUSTR_HEAP_LIMIT", Limit(kStore - 1)}}, 3, {kBanner, "Not enough memory for Colors!"}},
-        Case{"NoPrimary", {}, {{"LUSTR_HEAP_LIMIT", Limit(kStore + kBlock - 1)}}, 4,
+        Case{"NoColourStore",
+             {},
+             {{"LUSTR_HEAP_LIMIT", Limit(kStore - 1)}},
+             3,
+             {kBanner, "Not enough memory for Colors!"}},
+        Case{"NoPrimary",
+             {},
+             {{"LUSTR_HEAP_LIMIT", Limit(kStore + kBlock - 1)}},
+             4,
              {kBanner, "Not enough memory for Primary Rays !"}},
-        Case{"NoReflected", {}, {{"LUSTR_HEAP_LIMIT", Limit(kStore + 2 * kBlock - 1)}}, 5,
+        Case{"NoReflected",
+             {},
+             {{"LUSTR_HEAP_LIMIT", Limit(kStore + 2 * kBlock - 1)}},
+             5,
              {kBanner, "Not enough memory for Reflected Rays !"}},
-        Case{"NoRefracted", {}, {{"LUSTR_HEAP_LIMIT", Limit(kStore + 3 * kBlock - 1)}}, 6,
+        Case{"NoRefracted",
+             {},
+             {{"LUSTR_HEAP_LIMIT", Limit(kStore + 3 * kBlock - 1)}},
+             6,
              {kBanner, "Not enough memory for Refracted Rays !"}},
-        Case{"NoTransmitted", {}, {{"LUSTR_HEAP_LIMIT", Limit(kStore + 4 * kBlock - 1)}}, 9,
+        Case{"NoTransmitted",
+             {},
+             {{"LUSTR_HEAP_LIMIT", Limit(kStore + 4 * kBlock - 1)}},
+             9,
              {kBanner, "Not enough memory for Transmitted Rays !"}},
         Case{"NoMainMenu", {"-Cnomenu"}, {}, 7, {kBanner, kClosing, "Cannot load main menu! ([RENDER] in NOMENU.CFG)"}},
         Case{"NoScene", {"missing"}, {}, 8, {kBanner, kClosing, "Cannot load scene MISSING.PRE!"}},
@@ -147,8 +162,8 @@ INSTANTIATE_TEST_SUITE_P(
                     QuitCase{"FileNameDialog", lustr_test::Click(lustr_test::kExportButton) + "quit\n"},
                     QuitCase{"TextureNameDialog",
                              lustr_test::Click(lustr_test::kExportButton) + "type n\nkey Enter\nwait 20\nquit\n"},
-                    QuitCase{"MessageBox",
-                             lustr_test::Click(lustr_test::kExportButton) + "type nodir/n\nkey Enter\nwait 20\nquit\n"}),
+                    QuitCase{"MessageBox", lustr_test::Click(lustr_test::kExportButton) +
+                                               "type nodir/n\nkey Enter\nwait 20\nquit\n"}),
     [](const testing::TestParamInfo<QuitCase>& info) { return std::string(info.param.name); });
 
 }  // namespace

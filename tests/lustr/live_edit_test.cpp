@@ -178,8 +178,8 @@ TEST_F(LiveEditTest, OverflowBeepsOncePerDrag) {
   std::string error;
   // A drag through four values, then a right click, then a second drag.
   ASSERT_TRUE(backend->LoadScript(kTwoMoves + At(lustr_test::kDiffuse, 70) + "press left\nwait 20\n" +
-                                      At(lustr_test::kDiffuse, 90) + "wait 20\nrelease left\nwait 20\n" +
-                                      RightClick() + Drag(lustr_test::kDiffuse, 10),
+                                      At(lustr_test::kDiffuse, 90) + "wait 20\nrelease left\nwait 20\n" + RightClick() +
+                                      Drag(lustr_test::kDiffuse, 10),
                                   error))
       << error;
   ShortHeapBackend* b = backend.get();
@@ -233,39 +233,39 @@ const std::string kFour = kDrag + kReset + kHls + kExact;
 
 INSTANTIATE_TEST_SUITE_P(
     Sessions, UndoTest,
-    testing::Values(UndoCase{"UndoExact", kFour + kUndo, kDrag + kReset + kHls},
-                    UndoCase{"UndoHls", kFour + kUndo + kUndo, kDrag + kReset},
-                    UndoCase{"UndoReset", kFour + kUndo + kUndo + kUndo, kDrag},
-                    UndoCase{"UndoDrag", kFour + kUndo + kUndo + kUndo + kUndo, ""},
-                    UndoCase{"UndoMoreThanThereIs", kFour + kUndo + kUndo + kUndo + kUndo + kUndo, ""},
-                    UndoCase{"RedoOne", kFour + kUndo + kUndo + kRedo, kDrag + kReset + kHls},
-                    UndoCase{"RedoAll", kFour + kUndo + kUndo + kUndo + kUndo + kRedo + kRedo + kRedo + kRedo, kFour},
-                    UndoCase{"RedoMoreThanThereIs", kFour + kUndo + kRedo + kRedo, kFour},
-                    // A new edit forgets what could be redone.
-                    UndoCase{"NewEditEndsTheRedo", kFour + kUndo + kUndo + Drag(lustr_test::kPhong, 70) + kRedo,
-                             kDrag + kReset + Drag(lustr_test::kPhong, 70)},
-                    // A drag through several values is one step.
-                    UndoCase{"DragIsOneStep", kDrag + kTwoMoves + kUndo, kDrag},
-                    // A reset brings back both textures, and its undo both edits.
-                    UndoCase{"ResetOfBothTextures",
-                             Click(lustr_test::kFloorButton) + Drag(lustr_test::kRed, 0) +
-                                 Click(lustr_test::kSphereButton) + kDrag + kReset + kUndo,
-                             Click(lustr_test::kFloorButton) + Drag(lustr_test::kRed, 0) +
-                                 Click(lustr_test::kSphereButton) + kDrag},
-                    // The floor's edit undone while the sphere is active.
-                    UndoCase{"StepOfTheOtherTexture",
-                             Click(lustr_test::kFloorButton) + Drag(lustr_test::kRed, 0) +
-                                 Click(lustr_test::kSphereButton) + kUndo,
-                             ""},
-                    UndoCase{"KeyStepsAreStepsEach",
-                             At(lustr_test::kDiffuse, 10) + kRight + kRight + kRight + kUndo + kUndo,
-                             At(lustr_test::kDiffuse, 10) + kRight}),
+    testing::Values(
+        UndoCase{"UndoExact", kFour + kUndo, kDrag + kReset + kHls},
+        UndoCase{"UndoHls", kFour + kUndo + kUndo, kDrag + kReset},
+        UndoCase{"UndoReset", kFour + kUndo + kUndo + kUndo, kDrag},
+        UndoCase{"UndoDrag", kFour + kUndo + kUndo + kUndo + kUndo, ""},
+        UndoCase{"UndoMoreThanThereIs", kFour + kUndo + kUndo + kUndo + kUndo + kUndo, ""},
+        UndoCase{"RedoOne", kFour + kUndo + kUndo + kRedo, kDrag + kReset + kHls},
+        UndoCase{"RedoAll", kFour + kUndo + kUndo + kUndo + kUndo + kRedo + kRedo + kRedo + kRedo, kFour},
+        UndoCase{"RedoMoreThanThereIs", kFour + kUndo + kRedo + kRedo, kFour},
+        // A new edit forgets what could be redone.
+        UndoCase{"NewEditEndsTheRedo", kFour + kUndo + kUndo + Drag(lustr_test::kPhong, 70) + kRedo,
+                 kDrag + kReset + Drag(lustr_test::kPhong, 70)},
+        // A drag through several values is one step.
+        UndoCase{"DragIsOneStep", kDrag + kTwoMoves + kUndo, kDrag},
+        // A reset brings back both textures, and its undo both edits.
+        UndoCase{
+            "ResetOfBothTextures",
+            Click(lustr_test::kFloorButton) + Drag(lustr_test::kRed, 0) + Click(lustr_test::kSphereButton) + kDrag +
+                kReset + kUndo,
+            Click(lustr_test::kFloorButton) + Drag(lustr_test::kRed, 0) + Click(lustr_test::kSphereButton) + kDrag},
+        // The floor's edit undone while the sphere is active.
+        UndoCase{"StepOfTheOtherTexture",
+                 Click(lustr_test::kFloorButton) + Drag(lustr_test::kRed, 0) + Click(lustr_test::kSphereButton) + kUndo,
+                 ""},
+        UndoCase{"KeyStepsAreStepsEach", At(lustr_test::kDiffuse, 10) + kRight + kRight + kRight + kUndo + kUndo,
+                 At(lustr_test::kDiffuse, 10) + kRight}),
     [](const testing::TestParamInfo<UndoCase>& info) { return std::string(info.param.name); });
 
 TEST_F(LiveEditTest, HistoryKeepsAHundredSteps) {
   Live();
   std::string script;
-  for (int i = 0; i < 101; ++i) script += At(lustr_test::kDiffuse, 10) + (i % 2 == 0 ? "key 1\n" : "key 0\n") + "wait 50\n";
+  for (int i = 0; i < 101; ++i)
+    script += At(lustr_test::kDiffuse, 10) + (i % 2 == 0 ? "key 1\n" : "key 0\n") + "wait 50\n";
   for (int i = 0; i < 100; ++i) script += kUndo;
   Run(script + "wait 20\n");
   // 101 edits, 100 undone: the first edit (diffuse 1) is what is left.
@@ -292,8 +292,8 @@ TEST_P(ExactValueTest, SetsTheSliderAsADragWouldOrChangesNothing) {
   // A refused value opens the dialog again, with the reason as its title;
   // Esc then closes it.
   const lustr_test::InProcessResult r =
-      Run(At(lustr_test::kDiffuse, 50) + shot + ws_.Path("before.png") + "\n" + Exact(lustr_test::kDiffuse, c.typed) + shot + ws_.Path("open.png") +
-          "\nkey Esc\n" + shot + ws_.Path("after.png") + "\n");
+      Run(At(lustr_test::kDiffuse, 50) + shot + ws_.Path("before.png") + "\n" + Exact(lustr_test::kDiffuse, c.typed) +
+          shot + ws_.Path("open.png") + "\nkey Esc\n" + shot + ws_.Path("after.png") + "\n");
   EXPECT_EQ(Sphere().diffuse, c.diffuse);
   EXPECT_EQ(render::EditSession().history.UndoSteps(), c.accepted ? 1u : 0u);
   EXPECT_EQ(render::RenderPass().renders, c.accepted ? 2u : 1u);
@@ -314,23 +314,18 @@ TEST_P(ExactValueTest, SetsTheSliderAsADragWouldOrChangesNothing) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(Typed, ExactValueTest,
-                         testing::Values(ExactCase{"ThreeQuarters", "0.75", true, 191},
-                                         ExactCase{"Blanks", "  0.25 ", true, 64},
-                                         ExactCase{"Plus", "+1", true, 255},
-                                         ExactCase{"Exponent", "1e-1", true, 26},  // 0.1f x 255 = 25.5000004
-                                         ExactCase{"Minimum", "0", true, 0},
-                                         ExactCase{"AboveTheRange", "1.01", false, 128},
-                                         ExactCase{"BelowTheRange", "-0.1", false, 128},
-                                         ExactCase{"Letters", "abc", false, 128},
-                                         ExactCase{"TrailingJunk", "0.5x", false, 128},
-                                         ExactCase{"Nothing", "", false, 128},
-                                         ExactCase{"NotANumber", "nan", false, 128},
-                                         ExactCase{"Infinity", "inf", false, 128},
-                                         ExactCase{"Hexadecimal", "0x1", false, 128},
-                                         ExactCase{"TwoSigns", "+-1", false, 128},
-                                         ExactCase{"ExponentWithoutDigits", "1e", false, 128}),
-                         [](const testing::TestParamInfo<ExactCase>& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(
+    Typed, ExactValueTest,
+    testing::Values(ExactCase{"ThreeQuarters", "0.75", true, 191}, ExactCase{"Blanks", "  0.25 ", true, 64},
+                    ExactCase{"Plus", "+1", true, 255},
+                    ExactCase{"Exponent", "1e-1", true, 26},  // 0.1f x 255 = 25.5000004
+                    ExactCase{"Minimum", "0", true, 0}, ExactCase{"AboveTheRange", "1.01", false, 128},
+                    ExactCase{"BelowTheRange", "-0.1", false, 128}, ExactCase{"Letters", "abc", false, 128},
+                    ExactCase{"TrailingJunk", "0.5x", false, 128}, ExactCase{"Nothing", "", false, 128},
+                    ExactCase{"NotANumber", "nan", false, 128}, ExactCase{"Infinity", "inf", false, 128},
+                    ExactCase{"Hexadecimal", "0x1", false, 128}, ExactCase{"TwoSigns", "+-1", false, 128},
+                    ExactCase{"ExponentWithoutDigits", "1e", false, 128}),
+    [](const testing::TestParamInfo<ExactCase>& info) { return std::string(info.param.name); });
 
 TEST_F(LiveEditTest, EnterOverADisabledSliderOpensNothing) {
   // Brilliance is disabled while diffuse is 0.
@@ -370,7 +365,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 struct PopUpKeyCase {
   const char* name;
-  std::string script;  // opens a pop-up, types into it and closes it
+  std::string script;     // opens a pop-up, types into it and closes it
   const char* forbidden;  // a file that must not appear, or ""
 };
 

@@ -74,22 +74,18 @@ std::string Quote(const std::string& s) {
 
 }  // namespace
 
-std::string Click(Spot s) {
-  return "move " + std::to_string(s.x) + " " + std::to_string(s.y) + "\nclick left\n";
-}
+std::string Click(Spot s) { return "move " + std::to_string(s.x) + " " + std::to_string(s.y) + "\nclick left\n"; }
 
 std::string RightClick() { return "click right\n"; }
 
 std::string Drag(SliderSpot s, int k) {
-  return "move " + std::to_string(s.trackX + k) + " " + std::to_string(s.y) +
-         "\npress left\nwait 20\nrelease left\n";
+  return "move " + std::to_string(s.trackX + k) + " " + std::to_string(s.y) + "\npress left\nwait 20\nrelease left\n";
 }
 
 Workspace::Workspace() {
   std::error_code ec;
   static int counter = 0;
-  dir_ = fs::temp_directory_path(ec) /
-         ("lustr_test_" + std::to_string(::getpid()) + "_" + std::to_string(++counter));
+  dir_ = fs::temp_directory_path(ec) / ("lustr_test_" + std::to_string(::getpid()) + "_" + std::to_string(++counter));
   fs::remove_all(dir_, ec);
   fs::create_directories(dir_, ec);
   const std::string& scene = SceneBytes();
@@ -246,7 +242,8 @@ ExpectedPreview ExpectDithered(const std::string& sceneFile, const render::Textu
         level[k] = p / 256 + (threshold < p % 256 ? 1 : 0);
       }
       e.indices[i] = static_cast<std::uint8_t>(1 + 36 * level[0] + 6 * level[1] + level[2]);
-      for (int k = 0; k < 3; ++k) e.colours[i * 3 + static_cast<std::size_t>(k)] = static_cast<std::uint8_t>(51 * level[k]);
+      for (int k = 0; k < 3; ++k)
+        e.colours[i * 3 + static_cast<std::size_t>(k)] = static_cast<std::uint8_t>(51 * level[k]);
     }
   }
   return e;

@@ -178,8 +178,8 @@ TEST_F(RenderPassTest, EveryKernelAndDisplayGivesTheSamePicture) {
           // The dithered display counts as an overflow of the optimal map.
           EXPECT_EQ(render::RenderPass().overflow, dither);
           const lustr_test::ExpectedPreview e = dither
-                                                     ? lustr_test::ExpectDithered(ws_.Path("TRACE.PRE"), *look.textures)
-                                                     : lustr_test::ExpectOptimal(ws_.Path("TRACE.PRE"), *look.textures);
+                                                    ? lustr_test::ExpectDithered(ws_.Path("TRACE.PRE"), *look.textures)
+                                                    : lustr_test::ExpectOptimal(ws_.Path("TRACE.PRE"), *look.textures);
           EXPECT_EQ(lustr_test::PreviewMismatches(e), 0);
           ExpectTopEntriesKept();
 

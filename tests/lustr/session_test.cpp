@@ -42,8 +42,8 @@ class SessionTest : public testing::Test {
   // The preview on the screen against the independent computation.
   void ExpectPreview(bool dithered, const std::string& scene = "TRACE.PRE") const {
     const render::TextureTable& t = render::Textures().textures;
-    const lustr_test::ExpectedPreview e = dithered ? lustr_test::ExpectDithered(ws_.Path(scene), t)
-                                                   : lustr_test::ExpectOptimal(ws_.Path(scene), t);
+    const lustr_test::ExpectedPreview e =
+        dithered ? lustr_test::ExpectDithered(ws_.Path(scene), t) : lustr_test::ExpectOptimal(ws_.Path(scene), t);
     EXPECT_EQ(lustr_test::PreviewMismatches(e), 0);
   }
   Workspace ws_;
@@ -125,19 +125,18 @@ TEST_P(SliderFieldTest, StoresTheRoundedValue) {
   EXPECT_EQ(render::TextureWord(Sphere(), c.word), c.expected);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Sliders, SliderFieldTest,
-    testing::Values(
-        // v is a 4-byte real: 0.3f x 255 = 76.500003 rounds up.
-        SliderCase{"Ambient30", lustr_test::kAmbient, 30, 0, 77},
-        SliderCase{"AmbientHalf", lustr_test::kAmbient, 50, 0, 128},
-        // 0.7f x 255 = 178.499997.
-        SliderCase{"Phong70", lustr_test::kPhong, 70, 2, 178},
-        // 1 + 50 x 199 / 100 = 100.5: halves go to even.
-        SliderCase{"PhongSizeHalf", {203, 41}, 50, 7, 100},
-        SliderCase{"BrillianceHalf", {203, 63}, 50, 4, 50},
-        SliderCase{"ReflectionFull", {203, 52}, 100, 3, 255}),
-    [](const testing::TestParamInfo<SliderCase>& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Sliders, SliderFieldTest,
+                         testing::Values(
+                             // v is a 4-byte real: 0.3f x 255 = 76.500003 rounds up.
+                             SliderCase{"Ambient30", lustr_test::kAmbient, 30, 0, 77},
+                             SliderCase{"AmbientHalf", lustr_test::kAmbient, 50, 0, 128},
+                             // 0.7f x 255 = 178.499997.
+                             SliderCase{"Phong70", lustr_test::kPhong, 70, 2, 178},
+                             // 1 + 50 x 199 / 100 = 100.5: halves go to even.
+                             SliderCase{"PhongSizeHalf", {203, 41}, 50, 7, 100},
+                             SliderCase{"BrillianceHalf", {203, 63}, 50, 4, 50},
+                             SliderCase{"ReflectionFull", {203, 52}, 100, 3, 255}),
+                         [](const testing::TestParamInfo<SliderCase>& info) { return std::string(info.param.name); });
 
 TEST_F(SessionTest, RedRecomputesHlsAndTheSwatchAtOnce) {
   Run(Drag(lustr_test::kRed, 50));
@@ -391,21 +390,22 @@ INSTANTIATE_TEST_SUITE_P(
     Cases, ExportTest,
     testing::Values(
         // A typed extension is kept; the offered texture name is typed over.
-        ExportCase{"ExtensionKept", 3, "type tex.inc\nkey Enter\nwait 20\ntype my tex\nkey Enter\n", "",
-                   "tex.inc", kMyTex, "TEX.INC", "my tex"},
+        ExportCase{"ExtensionKept", 3, "type tex.inc\nkey Enter\nwait 20\ntype my tex\nkey Enter\n", "", "tex.inc",
+                   kMyTex, "TEX.INC", "my tex"},
         // The offered name is cut to 50 characters; blanks become "_" in the file only.
         ExportCase{"LongTextureNameOffered", 3, "type t\nkey Enter\nkey Enter\n", std::string(60, 'n'), "t.DAT",
                    "\ndeclare " + std::string(50, 'n') + kMyTex.substr(15), "T.DAT", std::string(50, 'n')},
         // Cancelling the texture name still creates the file, empty, and
         // keeps the file name.
-        ExportCase{"TextureNameCancelled", 2, "type a\nkey Enter\nkey Esc\n", "old name", "a.DAT", "", "A.DAT", "old name"},
+        ExportCase{"TextureNameCancelled", 2, "type a\nkey Enter\nkey Esc\n", "old name", "a.DAT", "", "A.DAT",
+                   "old name"},
         ExportCase{"FileNameCancelled", 3, "type b\nkey Esc\n", "old name", nullptr, "", "", "old name"},
         ExportCase{"Rayce", 0, "type r\nkey Enter\n", "old name", "r.WLD", kRayce, "R.WLD", "old name"},
         // The modern targets ask for the texture name like the PoV formats.
-        ExportCase{"PolyRay", 1, "type p\nkey Enter\nwait 20\ntype my tex\nkey Enter\n", "", "p.PL", kMyPolyRay,
-                   "P.PL", "my tex"},
-        ExportCase{"Pov37", 5, "type p\nkey Enter\nwait 20\ntype my tex\nkey Enter\n", "", "p.INC", kMyPov37,
-                   "P.INC", "my tex"}),
+        ExportCase{"PolyRay", 1, "type p\nkey Enter\nwait 20\ntype my tex\nkey Enter\n", "", "p.PL", kMyPolyRay, "P.PL",
+                   "my tex"},
+        ExportCase{"Pov37", 5, "type p\nkey Enter\nwait 20\ntype my tex\nkey Enter\n", "", "p.INC", kMyPov37, "P.INC",
+                   "my tex"}),
     [](const testing::TestParamInfo<ExportCase>& info) { return std::string(info.param.name); });
 
 TEST_F(SessionTest, ExportIntoAMissingDirectoryShowsTheCauseAndGoesOn) {
@@ -454,9 +454,10 @@ TEST_P(OptionsTargetTest, NextTargetSteps) {
 // Every target in turn, the last followed by the first; a target this
 // build does not know starts again at the first.
 INSTANTIATE_TEST_SUITE_P(Steps, OptionsTargetTest,
-                         testing::Values(TargetCase{3, 1, 4}, TargetCase{render::kExportTargetCount - 1, 1, 0}, TargetCase{0, 1, 1},
-                                         TargetCase{1, 1, 2}, TargetCase{2, 1, 3}, TargetCase{3, 0, 3},
-                                         TargetCase{3, render::kExportTargetCount, 3}, TargetCase{200, 1, 0}));
+                         testing::Values(TargetCase{3, 1, 4}, TargetCase{render::kExportTargetCount - 1, 1, 0},
+                                         TargetCase{0, 1, 1}, TargetCase{1, 1, 2}, TargetCase{2, 1, 3},
+                                         TargetCase{3, 0, 3}, TargetCase{3, render::kExportTargetCount, 3},
+                                         TargetCase{200, 1, 0}));
 
 TEST(NextExportTarget, VisitsEveryTargetOnceAndWraps) {
   std::vector<int> seen;
@@ -571,8 +572,8 @@ TEST_F(SessionTest, ClosingAPopUpThatSavedNothingDrawsTheMainScreenAgain) {
 TEST_F(SessionTest, DefaultInputDialogFitsTheLargeFont) {
   ws_.EditConfig("[LIGHT]", "[SCREEN]\nMODE 640X480\n\n[LIGHT]");
   const std::string shot = "move 5 470\nwait 20\nscreenshot ";
-  Run(shot + ws_.Path("before.png") + "\nkey e\nwait 50\n" + shot + ws_.Path("open.png") +
-      "\nkey Esc\nwait 50\n" + shot + ws_.Path("after.png") + "\nquit\n");
+  Run(shot + ws_.Path("before.png") + "\nkey e\nwait 50\n" + shot + ws_.Path("open.png") + "\nkey Esc\nwait 50\n" +
+      shot + ws_.Path("after.png") + "\nquit\n");
   std::vector<std::uint8_t> before;
   std::vector<std::uint8_t> open;
   std::vector<std::uint8_t> after;
@@ -606,8 +607,7 @@ TEST_P(SceneVersionTest, DisablesTheSlidersTheFileCannotShow) {
   std::string old = v4.substr(0, 4) + std::string(1, static_cast<char>(version)) + std::string(1, '\0') +
                     v4.substr(8, 4) + v4.substr(12, (version > 1 ? 4 : 2) * blockWithMarker);
   ws_.WriteFile("OLD.PRE", old);
-  Run(Drag(lustr_test::kAlpha, 50) + Drag(lustr_test::kRefraction, 50) + Drag(lustr_test::kTransmit, 10) +
-          RightClick(),
+  Run(Drag(lustr_test::kAlpha, 50) + Drag(lustr_test::kRefraction, 50) + Drag(lustr_test::kTransmit, 10) + RightClick(),
       {"-Told"});
   EXPECT_EQ(Sphere().alpha, 128);
   EXPECT_EQ(Sphere().refraction, GetParam().refraction);
@@ -626,7 +626,7 @@ TEST_F(SessionTest, SparseMenuWithoutPopUps) {
                 "[RENDER]\n"
                 "MENU 0 0\n"
                 "TEXT  1 (627,21,960,61) CM NO 1 0 'Not a slider'\n"  // (200,4)-(306,12)
-                "TEXT 20 (502,845,734,945) CM F1 1 0 'Help'\n"       // the usual places
+                "TEXT 20 (502,845,734,945) CM F1 1 0 'Help'\n"        // the usual places
                 "TEXT 24 (753,604,985,704) CM NO 1 0 'Options'\n"
                 "TEXT 25 (502,724,734,825) CM NO 1 0 'Link'\n"
                 "TEXT 22 (502,604,734,704) CM NO 1 0 'Export'\n");

@@ -107,8 +107,8 @@ TEST_F(SyncWidgetsTest, TransmitFlagTurnsEveryValueAboveZeroIntoFull) {
     bool flag;
     std::int16_t expected;
   };
-  const Case cases[] = {{0, true, 0},    {1, true, 255},  {2, true, 255},  {254, true, 255},
-                        {0, false, 0},   {1, false, 1},   {2, false, 2},   {254, false, 254}};
+  const Case cases[] = {{0, true, 0},  {1, true, 255}, {2, true, 255}, {254, true, 255},
+                        {0, false, 0}, {1, false, 1},  {2, false, 2},  {254, false, 254}};
   render::ProgramState& p = render::Program();
   p.activeTexture = render::kSphereTexture;
   auto* transmit = dynamic_cast<gui::Slider*>(p.mainMenu->FindById(render::ids::kTransmit));

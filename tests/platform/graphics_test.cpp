@@ -84,7 +84,7 @@ TEST_F(GraphicsTest, LineToAndLineRelMoveTheCurrentPosition) {
 
 TEST_F(GraphicsTest, LinesAreClippedAtEveryEdgeAndFarLinesStayCheap) {
   SetColor(3);
-  Line(-10, 5, 100, 5);          // across, both ends off screen
+  Line(-10, 5, 100, 5);           // across, both ends off screen
   Line(7, -1000000, 7, 1000000);  // far beyond top and bottom
   Line(-2000000000, -2000000000, 2000000000, 2000000000);
   EXPECT_EQ(GetPixel(0, 5), 3);
@@ -196,8 +196,8 @@ TEST_F(GraphicsTest, ImagesAreClippedAtTheEdges) {
   // Put back over each edge: only the on-screen pixels change.
   SetFillStyle(FillPattern::kSolid, 0);
   Bar(0, 0, 39, 29);
-  PutImage(-2, -2, corner.data());  // 3 x 3 visible, its saved pixels
-  PutImage(37, 27, block.data());   // 3 x 3 visible over the bottom right
+  PutImage(-2, -2, corner.data());   // 3 x 3 visible, its saved pixels
+  PutImage(37, 27, block.data());    // 3 x 3 visible over the bottom right
   PutImage(-100, 10, block.data());  // nothing visible
   PutImage(10, 1000, block.data());
   EXPECT_EQ(GetPixel(0, 0), 1);

@@ -101,12 +101,12 @@ TEST(KeyCodes, NamesAndCharactersGiveBiosCodes) {
     std::uint16_t code;
   };
   const Case cases[] = {
-      {"Enter", 0x1C0D}, {"esc", 0x011B},   {"Backspace", 0x0E08}, {"F1", 0x3B00},  {"F10", 0x4400},
-      {"Shift+F1", 0x5400}, {"Left", 0x4B00}, {"Right", 0x4D00},   {"Home", 0x4700}, {"End", 0x4F00},
-      {"PgUp", 0x4900},  {"PgDn", 0x5100},  {"Del", 0x5300},       {"a", 0x1E61},   {"A", 0x1E41},
-      {"z", 0x2C7A},     {"q", 0x1071},     {"m", 0x326D},         {"1", 0x0231},   {"0", 0x0B30},
-      {"9", 0x0A39},     {"S", 0x1F53},     {"K", 0x254B},         {".", 0x342E},   {"~", 0x297E},
-      {"1c0d", 0x1C0D},  {"0x4800", 0x4800}, {"Ctrl+Z", 0x2C1A},    {"ctrl+y", 0x1519}, {"CTRL+a", 0x1E01},
+      {"Enter", 0x1C0D},    {"esc", 0x011B},    {"Backspace", 0x0E08}, {"F1", 0x3B00},     {"F10", 0x4400},
+      {"Shift+F1", 0x5400}, {"Left", 0x4B00},   {"Right", 0x4D00},     {"Home", 0x4700},   {"End", 0x4F00},
+      {"PgUp", 0x4900},     {"PgDn", 0x5100},   {"Del", 0x5300},       {"a", 0x1E61},      {"A", 0x1E41},
+      {"z", 0x2C7A},        {"q", 0x1071},      {"m", 0x326D},         {"1", 0x0231},      {"0", 0x0B30},
+      {"9", 0x0A39},        {"S", 0x1F53},      {"K", 0x254B},         {".", 0x342E},      {"~", 0x297E},
+      {"1c0d", 0x1C0D},     {"0x4800", 0x4800}, {"Ctrl+Z", 0x2C1A},    {"ctrl+y", 0x1519}, {"CTRL+a", 0x1E01},
   };
   for (const Case& c : cases) {
     std::uint16_t code = 0;

@@ -33,23 +33,45 @@ TEST(KeyTranslation, KeysWithoutTextGiveTheirBiosCodes) {
     std::uint16_t code;
   };
   const Case cases[] = {
-      {HostKey::kEnter, "", 0x1C0D},     {HostKey::kKeypadEnter, "n", 0x1C0D}, {HostKey::kEscape, "", 0x011B},
-      {HostKey::kBackspace, "", 0x0E08}, {HostKey::kTab, "", 0x0F09},          {HostKey::kTab, "s", 0x0F00},
-      {HostKey::kF1, "", 0x3B00},        {HostKey::kF10, "", 0x4400},          {HostKey::kF1, "s", 0x5400},
-      {HostKey::kF10, "s", 0x5D00},      {HostKey::kLeft, "", 0x4B00},         {HostKey::kDelete, "s", 0x5300},
+      {HostKey::kEnter, "", 0x1C0D},
+      {HostKey::kKeypadEnter, "n", 0x1C0D},
+      {HostKey::kEscape, "", 0x011B},
+      {HostKey::kBackspace, "", 0x0E08},
+      {HostKey::kTab, "", 0x0F09},
+      {HostKey::kTab, "s", 0x0F00},
+      {HostKey::kF1, "", 0x3B00},
+      {HostKey::kF10, "", 0x4400},
+      {HostKey::kF1, "s", 0x5400},
+      {HostKey::kF10, "s", 0x5D00},
+      {HostKey::kLeft, "", 0x4B00},
+      {HostKey::kDelete, "s", 0x5300},
       // The keypad: a cursor block without NumLock or with Shift, text with
       // NumLock alone; its 5 is never a cursor key.
-      {HostKey::kKeypad4, "", 0x4B00},   {HostKey::kKeypad4, "ns", 0x4B00},    {HostKey::kKeypad4, "n", 0},
-      {HostKey::kKeypad0, "", 0x5200},   {HostKey::kKeypadPeriod, "", 0x5300}, {HostKey::kKeypad9, "", 0x4900},
+      {HostKey::kKeypad4, "", 0x4B00},
+      {HostKey::kKeypad4, "ns", 0x4B00},
+      {HostKey::kKeypad4, "n", 0},
+      {HostKey::kKeypad0, "", 0x5200},
+      {HostKey::kKeypadPeriod, "", 0x5300},
+      {HostKey::kKeypad9, "", 0x4900},
       {HostKey::kKeypad5, "", 0},
       // Letters come as text; Ctrl with a letter is its control character
       // with the letter's scan code, Shift or not; Ctrl with anything else,
       // and Alt, AltGr or the logo key give nothing.
-      {HostKey::kA, "", 0},              {HostKey::kF1, "c", 0},               {HostKey::kEnter, "a", 0},
-      {HostKey::kLeft, "g", 0},          {HostKey::kEscape, "l", 0},           {HostKey::kOther, "", 0},
-      {HostKey::kZ, "c", 0x2C1A},        {static_cast<HostKey>(static_cast<int>(HostKey::kA) + 24), "c", 0x1519},           {HostKey::kA, "c", 0x1E01},
-      {HostKey::kZ, "cs", 0x2C1A},       {HostKey::kZ, "ca", 0},               {HostKey::kZ, "cl", 0},
-      {HostKey::kZ, "cg", 0},            {HostKey::kEnter, "c", 0},            {HostKey::kKeypad4, "c", 0},
+      {HostKey::kA, "", 0},
+      {HostKey::kF1, "c", 0},
+      {HostKey::kEnter, "a", 0},
+      {HostKey::kLeft, "g", 0},
+      {HostKey::kEscape, "l", 0},
+      {HostKey::kOther, "", 0},
+      {HostKey::kZ, "c", 0x2C1A},
+      {static_cast<HostKey>(static_cast<int>(HostKey::kA) + 24), "c", 0x1519},
+      {HostKey::kA, "c", 0x1E01},
+      {HostKey::kZ, "cs", 0x2C1A},
+      {HostKey::kZ, "ca", 0},
+      {HostKey::kZ, "cl", 0},
+      {HostKey::kZ, "cg", 0},
+      {HostKey::kEnter, "c", 0},
+      {HostKey::kKeypad4, "c", 0},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(KeyDownCode(c.key, Mods(c.mods)), c.code) << static_cast<int>(c.key) << " " << c.mods;

@@ -27,9 +27,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-bool OnPath(const std::string& tool) {
-  return std::system(("command -v " + tool + " >/dev/null 2>&1").c_str()) == 0;
-}
+bool OnPath(const std::string& tool) { return std::system(("command -v " + tool + " >/dev/null 2>&1").c_str()) == 0; }
 
 // Runs xdotool with the arguments; retried, as a busy X server refuses a
 // connection now and then.
@@ -159,8 +157,7 @@ class SdlWindowTest : public ::testing::Test {
   struct Mode {
     int w, h;
   };
-  static constexpr Mode kModes[] = {{320, 200}, {640, 480}, {800, 600}, {320, 400},
-                                    {320, 480}, {360, 480}, {320, 240}};
+  static constexpr Mode kModes[] = {{320, 200}, {640, 480}, {800, 600}, {320, 400}, {320, 480}, {360, 480}, {320, 240}};
 
   static inline pid_t xvfb_ = -1;
 };
@@ -285,8 +282,8 @@ TEST_F(SdlWindowTest, AResizedWindowIsRepaintedAtAWholeScaleAndThePointerFollows
   }
   const std::string id = std::to_string(window->NativeWindowId());
   struct Case {
-    int ww, wh;          // new window size
-    int scale, ox, oy;   // the largest whole scale that fits, centred
+    int ww, wh;         // new window size
+    int scale, ox, oy;  // the largest whole scale that fits, centred
   };
   const Case cases[] = {{1000, 700, 3, 20, 50}, {700, 1000, 2, 30, 300}, {330, 210, 1, 5, 5}, {1280, 800, 4, 0, 0}};
   for (const Case& c : cases) {

@@ -39,12 +39,12 @@ bool HavePovray() { return std::system("command -v povray >/dev/null 2>&1") == 0
 
 // Without POV-Ray the render tests cannot run: a skip on a developer's
 // machine, a failure in CI, where the set-up script installs it.
-#define REQUIRE_POVRAY()                                                             \
-  do {                                                                               \
-    if (!HavePovray()) {                                                             \
+#define REQUIRE_POVRAY()                                                            \
+  do {                                                                              \
+    if (!HavePovray()) {                                                            \
       if (InCi()) FAIL() << "povray is not installed (tools/setup.sh installs it)"; \
-      GTEST_SKIP() << "povray is not installed; run tools/setup.sh";                 \
-    }                                                                                \
+      GTEST_SKIP() << "povray is not installed; run tools/setup.sh";                \
+    }                                                                               \
   } while (false)
 
 std::string ReadFile(const fs::path& p) {
@@ -86,8 +86,7 @@ struct PovrayRun {
 // antialiasing, with linear output. A render takes well under a second; a
 // POV-Ray that hangs is stopped after a minute and fails the test.
 PovrayRun Povray(const fs::path& dir, const std::string& input) {
-  const std::string command = "cd '" + dir.string() + "' && HOME='" + dir.string() +
-                              "' timeout 60 povray +I" + input +
+  const std::string command = "cd '" + dir.string() + "' && HOME='" + dir.string() + "' timeout 60 povray +I" + input +
                               " +Oout.ppm +FP +W101 +H67 -A -D +WT2 File_Gamma=1.0 Display_Gamma=1.0"
                               " >stdout.txt 2>stderr.txt </dev/null";
   PovrayRun run;
@@ -245,8 +244,8 @@ TEST_P(PovrayRender, MatchesThePreviewOnTheSphere) {
   PovrayRun run;
   std::vector<std::uint8_t> rgb;
   ASSERT_NO_FATAL_FAILURE(Render(
-      scratch, render::PovPreviewScene(preview.settings, c.light, textures[render::kFloorTexture], c.sphere, kIor),
-      run, rgb));
+      scratch, render::PovPreviewScene(preview.settings, c.light, textures[render::kFloorTexture], c.sphere, kIor), run,
+      rgb));
   EXPECT_TRUE(Complaints(run.messages).empty()) << run.messages;
 
   // Per surface of the primary ray: 1 floor, 2 sphere.
@@ -289,10 +288,10 @@ INSTANTIATE_TEST_SUITE_P(
     Textures, PovrayRender,
     testing::Values(
         RenderCase{"StartUp", Sphere(), White(), 2.0},
-        RenderCase{"MatteUnderTintedLight",
-                   Texture({.red = 200, .green = 90, .blue = 40, .ambient = 40, .diffuse = 220, .brilliance = 3,
-                            .phong = 0}),
-                   Light(255, 200, 150), 2.0},
+        RenderCase{
+            "MatteUnderTintedLight",
+            Texture({.red = 200, .green = 90, .blue = 40, .ambient = 40, .diffuse = 220, .brilliance = 3, .phong = 0}),
+            Light(255, 200, 150), 2.0},
         RenderCase{"Highlight", Texture({.red = 40, .green = 90, .blue = 200, .phong = 230, .phongSize = 60}), White(),
                    2.0},
         RenderCase{"Mirror",
@@ -302,7 +301,12 @@ INSTANTIATE_TEST_SUITE_P(
         RenderCase{"RefractingGlass", Texture({.red = 255, .green = 220, .blue = 150, .alpha = 160, .refraction = 255}),
                    White(), 6.0},
         RenderCase{"FullGlass",
-                   Texture({.red = 200, .green = 255, .blue = 220, .alpha = 255, .phong = 200, .phongSize = 40,
+                   Texture({.red = 200,
+                            .green = 255,
+                            .blue = 220,
+                            .alpha = 255,
+                            .phong = 200,
+                            .phongSize = 40,
                             .refraction = 255}),
                    White(), 6.0},
         RenderCase{"RefractionAndTransmit",

@@ -33,7 +33,7 @@ struct Result {
 // heapLimit empty: the variable is removed from the child's environment.
 // runAs: a command that runs GLAZBAKE (setpriv and its options), or empty.
 Result RunGlazbake(const std::string& cwd, const std::vector<std::string>& params, const std::string& input,
-           const std::string& heapLimit = "", const std::vector<std::string>& runAs = {}) {
+                   const std::string& heapLimit = "", const std::vector<std::string>& runAs = {}) {
   int inPipe[2];
   int outPipe[2];
   if (pipe(inPipe) != 0 || pipe(outPipe) != 0) {
@@ -196,8 +196,7 @@ TEST(GlazbakeProcessTest, CommandLineChoosesConfigurationAndSceneFile) {
     WriteFile(dir.File("LUSTR.CFG"), "[PRECALC]\r\nAPERTURE 25\r\n");
     const Result r = RunGlazbake(dir.path(), c.params, "1.5\n");
     EXPECT_EQ(r.exitCode, 0) << r.out;
-    EXPECT_NE(r.out.find(std::string("Camera Aperture    : ") + c.aperture + " degrees\n"), std::string::npos)
-        << r.out;
+    EXPECT_NE(r.out.find(std::string("Camera Aperture    : ") + c.aperture + " degrees\n"), std::string::npos) << r.out;
     EXPECT_EQ(ReadFile(dir.File(c.writes)).size(), 135360u);
     EXPECT_EQ(Files(dir).size(), 3u) << "only the one scene file beside the two configurations";
   }
@@ -352,9 +351,7 @@ class Mount {
     if (mounted_) umount2(dir_.c_str(), MNT_DETACH);
   }
   bool mounted() const { return mounted_; }
-  bool Remount(unsigned long flags) {
-    return mount("tmpfs", dir_.c_str(), "tmpfs", MS_REMOUNT | flags, nullptr) == 0;
-  }
+  bool Remount(unsigned long flags) { return mount("tmpfs", dir_.c_str(), "tmpfs", MS_REMOUNT | flags, nullptr) == 0; }
 
  private:
   std::string dir_;

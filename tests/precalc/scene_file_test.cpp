@@ -49,8 +49,11 @@ std::string HandMadeFile(int version, int blockCount, int iorMilli = 1500) {
 
 class SceneFileTest : public ::testing::Test {
  protected:
-  SceneFileTest() : primary(kParBlockSize, 0xEE), reflected(kParBlockSize, 0xEE),
-                    refracted(kParBlockSize, 0xEE), transmitted(kParBlockSize, 0xEE) {
+  SceneFileTest()
+      : primary(kParBlockSize, 0xEE),
+        reflected(kParBlockSize, 0xEE),
+        refracted(kParBlockSize, 0xEE),
+        transmitted(kParBlockSize, 0xEE) {
     blocks = {primary.data(), reflected.data(), refracted.data(), transmitted.data()};
   }
 
@@ -94,10 +97,9 @@ TEST(IorToMilliTest, StoresTheRoundedThousandfoldOnlyWhenItFits) {
     int milli;
   };
   const Case cases[] = {
-      {1.5f, true, 1500},      {1.333f, true, 1333},     {1.0f, true, 1000},
-      {-0.8f, true, -800},     {32.767f, true, 32767},   {-32.768f, true, -32768},
-      {32.7674f, true, 32767}, {32.7675f, false, 0},     {-32.7685f, false, 0},
-      {40.0f, false, 0},       {-1000.0f, false, 0},     {1e30f, false, 0},
+      {1.5f, true, 1500},     {1.333f, true, 1333},     {1.0f, true, 1000},      {-0.8f, true, -800},
+      {32.767f, true, 32767}, {-32.768f, true, -32768}, {32.7674f, true, 32767}, {32.7675f, false, 0},
+      {-32.7685f, false, 0},  {40.0f, false, 0},        {-1000.0f, false, 0},    {1e30f, false, 0},
   };
   for (const Case& c : cases) {
     std::int16_t milli = 0;

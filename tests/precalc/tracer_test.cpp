@@ -63,7 +63,10 @@ TEST(TracerTest, SamplePixelsOfTheDefaultScene) {
       {50, 60, kRefracted, {0, 0, kSurfaceNone}},
       {50, 60, kTransmitted, {0, 0, kSurfaceFloor}},
       // Above the horizon.
-      {0, 0, kPrimary, {}}, {0, 0, kReflected, {}}, {0, 0, kRefracted, {}}, {0, 0, kTransmitted, {}},
+      {0, 0, kPrimary, {}},
+      {0, 0, kReflected, {}},
+      {0, 0, kRefracted, {}},
+      {0, 0, kTransmitted, {}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << "column " << c.column << " row " << c.row << " kind " << c.kind);

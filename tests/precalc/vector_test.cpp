@@ -34,8 +34,8 @@ TEST(CameraTest, DefaultSettingsGiveTheKnownAxesAndEyeRays) {
   EXPECT_EQ(axes.right.z, 0.0f);
 
   // up is 33 rows of the vertical half-angle: atan(|up| * 33) in degrees.
-  const double up = std::sqrt(double{axes.up.x} * axes.up.x + double{axes.up.y} * axes.up.y +
-                              double{axes.up.z} * axes.up.z);
+  const double up =
+      std::sqrt(double{axes.up.x} * axes.up.x + double{axes.up.y} * axes.up.y + double{axes.up.z} * axes.up.z);
   EXPECT_NEAR(std::atan(up * 33.0) * 180.0 / M_PI, 13.19997, 5e-5);
 
   struct Case {

@@ -43,10 +43,10 @@ struct SceneTarget {
                       precalc::kParBlockSize) != 0)
         return false;
     }
-    const std::int16_t milli = static_cast<std::int16_t>(static_cast<std::uint8_t>(file[6]) |
-                                                         (static_cast<std::uint8_t>(file[7]) << 8));
-    return flags.sceneIor == static_cast<float>(static_cast<long double>(milli) / 1000.0L) &&
-           flags.sceneHasRefracted && flags.sceneHasTransmitted;
+    const std::int16_t milli =
+        static_cast<std::int16_t>(static_cast<std::uint8_t>(file[6]) | (static_cast<std::uint8_t>(file[7]) << 8));
+    return flags.sceneIor == static_cast<float>(static_cast<long double>(milli) / 1000.0L) && flags.sceneHasRefracted &&
+           flags.sceneHasTransmitted;
   }
 };
 
@@ -103,8 +103,8 @@ TEST_F(CorruptScene, EveryFlippedByteIsTakenWholeOrRefused) {
     const bool taken = precalc::LoadScene(path_, t.blocks, t.flags);
     if (taken) {
       ASSERT_FALSE(isChecked(i)) << "a flip at " << i << " was not noticed";
-      const std::int16_t version = static_cast<std::int16_t>(static_cast<std::uint8_t>(file[4]) |
-                                                             (static_cast<std::uint8_t>(file[5]) << 8));
+      const std::int16_t version =
+          static_cast<std::int16_t>(static_cast<std::uint8_t>(file[4]) | (static_cast<std::uint8_t>(file[5]) << 8));
       ASSERT_GT(version, 3) << "taken with version " << version << " after a flip at " << i;
       ASSERT_TRUE(t.HoldsVersion4(file)) << "a flip at " << i << " was taken only in part";
     } else {
@@ -188,7 +188,7 @@ struct DamagedRun {
   std::size_t sceneCut;    // TRACE.PRE cut to this many bytes (0: whole)
   std::size_t optionsCut;  // LUSTR.OPT cut to this many bytes (0: whole)
   int exitCode;
-  const char* says;        // a line LUSTR must write, or null
+  const char* says;  // a line LUSTR must write, or null
 };
 void PrintTo(const DamagedRun& c, std::ostream* os) { *os << c.name; }
 

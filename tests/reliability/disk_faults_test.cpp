@@ -52,9 +52,7 @@ class Tmpfs {
     }
     std::fclose(f);
   }
-  bool MakeReadOnly() {
-    return mount("tmpfs", path_.c_str(), "tmpfs", MS_REMOUNT | MS_RDONLY, options_.c_str()) == 0;
-  }
+  bool MakeReadOnly() { return mount("tmpfs", path_.c_str(), "tmpfs", MS_REMOUNT | MS_RDONLY, options_.c_str()) == 0; }
   void Apply(Fault f) {
     if (f == Fault::kFull) Fill();
     if (f == Fault::kReadOnly) {
@@ -214,7 +212,8 @@ TEST_P(LustrDiskFault, ExportKeepsTheOldTextAndTheSessionGoesOn) {
 
   const std::string script =
       "wait 500\nkey E\nwait 300\ntype OUT/TEX.INC\nkey Enter\nwait 300\ntype Glass\nkey Enter\nwait 300\n"
-      "screenshot " + dir + "/box.png\nkey Enter\nwait 300\nkey q\nwait 500\n";
+      "screenshot " +
+      dir + "/box.png\nkey Enter\nwait 300\nkey q\nwait 500\n";
   const RunResult r = RunLustr(dir, script);
   EXPECT_FALSE(reliability::HasSanitizerReport(r)) << reliability::Describe(r);
   ASSERT_FALSE(r.timedOut);

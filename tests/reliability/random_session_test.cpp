@@ -10,10 +10,10 @@
 //                         it by hand (LUSTR_BACKEND=headless LUSTR_SCRIPT=...)
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
-#include <algorithm>
 #include <iostream>
 #include <memory>
 #include <random>
@@ -66,10 +66,11 @@ bool Inside(const common::Rect& r, int x, int y) { return x >= r.x1 && x <= r.x2
 
 // Keys of every kind the dialogs and hotkeys react to; not q, the quit
 // button's hotkey, which would end the session early.
-const char* const kKeys[] = {"a", "b", "c", "d", "e", "h", "l", "o", "s", "t", "x", "z", "E", "O", "L", "D", "0",
-                             "1", "5", "9", ".", "Space", "Enter", "Esc", "Backspace", "Del", "Left", "Right",
-                             "Home", "End", "Up", "Down", "PgUp", "PgDn", "Ins", "Tab", "F1", "F2", "F5", "F10",
-                             "Shift+F1", "0x0000", "0xFFFF"};
+const char* const kKeys[] = {"a",     "b",    "c",   "d",     "e",        "h",      "l",         "o",   "s",
+                             "t",     "x",    "z",   "E",     "O",        "L",      "D",         "0",   "1",
+                             "5",     "9",    ".",   "Space", "Enter",    "Esc",    "Backspace", "Del", "Left",
+                             "Right", "Home", "End", "Up",    "Down",     "PgUp",   "PgDn",      "Ins", "Tab",
+                             "F1",    "F2",   "F5",  "F10",   "Shift+F1", "0x0000", "0xFFFF"};
 
 // The script; shot is where its last line but the quit takes a screenshot,
 // so a session that ended early shows by its absence.
@@ -145,8 +146,8 @@ TEST(RandomSession, EndsNormallyAndLeavesALoadableOptionsFile) {
   const std::uint32_t seed = SessionSeed();
   int lines = 0;
   const std::string script = RandomScript(seed, SessionEvents(), layout, dir.File("end.png"), lines);
-  std::cout << "random session: seed " << seed << " (LUSTR_SESSION_SEED), " << lines << " script lines, "
-            << lustr << std::endl;
+  std::cout << "random session: seed " << seed << " (LUSTR_SESSION_SEED), " << lines << " script lines, " << lustr
+            << std::endl;
   RecordProperty("seed", std::to_string(seed));
 
   // LUSTR's default file names, in a directory of the session's own.
@@ -154,8 +155,7 @@ TEST(RandomSession, EndsNormallyAndLeavesALoadableOptionsFile) {
   std::filesystem::copy_file(scene, dir.File("TRACE.PRE"));
   reliability::WriteFile(dir.File("session.txt"), script);
   if (const char* keep = std::getenv("LUSTR_SESSION_SCRIPT")) reliability::WriteFile(keep, script);
-  const RunResult r =
-      RunProgram(lustr, {}, dir.path(), "", reliability::HeadlessEnv(dir.File("session.txt")), 1200);
+  const RunResult r = RunProgram(lustr, {}, dir.path(), "", reliability::HeadlessEnv(dir.File("session.txt")), 1200);
   EXPECT_FALSE(reliability::HasSanitizerReport(r)) << "seed " << seed << "\n" << reliability::Describe(r);
   ASSERT_EQ(r.exitCode, 99) << "seed " << seed << "\n" << reliability::Describe(r);
   EXPECT_TRUE(std::filesystem::exists(dir.File("end.png"))) << "seed " << seed << ": the session ended early";

@@ -32,8 +32,8 @@ struct RunResult {
   int exitCode = -1;  // -1: killed by a signal or by the time limit
   int signal = 0;
   bool timedOut = false;
-  std::string out;    // standard output
-  std::string err;    // standard error (sanitizer reports land here)
+  std::string out;  // standard output
+  std::string err;  // standard error (sanitizer reports land here)
 };
 
 inline std::string ReadFile(const std::string& path) {
@@ -49,8 +49,8 @@ inline void WriteFile(const std::string& path, const std::string& bytes) {
 // Runs exe with args in dir, stdin from input, extra environment entries
 // ("NAME=value") added to ours. Killed after limitSeconds.
 inline RunResult RunProgram(const std::string& exe, const std::vector<std::string>& args, const std::string& dir,
-                     const std::string& input = "", const std::vector<std::string>& env = {},
-                     int limitSeconds = 600) {
+                            const std::string& input = "", const std::vector<std::string>& env = {},
+                            int limitSeconds = 600) {
   RunResult r;
   // The console files live apart from dir, which may be full or read-only.
   std::string io = (std::filesystem::temp_directory_path() / "lustr_rel_io_XXXXXX").string();
@@ -102,8 +102,8 @@ inline RunResult RunProgram(const std::string& exe, const std::vector<std::strin
 
 // Whatever a sanitizer or the C++ run time says when a program goes wrong.
 inline bool HasSanitizerReport(const RunResult& r) {
-  for (const char* mark : {"AddressSanitizer", "LeakSanitizer", "UndefinedBehaviorSanitizer", "runtime error:",
-                           "terminate called"}) {
+  for (const char* mark :
+       {"AddressSanitizer", "LeakSanitizer", "UndefinedBehaviorSanitizer", "runtime error:", "terminate called"}) {
     if (r.err.find(mark) != std::string::npos || r.out.find(mark) != std::string::npos) return true;
   }
   return false;

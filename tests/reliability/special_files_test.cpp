@@ -48,8 +48,7 @@ RunResult RunLustr(const reliability::ScratchDir& dir, const std::string& script
     args.push_back(exe);
     exe = runAs[0];
   }
-  RunResult r = reliability::RunProgram(exe, args, dir.path(), "", reliability::HeadlessEnv(scriptPath),
-                                        kLimitSeconds);
+  RunResult r = reliability::RunProgram(exe, args, dir.path(), "", reliability::HeadlessEnv(scriptPath), kLimitSeconds);
   fs::remove(scriptPath);
   return r;
 }
@@ -73,15 +72,33 @@ TEST_F(LustrSpecialFiles, AtStartUpTheyAreLoadFailures) {
   };
   const std::string noMenu = "Cannot load main menu! ([RENDER] in LUSTR.CFG)";
   const Case cases[] = {
-      {"config_fifo", [](const auto& d) { fs::remove(d.File("LUSTR.CFG")); Fifo(d.File("LUSTR.CFG")); }, 7,
+      {"config_fifo",
+       [](const auto& d) {
+         fs::remove(d.File("LUSTR.CFG"));
+         Fifo(d.File("LUSTR.CFG"));
+       },
+       7,
        {"Cannot read LUSTR.CFG: not a regular file", noMenu}},
       {"config_dev_zero",
-       [](const auto& d) { fs::remove(d.File("LUSTR.CFG")); fs::create_symlink("/dev/zero", d.File("LUSTR.CFG")); },
-       7, {"Cannot read LUSTR.CFG: not a regular file", noMenu}},
+       [](const auto& d) {
+         fs::remove(d.File("LUSTR.CFG"));
+         fs::create_symlink("/dev/zero", d.File("LUSTR.CFG"));
+       },
+       7,
+       {"Cannot read LUSTR.CFG: not a regular file", noMenu}},
       {"config_dev_full",
-       [](const auto& d) { fs::remove(d.File("LUSTR.CFG")); fs::create_symlink("/dev/full", d.File("LUSTR.CFG")); },
-       7, {"Cannot read LUSTR.CFG: not a regular file", noMenu}},
-      {"scene_fifo", [](const auto& d) { fs::remove(d.File("TRACE.PRE")); Fifo(d.File("TRACE.PRE")); }, 8,
+       [](const auto& d) {
+         fs::remove(d.File("LUSTR.CFG"));
+         fs::create_symlink("/dev/full", d.File("LUSTR.CFG"));
+       },
+       7,
+       {"Cannot read LUSTR.CFG: not a regular file", noMenu}},
+      {"scene_fifo",
+       [](const auto& d) {
+         fs::remove(d.File("TRACE.PRE"));
+         Fifo(d.File("TRACE.PRE"));
+       },
+       8,
        {"Cannot load scene TRACE.PRE!"}},
   };
   for (const Case& c : cases) {
@@ -93,7 +110,8 @@ TEST_F(LustrSpecialFiles, AtStartUpTheyAreLoadFailures) {
     EXPECT_FALSE(reliability::HasSanitizerReport(r)) << reliability::Describe(r);
     ASSERT_FALSE(r.timedOut) << reliability::Describe(r);
     EXPECT_EQ(r.exitCode, c.exitCode) << reliability::Describe(r);
-    for (const std::string& line : c.says) EXPECT_NE(r.out.find(line + "\n"), std::string::npos) << reliability::Describe(r);
+    for (const std::string& line : c.says)
+      EXPECT_NE(r.out.find(line + "\n"), std::string::npos) << reliability::Describe(r);
   }
 }
 
@@ -137,8 +155,9 @@ TEST_F(LustrSpecialFiles, ALinkedOptionsFileIsWrittenThroughTheLink) {
   fs::rename(dir.File("LUSTR.OPT"), dir.File("shared/lustr.opt"));
   fs::create_symlink("shared/lustr.opt", dir.File("LUSTR.OPT"));
   // Reset the textures in the options dialog, so the file's bytes change.
-  const RunResult r = RunLustr(dir, "wait 300\nkey E\nwait 200\ntype NEW.INC\nkey Enter\nwait 200\n"
-                                    "key Esc\nwait 200\nkey q\nwait 300\n");
+  const RunResult r = RunLustr(dir,
+                               "wait 300\nkey E\nwait 200\ntype NEW.INC\nkey Enter\nwait 200\n"
+                               "key Esc\nwait 200\nkey q\nwait 300\n");
   ASSERT_FALSE(r.timedOut) << reliability::Describe(r);
   EXPECT_EQ(r.exitCode, 99) << reliability::Describe(r);
   EXPECT_TRUE(fs::is_symlink(dir.File("LUSTR.OPT")));
@@ -176,8 +195,9 @@ TEST_F(LustrSpecialFiles, ReadOnlyDirectorySavesAWritableOptionsFileInPlace) {
     ASSERT_EQ(chmod(dir.File("LUSTR.OPT").c_str(), c.mode), 0);
     for (const char* f : {"LUSTR.CFG", "TRACE.PRE"}) chmod(dir.File(f).c_str(), 0644);
     ASSERT_EQ(chmod(dir.path().c_str(), 0555), 0);
-    const RunResult r = RunLustr(dir, "wait 300\nkey E\nwait 200\ntype NEW.INC\nkey Enter\nwait 200\n"
-                                      "key Esc\nwait 200\nkey q\nwait 300\n",
+    const RunResult r = RunLustr(dir,
+                                 "wait 300\nkey E\nwait 200\ntype NEW.INC\nkey Enter\nwait 200\n"
+                                 "key Esc\nwait 200\nkey q\nwait 300\n",
                                  nobody);
     chmod(dir.path().c_str(), 0755);
     ASSERT_FALSE(r.timedOut) << reliability::Describe(r);
@@ -228,9 +248,17 @@ TEST_F(LustrSpecialFiles, ARefusedOptionsFileIsKeptAsBackup) {
          reliability::WriteFile(d.File("LUSTR.OPT.BAK"), "an older backup");
        },
        false, 99, true},
-      {"fifo", [](const auto& d) { fs::remove(d.File("LUSTR.OPT")); Fifo(d.File("LUSTR.OPT")); }, false, 99, true},
+      {"fifo",
+       [](const auto& d) {
+         fs::remove(d.File("LUSTR.OPT"));
+         Fifo(d.File("LUSTR.OPT"));
+       },
+       false, 99, true},
       {"link_to_dev_null",
-       [](const auto& d) { fs::remove(d.File("LUSTR.OPT")); fs::create_symlink("/dev/null", d.File("LUSTR.OPT")); },
+       [](const auto& d) {
+         fs::remove(d.File("LUSTR.OPT"));
+         fs::create_symlink("/dev/null", d.File("LUSTR.OPT"));
+       },
        false, 99, true},
       {"unreadable", [](const auto& d) { chmod(d.File("LUSTR.OPT").c_str(), 0); }, true, 99, true},
   };

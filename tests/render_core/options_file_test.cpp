@@ -23,7 +23,7 @@ PersistentOptions Changed() {
   o.textures[1].red = 12;
   o.textures[2].blue = 99;
   o.textures[2].alpha = 200;
-  o.textures[2].shadedRed = 0x12CB;                        // high byte travels along
+  o.textures[2].shadedRed = 0x12CB;                       // high byte travels along
   o.textures[3].green = static_cast<std::int16_t>(-300);  // any word survives
   o.linkTotal = 1.3f;
   o.linkMode = 2;
@@ -50,10 +50,10 @@ TEST(OptionsBytes, LayoutOfTheFile) {
   ASSERT_EQ(b.size(), 122u + 2u + 3u);
   EXPECT_EQ(b.substr(0, 4), "LSTO");
   EXPECT_EQ(WordAt(b, 4), 256);
-  EXPECT_EQ(WordAt(b, 6), 96);    // floor ambient
-  EXPECT_EQ(WordAt(b, 6 + 2 * 7), 3);    // floor phong size
-  EXPECT_EQ(WordAt(b, 42), 76);   // sphere ambient
-  EXPECT_EQ(WordAt(b, 42 + 2 * 7), 20);  // sphere phong size
+  EXPECT_EQ(WordAt(b, 6), 96);            // floor ambient
+  EXPECT_EQ(WordAt(b, 6 + 2 * 7), 3);     // floor phong size
+  EXPECT_EQ(WordAt(b, 42), 76);           // sphere ambient
+  EXPECT_EQ(WordAt(b, 42 + 2 * 7), 20);   // sphere phong size
   EXPECT_EQ(WordAt(b, 78 + 2 * 8), 255);  // light red
   EXPECT_EQ(WordAt(b, 114), 1000);
   EXPECT_EQ(b[116], 0);
@@ -69,8 +69,13 @@ TEST(OptionsBytes, LayoutOfTheFile) {
 
 TEST(OptionsBytes, LinkTotalIsStoredInThousandthsHalvesToEven) {
   const std::pair<float, std::uint16_t> cases[] = {
-      {1.0f, 1000}, {1.3f, 1300}, {0.0625f, 62}, {0.1875f, 188}, {-0.5f, static_cast<std::uint16_t>(-500)},
-      {1.0e9f, 32767}, {-1.0e9f, static_cast<std::uint16_t>(-32768)},
+      {1.0f, 1000},
+      {1.3f, 1300},
+      {0.0625f, 62},
+      {0.1875f, 188},
+      {-0.5f, static_cast<std::uint16_t>(-500)},
+      {1.0e9f, 32767},
+      {-1.0e9f, static_cast<std::uint16_t>(-32768)},
   };
   for (const auto& [total, word] : cases) {
     PersistentOptions o;

@@ -104,12 +104,10 @@ TEST(PovScene, LightFloorSphereAndTheirTextures) {
   EXPECT_NE(text.find("\n#version 3.7;\n"), std::string::npos) << text;
   EXPECT_NE(text.find("global_settings { assumed_gamma 1.0 }"), std::string::npos) << text;
   // The command lines at the preview's size and four times it.
-  EXPECT_NE(text.find("povray +W101 +H67 -A File_Gamma=1.0 Display_Gamma=1.0 +Iball.pov\n"), std::string::npos)
-      << text;
+  EXPECT_NE(text.find("povray +W101 +H67 -A File_Gamma=1.0 Display_Gamma=1.0 +Iball.pov\n"), std::string::npos) << text;
   EXPECT_NE(text.find("povray +W404 +H268 -A File_Gamma=1.0 Display_Gamma=1.0 +Iball.pov\n"), std::string::npos)
       << text;
-  EXPECT_NE(text.find("light_source { <5, -5, 6.5> color rgb <1, 0.2, 0> }"), std::string::npos)
-      << text;
+  EXPECT_NE(text.find("light_source { <5, -5, 6.5> color rgb <1, 0.2, 0> }"), std::string::npos) << text;
   EXPECT_NE(text.find(render::TextureDeclaration(render::kExportPov37, floor, "PreviewFloor",
                                                  render::kPovScenePrecision, 1.25f)),
             std::string::npos)

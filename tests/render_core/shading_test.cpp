@@ -1,13 +1,13 @@
 #include "render/shading.h"
 
 #include <algorithm>
-#include <cstdlib>
-#include <filesystem>
-#include <string>
 #include <array>
 #include <cstdint>
+#include <cstdlib>
+#include <filesystem>
 #include <memory>
 #include <random>
+#include <string>
 #include <vector>
 
 #include <unistd.h>
@@ -77,15 +77,19 @@ TEST(ShadingHelpers, FixedPowerRepeatsWithTruncationAndAWrappedCount) {
   };
   const Case cases[] = {
       {12345, 1, 12345},  // exponent 1: the factor itself
-      {16384, 2, 8192},   {16384, 15, 1},
-      {16384, 16, 0},     // reaches 0 and stays there
-      {1, 2, 0},          // the first product already truncates to 0
-      {32767, 2, 32766},  {32767, 20, 32748},
+      {16384, 2, 8192},
+      {16384, 15, 1},
+      {16384, 16, 0},  // reaches 0 and stays there
+      {1, 2, 0},       // the first product already truncates to 0
+      {32767, 2, 32766},
+      {32767, 20, 32748},
       {32767, 32767, 1},
       // An exponent of 0 repeats 65535 times (as 65536 would): far enough
       // for even the largest factor to reach 0.
-      {32767, 0, 0},      {32767, -1, 0},
-      {20000, 2, 12207},  {20000, 3, 7450},
+      {32767, 0, 0},
+      {32767, -1, 0},
+      {20000, 2, 12207},
+      {20000, 3, 7450},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(FixedPower(c.f, c.n), c.expected) << c.f << " ^ " << c.n;
@@ -127,7 +131,7 @@ class SceneFixture {
 
 constexpr int kX = 50;
 constexpr int kY = 33;
-constexpr RayPar kLitFront{0, 32767, 2};        // full diffuse, no highlight
+constexpr RayPar kLitFront{0, 32767, 2};          // full diffuse, no highlight
 constexpr RayPar kLitHighlight{32767, 32767, 2};  // full diffuse and highlight
 
 class ShadePixelTest : public ::testing::Test {
@@ -470,7 +474,8 @@ TEST(ShadePixelOnGlazbakeScene, MatchesTheIndependentModel) {
     for (int x = 0; x < precalc::kColumns; ++x) {
       for (int y = 0; y < precalc::kRows; ++y) {
         RefPixelInput in;
-        for (int b = 0; b < 4; ++b) in.rays[b] = precalc::GetRayPar(loaded.blocks[static_cast<std::size_t>(b)].data(), x, y);
+        for (int b = 0; b < 4; ++b)
+          in.rays[b] = precalc::GetRayPar(loaded.blocks[static_cast<std::size_t>(b)].data(), x, y);
         Rgb colour{};
         const bool hit = ShadePixel(scene, textures, x, y, in.rays[kPrimary].surface, colour);
         ASSERT_EQ(hit, in.rays[kPrimary].surface != 0) << x << "," << y;
@@ -571,7 +576,8 @@ TEST(ShadePreviewSweep, EveryKernelMatchesShadePixelAndTheModel) {
       TextureTable shaded = textures;
       std::vector<render::PackedRgb> colours(static_cast<std::size_t>(render::kPreviewPixels), 0x090909u);
       render::ShadePreview(*prepared, scene.flags, shaded, colours.data(), p.path);
-      for (std::size_t i = 0; i < colours.size(); ++i) ASSERT_EQ(render::Unpack(colours[i]), expected[i]) << "pixel " << i;
+      for (std::size_t i = 0; i < colours.size(); ++i)
+        ASSERT_EQ(render::Unpack(colours[i]), expected[i]) << "pixel " << i;
       EXPECT_EQ(shaded, byPixel) << "the shaded words differ from a pass of ShadePixel";
     }
   }
@@ -587,8 +593,9 @@ TEST(ShadePreviewSweep, ShadedWordsAfterPartOfThePass) {
     for (int y = 0; y < precalc::kRows; ++y) {
       const int i = y * precalc::kColumns + x;
       // The floor only from row 40 on; the light's texture at one pixel.
-      fixture.Put(kPrimary, x, y, RayPar{static_cast<std::int16_t>(rng() % 32768), static_cast<std::int16_t>(rng() % 32768),
-                                         static_cast<std::uint8_t>(y < 40 ? 2 : 1 + rng() % 2)});
+      fixture.Put(kPrimary, x, y,
+                  RayPar{static_cast<std::int16_t>(rng() % 32768), static_cast<std::int16_t>(rng() % 32768),
+                         static_cast<std::uint8_t>(y < 40 ? 2 : 1 + rng() % 2)});
       fixture.Put(kReflected, x, y, RayPar{12000, 20000, static_cast<std::uint8_t>(i == 3000 ? 3 : 2)});
       fixture.Put(kTransmitted, x, y, RayPar{100, static_cast<std::int16_t>(rng() % 32768), 2});
     }
@@ -643,8 +650,8 @@ TEST(ShadingKernels, ExponentChainsEndExactlyAsTheModelSays) {
           render::ShadeEntriesPortable(shader, spec.data(), diff.data(), n, out.data());
         }
         for (int i = 0; i < n; ++i) {
-          const RefColour m = RefRay(RayPar{spec[static_cast<std::size_t>(i)], diff[static_cast<std::size_t>(i)], 2}, t,
-                                     255, light);
+          const RefColour m =
+              RefRay(RayPar{spec[static_cast<std::size_t>(i)], diff[static_cast<std::size_t>(i)], 2}, t, 255, light);
           const Rgb got = render::Unpack(out[static_cast<std::size_t>(i)]);
           ASSERT_EQ(got, ToRgb(m)) << p.name << ": factors " << spec[static_cast<std::size_t>(i)] << ", "
                                    << diff[static_cast<std::size_t>(i)] << " exponents " << brilliance << ", "

@@ -95,8 +95,7 @@ TEST(WindowSession, EditRenderDialogsExportAndQuit) {
   const std::string xdotool = ws::FindProgram("xdotool");
   if (xvfb.empty() || xdotool.empty()) GTEST_SKIP() << "needs Xvfb and xdotool";
 
-  std::filesystem::path dir =
-      std::filesystem::temp_directory_path() / ("lustr_window_" + std::to_string(::getpid()));
+  std::filesystem::path dir = std::filesystem::temp_directory_path() / ("lustr_window_" + std::to_string(::getpid()));
   std::filesystem::remove_all(dir);
   std::filesystem::create_directories(dir);
   struct Cleanup {
@@ -113,8 +112,7 @@ TEST(WindowSession, EditRenderDialogsExportAndQuit) {
     cfg << "[SCREEN]\r\nMODE 640X480\r\n" << ReadFile(std::string(LUSTR_SOURCE_DIR) + "/data/LUSTR.CFG");
   }
   std::string out;
-  ASSERT_EQ(ws::RunCapture({"/bin/sh", "-c", "cd '" + dir.string() + "' && echo 1.5 | '" GLAZBAKE_EXE "'"}, {}, out),
-            0)
+  ASSERT_EQ(ws::RunCapture({"/bin/sh", "-c", "cd '" + dir.string() + "' && echo 1.5 | '" GLAZBAKE_EXE "'"}, {}, out), 0)
       << out;
   ASSERT_TRUE(std::filesystem::exists(dir / "TRACE.PRE"));
 
@@ -141,8 +139,7 @@ TEST(WindowSession, EditRenderDialogsExportAndQuit) {
   std::string error;
   ASSERT_TRUE(x.Start(xvfb, error)) << error;
   const std::string log = (dir / "lustr.log").string();
-  pid_t lustr = ws::Spawn({LUSTR_EXE},
-                          {x.DisplayEnv(), "LUSTR_BACKEND=sdl", "LUSTR_SCALE=1", "SDL_AUDIODRIVER=dummy"},
+  pid_t lustr = ws::Spawn({LUSTR_EXE}, {x.DisplayEnv(), "LUSTR_BACKEND=sdl", "LUSTR_SCALE=1", "SDL_AUDIODRIVER=dummy"},
                           dir.string(), log);
   ASSERT_GT(lustr, 0);
   struct StopChild {
@@ -233,7 +230,6 @@ TEST(WindowSession, EditRenderDialogsExportAndQuit) {
 #endif
 }
 
-
 // With PREVIEW LIVE (the shipped setting) the preview follows a slider
 // while its button is still held: two screenshots (F12) taken in the middle
 // of one drag show the previews the independent model makes for the values
@@ -262,8 +258,7 @@ TEST(WindowSession, LiveDragShowsEachValueWhileTheButtonIsHeld) {
     cfg << "[SCREEN]\r\nMODE 640X480\r\n" << ReadFile(std::string(LUSTR_SOURCE_DIR) + "/data/LUSTR.CFG");
   }
   std::string out;
-  ASSERT_EQ(ws::RunCapture({"/bin/sh", "-c", "cd '" + dir.string() + "' && echo 1.5 | '" GLAZBAKE_EXE "'"}, {}, out),
-            0)
+  ASSERT_EQ(ws::RunCapture({"/bin/sh", "-c", "cd '" + dir.string() + "' && echo 1.5 | '" GLAZBAKE_EXE "'"}, {}, out), 0)
       << out;
 
   Rect diffuse;
@@ -288,8 +283,7 @@ TEST(WindowSession, LiveDragShowsEachValueWhileTheButtonIsHeld) {
   std::string error;
   ASSERT_TRUE(x.Start(xvfb, error)) << error;
   const std::string log = (dir / "lustr.log").string();
-  pid_t lustr = ws::Spawn({LUSTR_EXE},
-                          {x.DisplayEnv(), "LUSTR_BACKEND=sdl", "LUSTR_SCALE=1", "SDL_AUDIODRIVER=dummy"},
+  pid_t lustr = ws::Spawn({LUSTR_EXE}, {x.DisplayEnv(), "LUSTR_BACKEND=sdl", "LUSTR_SCALE=1", "SDL_AUDIODRIVER=dummy"},
                           dir.string(), log);
   ASSERT_GT(lustr, 0);
   struct StopChild {
@@ -330,8 +324,7 @@ TEST(WindowSession, LiveDragShowsEachValueWhileTheButtonIsHeld) {
     ASSERT_TRUE(lustr_test::ReadPng(shot, w, h, rgb)) << shot;
     render::TextureTable t = render::StartupTextures();
     t[render::kSphereTexture].diffuse = fieldAt(xs[i]);
-    EXPECT_EQ(lustr_test::ShotPreviewMismatches(rgb, w, lustr_test::ExpectOptimal((dir / "TRACE.PRE").string(), t)),
-              0)
+    EXPECT_EQ(lustr_test::ShotPreviewMismatches(rgb, w, lustr_test::ExpectOptimal((dir / "TRACE.PRE").string(), t)), 0)
         << shot << " with diffuse " << fieldAt(xs[i]);
   }
   // And the drag left the last value.

@@ -40,8 +40,8 @@ inline void SleepMs(int ms) { std::this_thread::sleep_for(std::chrono::milliseco
 
 // Starts argv in dir with env entries ("NAME=value") added, output to
 // logPath. -1 when fork fails.
-inline pid_t Spawn(const std::vector<std::string>& argv, const std::vector<std::string>& env,
-                   const std::string& dir, const std::string& logPath, int keepFd = -1) {
+inline pid_t Spawn(const std::vector<std::string>& argv, const std::vector<std::string>& env, const std::string& dir,
+                   const std::string& logPath, int keepFd = -1) {
   pid_t pid = ::fork();
   if (pid != 0) return pid;
   if (!dir.empty() && ::chdir(dir.c_str()) != 0) ::_exit(127);
@@ -87,8 +87,8 @@ inline void Stop(pid_t pid) {
 
 // Runs a program to its end; its exit code (-1 when it did not end
 // normally) and what it printed.
-inline int RunCapture(const std::vector<std::string>& argv, const std::vector<std::string>& env,
-                      std::string& output, int timeoutMs = 20000) {
+inline int RunCapture(const std::vector<std::string>& argv, const std::vector<std::string>& env, std::string& output,
+                      int timeoutMs = 20000) {
   char name[] = "/tmp/lustr_capture_XXXXXX";
   int fd = ::mkstemp(name);
   if (fd < 0) return -1;
@@ -140,8 +140,8 @@ class XServer {
       error = "no pipe";
       return false;
     }
-    pid_ = Spawn({xvfb, "-displayfd", std::to_string(fds[1]), "-screen", "0", "1024x768x24", "-nolisten", "tcp"},
-                 {}, "", "", fds[1]);
+    pid_ = Spawn({xvfb, "-displayfd", std::to_string(fds[1]), "-screen", "0", "1024x768x24", "-nolisten", "tcp"}, {},
+                 "", "", fds[1]);
     ::close(fds[1]);
     std::string number;
     pollfd p{fds[0], POLLIN, 0};
