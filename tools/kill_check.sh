@@ -17,7 +17,10 @@ export bin work
 
 # The system calls of a traced run from the first line that matches start:
 # one "name occurrence" pair per call, the occurrence counted per name from
-# the start of the run, as strace's when= counts it.
+# the start of the run, as strace's when= counts it. The memory calls are
+# left out: how many the allocator makes varies from run to run, so their
+# counts do not name the same point twice, and a kill there is a kill
+# between the file calls on either side, which are points of their own.
 save_points() {
   awk -v start="$2" '
     / \+\+\+ | --- / { next }
@@ -26,6 +29,7 @@ save_points() {
       if (name == "" || name ~ /^</) next
       seen[name]++
       if (!on && $0 ~ start) on = 1
+      if (name ~ /^(mmap|munmap|mremap|mprotect|madvise|brk)$/) next
       if (on && name != "exit_group") print name, seen[name]
     }' "$1"
 }
