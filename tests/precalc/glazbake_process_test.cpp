@@ -18,6 +18,7 @@
 
 #include "precalc/scene_file.h"
 #include "temp_dir.h"
+#include "tests/support/as_nobody.h"
 
 namespace {
 
@@ -400,13 +401,7 @@ TEST(GlazbakeProcessTest, ReadOnlyDirectoryIsReportedAndGetsNoFile) {
   chmod(ro.c_str(), 0755);
 }
 
-// setpriv's options that run a program as the user nobody.
-std::vector<std::string> AsNobody() {
-  for (const char* p : {"/usr/bin/setpriv", "/bin/setpriv"}) {
-    if (access(p, X_OK) == 0) return {p, "--reuid=nobody", "--regid=nogroup", "--clear-groups"};
-  }
-  return {};
-}
+using test_support::AsNobody;
 
 // A directory that takes no new file for the user (root writes anywhere, so
 // GLAZBAKE runs as nobody): a scene file the user may write is written in

@@ -14,6 +14,7 @@
 
 #include "render/options_file.h"
 #include "tests/reliability/reliability_support.h"
+#include "tests/support/as_nobody.h"
 
 namespace {
 
@@ -166,13 +167,7 @@ TEST_F(LustrSpecialFiles, ALinkedOptionsFileIsWrittenThroughTheLink) {
   EXPECT_EQ(saved.outputName, "NEW.INC");
 }
 
-// setpriv's options that run a program as the user nobody.
-std::vector<std::string> AsNobody() {
-  for (const char* p : {"/usr/bin/setpriv", "/bin/setpriv"}) {
-    if (access(p, X_OK) == 0) return {p, "--reuid=nobody", "--regid=nogroup", "--clear-groups"};
-  }
-  return {};
-}
+using test_support::AsNobody;
 
 // In a directory the user may not add to (LUSTR runs as nobody, since root
 // writes anywhere), a writable options file is saved in place at quit; a

@@ -27,6 +27,7 @@
 #include "render/texture.h"
 #include "render/texture_widgets.h"
 #include "tests/lustr/lustr_support.h"
+#include "tests/support/scratch_dir.h"
 #include "tests/window/x_session.h"
 
 namespace {
@@ -87,26 +88,11 @@ class Layout {
   std::string config_;
 };
 
-TEST(WindowSession, EditRenderDialogsExportAndQuit) {
-#ifndef LUSTR_EXE
-  GTEST_SKIP() << "the lustr program is not part of this build";
-#else
-  const std::string xvfb = ws::FindProgram("Xvfb");
-  const std::string xdotool = ws::FindProgram("xdotool");
-  if (xvfb.empty() || xdotool.empty()) GTEST_SKIP() << "needs Xvfb and xdotool";
-
-  std::filesystem::path dir = std::filesystem::temp_directory_path() / ("lustr_window_" + std::to_string(::getpid()));
-  std::filesystem::remove_all(dir);
-  std::filesystem::create_directories(dir);
-  struct Cleanup {
-    std::filesystem::path dir;
-    ~Cleanup() {
-      std::error_code ec;
-      std::filesystem::remove_all(dir, ec);
-    }
-  } cleanup{dir};
-
-  // The shipped configuration in 640x480, whatever mode it ships with.
+#ifdef LUSTR_EXE
+// The shipped configuration in 640x480, whatever mode it ships with, and
+// the scene GLAZBAKE traces from it with index 1.5, in dir.
+void PrepareSessionDir(const std::filesystem::path& dir) {
+  ASSERT_FALSE(dir.empty()) << "no scratch directory";
   {
     std::ofstream cfg(dir / "LUSTR.CFG", std::ios::binary);
     cfg << "[SCREEN]\r\nMODE 640X480\r\n" << ReadFile(std::string(LUSTR_SOURCE_DIR) + "/data/LUSTR.CFG");
@@ -115,6 +101,20 @@ TEST(WindowSession, EditRenderDialogsExportAndQuit) {
   ASSERT_EQ(ws::RunCapture({"/bin/sh", "-c", "cd '" + dir.string() + "' && echo 1.5 | '" GLAZBAKE_EXE "'"}, {}, out), 0)
       << out;
   ASSERT_TRUE(std::filesystem::exists(dir / "TRACE.PRE"));
+}
+#endif
+
+TEST(WindowSession, EditRenderDialogsExportAndQuit) {
+#ifndef LUSTR_EXE
+  GTEST_SKIP() << "the lustr program is not part of this build";
+#else
+  const std::string xvfb = ws::FindProgram("Xvfb");
+  const std::string xdotool = ws::FindProgram("xdotool");
+  if (xvfb.empty() || xdotool.empty()) GTEST_SKIP() << "needs Xvfb and xdotool";
+
+  const test_support::ScratchDir scratch("lustr_window");
+  const std::filesystem::path& dir = scratch.path();
+  ASSERT_NO_FATAL_FAILURE(PrepareSessionDir(dir));
 
   Spot red, options, link, help, exportButton, quit, nextTarget, helpTopic, helpClose, topicClose, render;
   Rect redSlider;
@@ -242,24 +242,9 @@ TEST(WindowSession, LiveDragShowsEachValueWhileTheButtonIsHeld) {
   const std::string xdotool = ws::FindProgram("xdotool");
   if (xvfb.empty() || xdotool.empty()) GTEST_SKIP() << "needs Xvfb and xdotool";
 
-  std::filesystem::path dir =
-      std::filesystem::temp_directory_path() / ("lustr_window_live_" + std::to_string(::getpid()));
-  std::filesystem::remove_all(dir);
-  std::filesystem::create_directories(dir);
-  struct Cleanup {
-    std::filesystem::path dir;
-    ~Cleanup() {
-      std::error_code ec;
-      std::filesystem::remove_all(dir, ec);
-    }
-  } cleanup{dir};
-  {
-    std::ofstream cfg(dir / "LUSTR.CFG", std::ios::binary);
-    cfg << "[SCREEN]\r\nMODE 640X480\r\n" << ReadFile(std::string(LUSTR_SOURCE_DIR) + "/data/LUSTR.CFG");
-  }
-  std::string out;
-  ASSERT_EQ(ws::RunCapture({"/bin/sh", "-c", "cd '" + dir.string() + "' && echo 1.5 | '" GLAZBAKE_EXE "'"}, {}, out), 0)
-      << out;
+  const test_support::ScratchDir scratch("lustr_window");
+  const std::filesystem::path& dir = scratch.path();
+  ASSERT_NO_FATAL_FAILURE(PrepareSessionDir(dir));
 
   Rect diffuse;
   std::int16_t frame = 0;
