@@ -1,7 +1,8 @@
 // The preview's render pass timed without Google Benchmark, so that the same
 // program runs natively and in the browser (tools/web.sh builds it for the
 // page bench.html): the scene TRACE.PRE (or the file named first) shaded on a
-// 320 x 200 headless screen, in both display modes. Prints the time of one
+// 320 x 200 headless screen, in both display modes (and with the portable
+// shading kernel where a SIMD one exists). Prints the time of one
 // pass in the median and in the fastest of 21 batches of passes (20, or the
 // number named second).
 #include <algorithm>
@@ -16,6 +17,7 @@
 #include "platform/headless/headless_backend.h"
 #include "platform/platform.h"
 #include "render/lustr_program.h"
+#include "render/preview_shading.h"
 #include "render/render_pass.h"
 #include "render/shading.h"
 #include "tests/lustr/baked_scene.h"
@@ -66,6 +68,13 @@ int main(int argc, char** argv) {
   const PassTime dither = TimePass(true, passes);
   std::printf("render pass, optimal map: %.1f us (best batch %.1f us)\n", optimal.median, optimal.best);
   std::printf("render pass, dither: %.1f us (best batch %.1f us)\n", dither.median, dither.best);
+  // What the SIMD shading kernel saves, where there is one.
+  if (render::SimdShadingAvailable()) {
+    render::Shading().path = render::ShadingPath::kPortable;
+    const PassTime portable = TimePass(false, passes);
+    std::printf("render pass, optimal map, portable kernel: %.1f us (best batch %.1f us)\n", portable.median,
+                portable.best);
+  }
   render::ResetAllModules();
   return 0;
 }

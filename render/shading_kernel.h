@@ -145,8 +145,9 @@ constexpr PackedRgb AddClampedPacked(PackedRgb a, PackedRgb b) {
 constexpr int kShadeLanes = 16;
 void ShadeEntriesPortable(const RayShader& r, const std::int16_t* specular, const std::int16_t* diffuse, int n,
                           PackedRgb* out);
-// The same with AVX2, 16 entries at a time on 16-bit lanes; only to be
-// called when ShadeEntriesSimdAvailable() is true.
+// The same with AVX2 (in the browser with WebAssembly SIMD128), 16 entries
+// at a time on 16-bit lanes; only to be called when
+// ShadeEntriesSimdAvailable() is true.
 void ShadeEntriesSimd(const RayShader& r, const std::int16_t* specular, const std::int16_t* diffuse, int n,
                       PackedRgb* out);
 bool ShadeEntriesSimdAvailable();

@@ -103,9 +103,10 @@ bool ShadeEntriesSimdAvailable() {
   return available;
 }
 
-#else
+#elif !defined(__wasm_simd128__)
 
-// Without x86 there is no AVX2 kernel; the portable one does the work.
+// Without x86 there is no AVX2 kernel, and without WebAssembly SIMD128 no
+// kernel of shading_simd128.cpp; the portable one does the work.
 void ShadeEntriesSimd(const RayShader& r, const std::int16_t* specular, const std::int16_t* diffuse, int n,
                       PackedRgb* out) {
   ShadeEntriesPortable(r, specular, diffuse, n, out);

@@ -6,8 +6,9 @@
 #   3. the fuzz targets of fuzz/ for LUSTR_FUZZ_SECONDS each (default 60);
 #   4. GLAZBAKE, a short headless LUSTR session and lustr-batch under valgrind memcheck;
 #   5. both programs' saves killed at every system call (tools/kill_check.sh);
-#   6. the web build (tools/web.sh into build-web/) in headless chromium
-#      against the native headless LUSTR (tests/web/browser_test.py);
+#   6. the web build (tools/web.sh into build-web/): its SIMD128 shading
+#      kernel against the portable one under node, and the page in headless
+#      chromium against the native headless LUSTR (tests/web/browser_test.py);
 #   7. the Debian package, unpacked into a scratch root and run from there.
 # Every stage runs; the script fails when any of them failed.
 set -uo pipefail
@@ -132,7 +133,11 @@ SCRIPT
 browser_tests() {
   # A fresh machine first builds Emscripten's own libraries (minutes).
   timeout 1800 bash "$root/tools/web.sh" "$root/build-web" || return 1
-  timeout 900 python3 "$root/tests/web/browser_test.py" --web "$root/build-web" --native "$root/build" --timeout 60
+  local code=0
+  # The SIMD128 shading kernel against the portable one, under node (a few seconds).
+  timeout 300 node "$root/build-web/shading_check.js" || code=1
+  timeout 900 python3 "$root/tests/web/browser_test.py" --web "$root/build-web" --native "$root/build" --timeout 60 || code=1
+  return $code
 }
 
 stage "normal build and tests" normal_tests

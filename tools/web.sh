@@ -2,7 +2,8 @@
 # Builds LUSTR for the browser into build-web/ (or $1): index.html and one
 # script, lustr.js, with the shipped LUSTR.CFG and a TRACE.PRE (index of
 # refraction 1.5, written now by the native GLAZBAKE) packed in; beside them
-# bench.html and render_timing.js, which time the render pass in the page.
+# bench.html and render_timing.js, which time the render pass in the page,
+# and shading_check.js, the SIMD128 shading kernel's check (run with node).
 # Open it with a local server:  cd build-web && python3 -m http.server
 # Needs Debian's emscripten (tools/setup.sh installs it) and a native build
 # of GLAZBAKE (made in build/ when missing, or taken from LUSTR_NATIVE_BUILD).
@@ -38,8 +39,9 @@ for f in LUSTR.CFG TRACE.PRE; do
 done
 
 emcmake cmake -S "$root" -B "$out/cmake" -DCMAKE_BUILD_TYPE=Release -DLUSTR_WEB_PACK="$pack" >/dev/null
-cmake --build "$out/cmake" -j"$jobs" --target lustr render_timing
+cmake --build "$out/cmake" -j"$jobs" --target lustr render_timing shading_check
 cp "$out/cmake/render/lustr.js" "$out/lustr.js"
 cp "$out/cmake/bench/render_timing.js" "$out/render_timing.js"
+cp "$out/cmake/tests/web/shading_check.js" "$out/shading_check.js"
 cp "$root/platform/web/page/index.html" "$root/platform/web/page/bench.html" "$out/"
 echo "web.sh: $out/index.html and $out/lustr.js ($(stat -c %s "$out/lustr.js") bytes)"
