@@ -33,7 +33,9 @@ struct PassTime {
 
 PassTime TimePass(bool dither, int passesPerBatch) {
   render::RenderPass().ditherMode = dither;
-  render::RenderPreview();  // warm up
+  // Warm up with a whole batch: in the page the first passes may still run
+  // before the browser's optimising compiler has finished.
+  for (int i = 0; i < passesPerBatch; ++i) render::RenderPreview();
   std::vector<double> batches;
   for (int b = 0; b < kBatches; ++b) {
     const auto start = std::chrono::steady_clock::now();
