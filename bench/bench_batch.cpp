@@ -50,9 +50,13 @@ void BM_BatchRenderProcess(benchmark::State& state) {
   const std::string scene = "-T" + (dir / "TRACE.PRE").string();
   const std::string config = "-C" + (dir / "LUSTR.CFG").string();
   const std::string options = "-O" + (dir / "LUSTR.OPT").string();
-  std::vector<char*> argv = {const_cast<char*>(LUSTR_BATCH_EXE), const_cast<char*>(scene.c_str()),
-                             const_cast<char*>(config.c_str()), const_cast<char*>(options.c_str()),
-                             const_cast<char*>("render"), const_cast<char*>(out.c_str()), nullptr};
+  std::vector<char*> argv = {const_cast<char*>(LUSTR_BATCH_EXE),
+                             const_cast<char*>(scene.c_str()),
+                             const_cast<char*>(config.c_str()),
+                             const_cast<char*>(options.c_str()),
+                             const_cast<char*>("render"),
+                             const_cast<char*>(out.c_str()),
+                             nullptr};
   for (auto _ : state) {
     pid_t pid = 0;
     if (posix_spawn(&pid, LUSTR_BATCH_EXE, nullptr, nullptr, argv.data(), environ) != 0) {

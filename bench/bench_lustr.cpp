@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/quiet_stdout.h"
 #include "gui/cursor.h"
 #include "gui/screen.h"
 #include "platform/headless/headless_backend.h"
@@ -25,7 +26,6 @@
 #include "render/render_pass.h"
 #include "render/shading.h"
 #include "render/texture.h"
-#include "bench/quiet_stdout.h"
 #include "tests/lustr/baked_scene.h"
 
 namespace {
@@ -67,8 +67,7 @@ void SetUpPreview(PreviewSetup& s, const fs::path& dir) {
   render::RenderPass().colourStore = s.store.data();
 }
 
-void RenderBench(benchmark::State& state, bool dither, const render::TextureTable& textures,
-                 render::ShadingPath path) {
+void RenderBench(benchmark::State& state, bool dither, const render::TextureTable& textures, render::ShadingPath path) {
   const fs::path dir = Workspace();
   if (dir.empty()) {
     state.SkipWithError("GLAZBAKE did not make a scene");
@@ -117,14 +116,14 @@ void BM_RenderPreviewDithered(benchmark::State& state, render::ShadingPath path)
 void BM_RenderPreviewOptimalMapGlassSphere(benchmark::State& state, render::ShadingPath path) {
   RenderBench(state, false, GlassSphere(), path);
 }
-BENCHMARK_CAPTURE(BM_RenderPreviewOptimalMap, auto, render::ShadingPath::kAuto)->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(BM_RenderPreviewOptimalMap, auto, render::ShadingPath::kAuto) -> Unit(benchmark::kMicrosecond);
 BENCHMARK_CAPTURE(BM_RenderPreviewOptimalMap, portable, render::ShadingPath::kPortable)->Unit(benchmark::kMicrosecond);
 BENCHMARK_CAPTURE(BM_RenderPreviewOptimalMap, simd, render::ShadingPath::kSimd)->Unit(benchmark::kMicrosecond);
-BENCHMARK_CAPTURE(BM_RenderPreviewDithered, auto, render::ShadingPath::kAuto)->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(BM_RenderPreviewDithered, auto, render::ShadingPath::kAuto) -> Unit(benchmark::kMicrosecond);
 BENCHMARK_CAPTURE(BM_RenderPreviewDithered, portable, render::ShadingPath::kPortable)->Unit(benchmark::kMicrosecond);
 BENCHMARK_CAPTURE(BM_RenderPreviewDithered, simd, render::ShadingPath::kSimd)->Unit(benchmark::kMicrosecond);
 BENCHMARK_CAPTURE(BM_RenderPreviewOptimalMapGlassSphere, auto, render::ShadingPath::kAuto)
-    ->Unit(benchmark::kMicrosecond);
+    -> Unit(benchmark::kMicrosecond);
 BENCHMARK_CAPTURE(BM_RenderPreviewOptimalMapGlassSphere, portable, render::ShadingPath::kPortable)
     ->Unit(benchmark::kMicrosecond);
 BENCHMARK_CAPTURE(BM_RenderPreviewOptimalMapGlassSphere, simd, render::ShadingPath::kSimd)

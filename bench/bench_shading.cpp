@@ -142,8 +142,7 @@ BENCHMARK_CAPTURE(BM_OnePassDefaultTextures, portable, render::ShadingPath::kPor
 BENCHMARK_CAPTURE(BM_OnePassDefaultTextures, simd, render::ShadingPath::kSimd)->Unit(benchmark::kMicrosecond);
 BENCHMARK_CAPTURE(BM_OnePassGlassSphere, portable, render::ShadingPath::kPortable)->Unit(benchmark::kMicrosecond);
 BENCHMARK_CAPTURE(BM_OnePassGlassSphere, simd, render::ShadingPath::kSimd)->Unit(benchmark::kMicrosecond);
-BENCHMARK_CAPTURE(BM_OnePassHighestExponents, portable, render::ShadingPath::kPortable)
-    ->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(BM_OnePassHighestExponents, portable, render::ShadingPath::kPortable)->Unit(benchmark::kMicrosecond);
 BENCHMARK_CAPTURE(BM_OnePassHighestExponents, simd, render::ShadingPath::kSimd)->Unit(benchmark::kMicrosecond);
 
 // Copying the records into the arrays, once per loaded scene.

@@ -26,6 +26,7 @@
 #include <thread>
 #include <vector>
 
+#include "bench/quiet_stdout.h"
 #include "common/types.h"
 #include "gui/menu_loader.h"
 #include "gui/screen.h"
@@ -35,7 +36,6 @@
 #include "platform/sdl2/windowed_backend.h"
 #include "render/lustr_program.h"
 #include "render/render_pass.h"
-#include "bench/quiet_stdout.h"
 #ifdef LUSTR_BENCH_XTEST
 #include <X11/Xlib.h>
 #include <X11/extensions/XTest.h>
@@ -172,8 +172,8 @@ class WatchedBackend : public platform::Backend {
   bool Windowed() const { return window_ != nullptr; }
 
   std::atomic<std::int64_t> openNs{0};
-  std::atomic<std::uint32_t> shownRenders{0};     // renders whose picture was presented
-  std::atomic<std::int64_t> lastShownNs{0};       // when the last of them was
+  std::atomic<std::uint32_t> shownRenders{0};  // renders whose picture was presented
+  std::atomic<std::int64_t> lastShownNs{0};    // when the last of them was
 
  private:
   void Watch() {
@@ -368,12 +368,16 @@ void BM_WindowLatency(benchmark::State& state) {
   state.counters["live_slide_ms"] = Median(slideMs);
   state.counters["live_slide_max_ms"] = slideMax;
   state.counters["startup_beyond_sdl_ms"] = startupMs - openMs;
-  std::printf("right button release to the new picture: median %.2f ms, at most %.2f ms over %zu clicks (target under 8 ms)\n",
-              Median(rightMs), rightMax, rightMs.size());
-  std::printf("live slider move to the new picture: median %.2f ms, at most %.2f ms over %zu moves (target under 8 ms)\n",
-              Median(slideMs), slideMax, slideMs.size());
-  std::printf("start-up to the first complete picture: %.1f ms, of which %.1f ms SDL's window: %.1f ms beyond it (target under 60 ms)\n",
-              startupMs, openMs, startupMs - openMs);
+  std::printf(
+      "right button release to the new picture: median %.2f ms, at most %.2f ms over %zu clicks (target under 8 ms)\n",
+      Median(rightMs), rightMax, rightMs.size());
+  std::printf(
+      "live slider move to the new picture: median %.2f ms, at most %.2f ms over %zu moves (target under 8 ms)\n",
+      Median(slideMs), slideMax, slideMs.size());
+  std::printf(
+      "start-up to the first complete picture: %.1f ms, of which %.1f ms SDL's window: %.1f ms beyond it (target under "
+      "60 ms)\n",
+      startupMs, openMs, startupMs - openMs);
 #endif
 }
 

@@ -23,9 +23,9 @@ struct RayShader {
   std::int16_t phongSize = 0;
   std::int16_t diffuse = 0;  // the texture's weights, whole words
   std::int16_t phong = 0;
-  std::uint16_t weight = 255;                    // reflection, refraction or transmit
-  std::uint16_t tint[3] = {255, 255, 255};       // the filter's colour
-  std::uint16_t through = 255;                   // the filter's alpha
+  std::uint16_t weight = 255;               // reflection, refraction or transmit
+  std::uint16_t tint[3] = {255, 255, 255};  // the filter's colour
+  std::uint16_t through = 255;              // the filter's alpha
 };
 
 inline std::uint8_t LowByte(std::int16_t word) { return static_cast<std::uint8_t>(common::WrapU16(word) & 0xFFu); }
@@ -103,7 +103,8 @@ inline Rgb ShadeEntry(const RayShader& r, std::int16_t specular, std::int16_t di
   std::uint8_t out[3];
   for (int c = 0; c < 3; ++c) {
     std::uint16_t acc = r.ambientTerm[c];
-    if (d != 0u) acc = static_cast<std::uint16_t>(acc + ByteScale(ByteScale(ByteScale(d, r.light[c]), r.surface[c]), r.k));
+    if (d != 0u)
+      acc = static_cast<std::uint16_t>(acc + ByteScale(ByteScale(ByteScale(d, r.light[c]), r.surface[c]), r.k));
     // The highlight has the light's colour only.
     if (sp != 0u) acc = static_cast<std::uint16_t>(acc + ByteScale(sp, r.light[c]));
     out[c] = acc > 255u ? std::uint8_t{255} : static_cast<std::uint8_t>(acc);
@@ -121,7 +122,8 @@ inline std::uint8_t Contribution(const RayShader& r, int c, std::uint8_t value) 
 using PackedRgb = std::uint32_t;
 
 constexpr PackedRgb Pack(Rgb c) {
-  return static_cast<PackedRgb>(c.red) | (static_cast<PackedRgb>(c.green) << 8) | (static_cast<PackedRgb>(c.blue) << 16);
+  return static_cast<PackedRgb>(c.red) | (static_cast<PackedRgb>(c.green) << 8) |
+         (static_cast<PackedRgb>(c.blue) << 16);
 }
 
 constexpr Rgb Unpack(PackedRgb c) {

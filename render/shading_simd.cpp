@@ -47,9 +47,7 @@ __attribute__((target("avx2"))) inline __m256i Power16(__m256i f, std::int16_t n
   return p;
 }
 
-__attribute__((target("avx2"))) inline __m256i Set(std::uint16_t v) {
-  return _mm256_set1_epi16(static_cast<short>(v));
-}
+__attribute__((target("avx2"))) inline __m256i Set(std::uint16_t v) { return _mm256_set1_epi16(static_cast<short>(v)); }
 
 // Three vectors of 16 channel values (0..255) as 16 packed colours.
 __attribute__((target("avx2"))) inline void Store16(PackedRgb* out, __m256i red, __m256i green, __m256i blue) {
@@ -64,7 +62,7 @@ __attribute__((target("avx2"))) inline void Store16(PackedRgb* out, __m256i red,
 }  // namespace
 
 __attribute__((target("avx2"))) void ShadeEntriesSimd(const RayShader& r, const std::int16_t* specular,
-                                                       const std::int16_t* diffuse, int n, PackedRgb* out) {
+                                                      const std::int16_t* diffuse, int n, PackedRgb* out) {
   const __m256i zero = _mm256_setzero_si256();
   const __m256i diffuseWeight = Set(Word(r.diffuse));
   const __m256i phongWeight = Set(Word(r.phong));

@@ -100,8 +100,8 @@ int main() {
     const render::RayShader r = sweep.Shader();
     // 1..80 entries, most of them not a whole number of groups.
     const int n = 1 + static_cast<int>(sweep.rng() % 80);
-    const std::size_t padded = static_cast<std::size_t>((n + render::kShadeLanes - 1) / render::kShadeLanes) *
-                               render::kShadeLanes;
+    const std::size_t padded =
+        static_cast<std::size_t>((n + render::kShadeLanes - 1) / render::kShadeLanes) * render::kShadeLanes;
     std::vector<std::int16_t> specular(padded);
     std::vector<std::int16_t> diffuse(padded);
     // The padding too: the SIMD kernel reads it, and no lane may leak into another.
