@@ -152,12 +152,12 @@ void ShadePreview(const PreparedScene& prepared, const precalc::SceneFlags& flag
         const int n = g.end - g.begin;
         if (n == 0) continue;
         const RayShader shader = ShaderFor(kind, p, u, plan, textures);
-        const std::int16_t* spec = rays.specular.data() + g.begin;
-        const std::int16_t* diff = rays.diffuse.data() + g.begin;
+        const std::int16_t* specularIn = rays.specular.data() + g.begin;
+        const std::int16_t* diffuseIn = rays.diffuse.data() + g.begin;
         if (simd) {
-          ShadeEntriesSimd(shader, spec, diff, n, out.data());
+          ShadeEntriesSimd(shader, specularIn, diffuseIn, n, out.data());
         } else {
-          ShadeEntriesPortable(shader, spec, diff, n, out.data());
+          ShadeEntriesPortable(shader, specularIn, diffuseIn, n, out.data());
         }
         // A pixel's primary ray comes first (its other rays are shaded in
         // this same turn of p, after it): it sets the colour. Each addition

@@ -69,13 +69,13 @@ __attribute__((target("avx2"))) void ShadeEntriesSimd(const RayShader& r, const 
   const __m256i k = Set(r.k);
   const __m256i most = Set(255);
   for (int i = 0; i < n; i += kShadeLanes) {
-    const __m256i spec = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(specular + i));
-    const __m256i diff = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(diffuse + i));
+    const __m256i specularIn = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(specular + i));
+    const __m256i diffuseIn = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(diffuse + i));
     // Facing away from the light (diffuse <= 0): neither term; a specular
     // factor <= 0: no highlight. A factor of 0 powers to 0.
-    const __m256i lit = _mm256_cmpgt_epi16(diff, zero);
-    const __m256i fd = _mm256_and_si256(diff, lit);
-    const __m256i fs = _mm256_and_si256(spec, _mm256_and_si256(lit, _mm256_cmpgt_epi16(spec, zero)));
+    const __m256i lit = _mm256_cmpgt_epi16(diffuseIn, zero);
+    const __m256i fd = _mm256_and_si256(diffuseIn, lit);
+    const __m256i fs = _mm256_and_si256(specularIn, _mm256_and_si256(lit, _mm256_cmpgt_epi16(specularIn, zero)));
     const __m256i d = MulShift15(Power16(fd, r.brilliance), diffuseWeight);
     const __m256i sp = MulShift15(Power16(fs, r.phongSize), phongWeight);
     const __m256i noDiffuse = _mm256_cmpeq_epi16(d, zero);

@@ -83,11 +83,11 @@ inline void Shade8(const RayShader& r, v128_t powerDiffuse, v128_t powerSpecular
 
 // Facing away from the light (diffuse <= 0): neither term; a specular
 // factor <= 0: no highlight. A factor of 0 powers to 0.
-inline void LitFactors(v128_t spec, v128_t diff, v128_t& fs, v128_t& fd) {
+inline void LitFactors(v128_t specularIn, v128_t diffuseIn, v128_t& fs, v128_t& fd) {
   const v128_t zero = wasm_i16x8_splat(0);
-  const v128_t lit = wasm_i16x8_gt(diff, zero);
-  fd = wasm_v128_and(diff, lit);
-  fs = wasm_v128_and(spec, wasm_v128_and(lit, wasm_i16x8_gt(spec, zero)));
+  const v128_t lit = wasm_i16x8_gt(diffuseIn, zero);
+  fd = wasm_v128_and(diffuseIn, lit);
+  fs = wasm_v128_and(specularIn, wasm_v128_and(lit, wasm_i16x8_gt(specularIn, zero)));
 }
 
 }  // namespace

@@ -621,17 +621,17 @@ TEST(ShadePreviewSweep, ShadedWordsAfterPartOfThePass) {
 TEST(ShadingKernels, ExponentChainsEndExactlyAsTheModelSays) {
   const std::int16_t factors[] = {1, 2, 3, 181, 16384, 23170, 30000, 32000, 32700, 32766, 32767, -1, -32768, 0};
   const std::int16_t exponents[] = {0, -1, -32768, 1, 2, 3, 15, 16, 100, 200, 1000, 32767};
-  std::vector<std::int16_t> spec;
-  std::vector<std::int16_t> diff;
+  std::vector<std::int16_t> specularIn;
+  std::vector<std::int16_t> diffuseIn;
   for (const std::int16_t a : factors) {
     for (const std::int16_t b : factors) {
-      spec.push_back(a);
-      diff.push_back(b);
+      specularIn.push_back(a);
+      diffuseIn.push_back(b);
     }
   }
-  const int n = static_cast<int>(spec.size()) - 3;  // not a multiple of 16
-  spec.resize(spec.size() + render::kShadeLanes);
-  diff.resize(diff.size() + render::kShadeLanes);
+  const int n = static_cast<int>(specularIn.size()) - 3;  // not a multiple of 16
+  specularIn.resize(specularIn.size() + render::kShadeLanes);
+  diffuseIn.resize(diffuseIn.size() + render::kShadeLanes);
   const TextureParams light = render::StartupTexture(3);
   for (const std::int16_t brilliance : exponents) {
     for (const std::int16_t phongSize : {std::int16_t{0}, std::int16_t{1}, std::int16_t{20}, std::int16_t{200}}) {
@@ -643,18 +643,19 @@ TEST(ShadingKernels, ExponentChainsEndExactlyAsTheModelSays) {
       const render::RayShader shader = render::MakeRayShader(t, render::SurfaceColour(t), {255, 255, 255, 255}, light);
       for (const PathCase& p : kPaths) {
         if (!PathRuns(p)) continue;
-        std::vector<render::PackedRgb> out(spec.size(), 0);
+        std::vector<render::PackedRgb> out(specularIn.size(), 0);
         if (p.path == ShadingPath::kSimd) {
-          render::ShadeEntriesSimd(shader, spec.data(), diff.data(), n, out.data());
+          render::ShadeEntriesSimd(shader, specularIn.data(), diffuseIn.data(), n, out.data());
         } else {
-          render::ShadeEntriesPortable(shader, spec.data(), diff.data(), n, out.data());
+          render::ShadeEntriesPortable(shader, specularIn.data(), diffuseIn.data(), n, out.data());
         }
         for (int i = 0; i < n; ++i) {
           const RefColour m =
-              RefRay(RayPar{spec[static_cast<std::size_t>(i)], diff[static_cast<std::size_t>(i)], 2}, t, 255, light);
+              RefRay(RayPar{specularIn[static_cast<std::size_t>(i)], diffuseIn[static_cast<std::size_t>(i)], 2}, t, 255,
+                     light);
           const Rgb got = render::Unpack(out[static_cast<std::size_t>(i)]);
-          ASSERT_EQ(got, ToRgb(m)) << p.name << ": factors " << spec[static_cast<std::size_t>(i)] << ", "
-                                   << diff[static_cast<std::size_t>(i)] << " exponents " << brilliance << ", "
+          ASSERT_EQ(got, ToRgb(m)) << p.name << ": factors " << specularIn[static_cast<std::size_t>(i)] << ", "
+                                   << diffuseIn[static_cast<std::size_t>(i)] << " exponents " << brilliance << ", "
                                    << phongSize;
         }
       }
