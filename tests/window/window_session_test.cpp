@@ -102,6 +102,41 @@ void PrepareSessionDir(const std::filesystem::path& dir) {
       << out;
   ASSERT_TRUE(std::filesystem::exists(dir / "TRACE.PRE"));
 }
+
+// LUSTR in a window of a private X server, started in dir and stopped (if
+// it has not ended) before the server goes.
+struct WindowedLustr {
+  ws::XServer x;
+  pid_t pid = -1;
+  std::string log;
+  std::unique_ptr<ws::Xdo> xdo;
+  std::string window;
+
+  WindowedLustr() = default;
+  WindowedLustr(const WindowedLustr&) = delete;
+  WindowedLustr& operator=(const WindowedLustr&) = delete;
+  ~WindowedLustr() { ws::Stop(pid); }
+
+  void Start(const std::string& xvfb, const std::string& xdotool, const std::filesystem::path& dir) {
+    std::string error;
+    ASSERT_TRUE(x.Start(xvfb, error)) << error;
+    log = (dir / "lustr.log").string();
+    pid = ws::Spawn({LUSTR_EXE}, {x.DisplayEnv(), "LUSTR_BACKEND=sdl", "LUSTR_SCALE=1", "SDL_AUDIODRIVER=dummy"},
+                    dir.string(), log);
+    ASSERT_GT(pid, 0);
+    xdo = std::make_unique<ws::Xdo>(xdotool, x.DisplayEnv());
+    window = xdo->FindWindow("LUSTR", 20000);
+    ASSERT_FALSE(window.empty()) << "no LUSTR window; its output:\n" << ReadFile(log);
+    ws::SleepMs(1000);  // the first render
+  }
+
+  // True when LUSTR ended within 10 s, with its status.
+  bool WaitForEnd(int& status) {
+    if (!ws::WaitFor(pid, 10000, status)) return false;
+    pid = -1;
+    return true;
+  }
+};
 #endif
 
 TEST(WindowSession, EditRenderDialogsExportAndQuit) {
@@ -135,22 +170,11 @@ TEST(WindowSession, EditRenderDialogsExportAndQuit) {
   }
   ASSERT_GT(redSlider.x2, redSlider.x1);
 
-  ws::XServer x;
-  std::string error;
-  ASSERT_TRUE(x.Start(xvfb, error)) << error;
-  const std::string log = (dir / "lustr.log").string();
-  pid_t lustr = ws::Spawn({LUSTR_EXE}, {x.DisplayEnv(), "LUSTR_BACKEND=sdl", "LUSTR_SCALE=1", "SDL_AUDIODRIVER=dummy"},
-                          dir.string(), log);
-  ASSERT_GT(lustr, 0);
-  struct StopChild {
-    pid_t pid;
-    ~StopChild() { ws::Stop(pid); }
-  } stopLustr{lustr};
-
-  ws::Xdo xdo(xdotool, x.DisplayEnv());
-  const std::string window = xdo.FindWindow("LUSTR", 20000);
-  ASSERT_FALSE(window.empty()) << "no LUSTR window; its output:\n" << ReadFile(log);
-  ws::SleepMs(1000);  // the first render
+  WindowedLustr lustr;
+  ASSERT_NO_FATAL_FAILURE(lustr.Start(xvfb, xdotool, dir));
+  ws::Xdo& xdo = *lustr.xdo;
+  const std::string& window = lustr.window;
+  const std::string& log = lustr.log;
 
   auto moveTo = [&](Spot s) {
     ASSERT_TRUE(xdo.Run({"mousemove", "--window", window, std::to_string(s.x), std::to_string(s.y)}));
@@ -204,8 +228,7 @@ TEST(WindowSession, EditRenderDialogsExportAndQuit) {
 
   click(quit, 1);
   int status = 0;
-  ASSERT_TRUE(ws::WaitFor(lustr, 10000, status)) << "LUSTR did not end; its output:\n" << ReadFile(log);
-  stopLustr.pid = -1;
+  ASSERT_TRUE(lustr.WaitForEnd(status)) << "LUSTR did not end; its output:\n" << ReadFile(log);
   ASSERT_TRUE(WIFEXITED(status));
   EXPECT_EQ(WEXITSTATUS(status), 99) << ReadFile(log);
 
@@ -264,21 +287,11 @@ TEST(WindowSession, LiveDragShowsEachValueWhileTheButtonIsHeld) {
   const int y = (diffuse.y1 + diffuse.y2) / 2;
   const int xs[2] = {trackX1 + (trackX2 - trackX1) / 5, trackX1 + (trackX2 - trackX1) * 4 / 5};
 
-  ws::XServer x;
-  std::string error;
-  ASSERT_TRUE(x.Start(xvfb, error)) << error;
-  const std::string log = (dir / "lustr.log").string();
-  pid_t lustr = ws::Spawn({LUSTR_EXE}, {x.DisplayEnv(), "LUSTR_BACKEND=sdl", "LUSTR_SCALE=1", "SDL_AUDIODRIVER=dummy"},
-                          dir.string(), log);
-  ASSERT_GT(lustr, 0);
-  struct StopChild {
-    pid_t pid;
-    ~StopChild() { ws::Stop(pid); }
-  } stopLustr{lustr};
-  ws::Xdo xdo(xdotool, x.DisplayEnv());
-  const std::string window = xdo.FindWindow("LUSTR", 20000);
-  ASSERT_FALSE(window.empty()) << "no LUSTR window; its output:\n" << ReadFile(log);
-  ws::SleepMs(1000);
+  WindowedLustr lustr;
+  ASSERT_NO_FATAL_FAILURE(lustr.Start(xvfb, xdotool, dir));
+  ws::Xdo& xdo = *lustr.xdo;
+  const std::string& window = lustr.window;
+  const std::string& log = lustr.log;
 
   auto moveTo = [&](int px) {
     ASSERT_TRUE(xdo.Run({"mousemove", "--window", window, std::to_string(px), std::to_string(y)}));
@@ -297,8 +310,7 @@ TEST(WindowSession, LiveDragShowsEachValueWhileTheButtonIsHeld) {
   ws::SleepMs(200);
   ASSERT_TRUE(xdo.Run({"key", "q"}));
   int status = 0;
-  ASSERT_TRUE(ws::WaitFor(lustr, 10000, status)) << "LUSTR did not end; its output:\n" << ReadFile(log);
-  stopLustr.pid = -1;
+  ASSERT_TRUE(lustr.WaitForEnd(status)) << "LUSTR did not end; its output:\n" << ReadFile(log);
   EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 99) << ReadFile(log);
 
   for (int i = 0; i < 2; ++i) {
