@@ -12,6 +12,7 @@
 
 #include <unistd.h>
 
+#include "bench/bench_textures.h"
 #include "colour/palette.h"
 #include "colour/quantiser.h"
 #include "gui/screen.h"
@@ -172,12 +173,7 @@ std::vector<PreviewPixel> GlassPreview() {
   std::filesystem::create_directories(dir, ec);
   lustr_test::LoadedScene scene;
   if (lustr_test::BakeScene(dir) && scene.Load((dir / "TRACE.PRE").string())) {
-    render::TextureTable textures = render::StartupTextures();
-    render::TextureParams& sphere = textures[render::kSphereTexture];
-    sphere.alpha = 160;
-    sphere.refraction = 200;
-    sphere.transmit = 100;
-    sphere.reflection = 128;
+    render::TextureTable textures = bench::GlassSphere();
     image.resize(kWidth * kHeight);
     for (int y = 0; y < kHeight; ++y) {
       for (int x = 0; x < kWidth; ++x) {

@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/bench_textures.h"
 #include "bench/quiet_stdout.h"
 #include "gui/cursor.h"
 #include "gui/screen.h"
@@ -93,17 +94,7 @@ void RenderBench(benchmark::State& state, bool dither, const render::TextureTabl
   render::ResetAllModules();
 }
 
-// A reflecting, refracting glass sphere: every pixel traces all four rays
-// and the image has far more colours for the quantiser to reduce.
-render::TextureTable GlassSphere() {
-  render::TextureTable textures = render::StartupTextures();
-  render::TextureParams& sphere = textures[render::kSphereTexture];
-  sphere.alpha = 160;
-  sphere.refraction = 200;
-  sphere.transmit = 100;
-  sphere.reflection = 128;
-  return textures;
-}
+using bench::GlassSphere;
 
 // Each render with the shading kernel chosen as the program does (auto),
 // and with each kernel forced.

@@ -13,6 +13,7 @@
 
 #include <unistd.h>
 
+#include "bench/bench_textures.h"
 #include "precalc/scene_file.h"
 #include "render/preview_shading.h"
 #include "render/shading.h"
@@ -77,15 +78,7 @@ void ShadingPass(benchmark::State& state, const render::TextureTable& start) {
   state.SetItemsProcessed(state.iterations() * precalc::kColumns * precalc::kRows);
 }
 
-render::TextureTable GlassSphere() {
-  render::TextureTable textures = render::StartupTextures();
-  render::TextureParams& sphere = textures[render::kSphereTexture];
-  sphere.alpha = 160;
-  sphere.refraction = 200;
-  sphere.transmit = 100;
-  sphere.reflection = 128;
-  return textures;
-}
+using bench::GlassSphere;
 
 // The slider's ends: brilliance 100 and phong size 200 on both surfaces,
 // the longest exponent chains the main menu can ask for.
