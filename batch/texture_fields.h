@@ -15,7 +15,6 @@ namespace batch {
 struct SliderField {
   std::string_view name;  // "ambient", "phong-size", ...
   std::int16_t id;        // the main menu's widget identifier
-  bool scaled;            // shown as value / 255
   double minimum;
   double maximum;
   int decimals;  // as the shipped menu shows the slider

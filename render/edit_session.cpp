@@ -21,25 +21,24 @@ EditSessionState& State() {
 struct SliderField {
   std::int16_t id;
   const char* name;
-  bool weight;  // a byte field shown as value / 255
 };
 
 constexpr SliderField kSliderFields[] = {
-    {ids::kAmbient, "Ambient", true},
-    {ids::kDiffuse, "Diffuse", true},
-    {ids::kPhong, "Phong", true},
-    {ids::kPhongSize, "Phong Size", false},
-    {ids::kRed, "Red", true},
-    {ids::kGreen, "Green", true},
-    {ids::kBlue, "Blue", true},
-    {ids::kHue, "Hue", false},
-    {ids::kLightness, "Lightness", false},
-    {ids::kSaturation, "Saturation", false},
-    {ids::kAlpha, "Alpha", true},
-    {ids::kReflection, "Reflection", true},
-    {ids::kBrilliance, "Brilliance", false},
-    {ids::kTransmit, "Transmit", true},
-    {ids::kRefraction, "Refraction", true},
+    {ids::kAmbient, "Ambient"},
+    {ids::kDiffuse, "Diffuse"},
+    {ids::kPhong, "Phong"},
+    {ids::kPhongSize, "Phong Size"},
+    {ids::kRed, "Red"},
+    {ids::kGreen, "Green"},
+    {ids::kBlue, "Blue"},
+    {ids::kHue, "Hue"},
+    {ids::kLightness, "Lightness"},
+    {ids::kSaturation, "Saturation"},
+    {ids::kAlpha, "Alpha"},
+    {ids::kReflection, "Reflection"},
+    {ids::kBrilliance, "Brilliance"},
+    {ids::kTransmit, "Transmit"},
+    {ids::kRefraction, "Refraction"},
 };
 
 const SliderField* FieldOf(std::int16_t id) {
@@ -183,7 +182,7 @@ float SliderStep(const gui::Slider& slider, bool up) {
   if (f == nullptr) return now;
   const int delta = up ? 1 : -1;
   float to = 0.0f;
-  if (f->weight) {
+  if (IsByteSlider(slider.id)) {
     // From the field the slider stands for, so that a step is one unit of
     // it wherever the knob sits between two units.
     const int field = ByteField(now) + delta;

@@ -82,23 +82,9 @@ void DispatchWidget(gui::Widget* selected, bool& lastPass) {
   const float v = slider != nullptr ? slider->GetValue() : 0.0f;
   const bool valued = slider != nullptr;
   TextureParams& a = ActiveTexture();
+  if (valued) StoreSliderValue(a, id, v);
   // clang-format off
   switch (id) {
-    case ids::kAmbient: if (valued) a.ambient = ByteField(v); break;
-    case ids::kDiffuse: if (valued) a.diffuse = ByteField(v); break;
-    case ids::kPhong: if (valued) a.phong = ByteField(v); break;
-    case ids::kPhongSize: if (valued) a.phongSize = WordField(v); break;
-    case ids::kRed: if (valued) a.red = ByteField(v); break;
-    case ids::kGreen: if (valued) a.green = ByteField(v); break;
-    case ids::kBlue: if (valued) a.blue = ByteField(v); break;
-    case ids::kHue: if (valued) a.hue = WordField(v); break;
-    case ids::kLightness: if (valued) a.lightness = WordField(v); break;
-    case ids::kSaturation: if (valued) a.saturation = WordField(v); break;
-    case ids::kAlpha: if (valued) a.alpha = ByteField(v); break;
-    case ids::kReflection: if (valued) a.reflection = ByteField(v); break;
-    case ids::kBrilliance: if (valued) a.brilliance = WordField(v); break;
-    case ids::kTransmit: if (valued) a.transmit = ByteField(v); break;
-    case ids::kRefraction: if (valued) a.refraction = ByteField(v); break;
     case ids::kHelp: KeepMainScreen([](bool& lost) { HelpBrowser(lost); }); break;
     case ids::kExport:
       KeepMainScreen([](bool& lost) { ExportTexture(Textures().textures[kSphereTexture], lost); });

@@ -33,4 +33,14 @@ std::int16_t ByteField(float v);
 // The same without the scale (exponents, HLS values).
 std::int16_t WordField(float v);
 
+// The field of a texture that the main menu's slider with this identifier
+// sets; null for any other identifier.
+std::int16_t* SliderTextureField(TextureParams& t, std::int16_t id);
+// True when that slider shows its field as value / 255 (the weights and
+// the colour channels), false for the exponents and the HLS values.
+bool IsByteSlider(std::int16_t id);
+// Stores the slider's value v in its field of t, as the main menu does:
+// ByteField or WordField. False, and t unchanged, for any other identifier.
+bool StoreSliderValue(TextureParams& t, std::int16_t id, float v);
+
 }  // namespace render

@@ -2,6 +2,7 @@
 // the HLS view, the swatch and the enable rules.
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <memory>
 #include <vector>
 
@@ -121,6 +122,54 @@ TEST_F(SyncWidgetsTest, TransmitFlagTurnsEveryValueAboveZeroIntoFull) {
     EXPECT_EQ(render::Textures().textures[render::kSphereTexture].transmit, c.expected)
         << c.field << (c.flag ? " as a flag" : " as a float");
   }
+}
+
+// Each slider of the main menu stores its value in its own field, scaled by
+// 255 for a weight or a colour channel, as it is for an exponent or an HLS
+// value, rounded halves to even; any other identifier stores nothing.
+TEST(SliderFields, EachSliderStoresInItsOwnFieldWithItsScale) {
+  namespace ids = render::ids;
+  using Field = std::int16_t render::TextureParams::*;
+  struct Case {
+    std::int16_t id;
+    Field field;
+    bool byte;
+  };
+  const Case cases[] = {
+      {ids::kAmbient, &render::TextureParams::ambient, true},
+      {ids::kDiffuse, &render::TextureParams::diffuse, true},
+      {ids::kPhong, &render::TextureParams::phong, true},
+      {ids::kPhongSize, &render::TextureParams::phongSize, false},
+      {ids::kRed, &render::TextureParams::red, true},
+      {ids::kGreen, &render::TextureParams::green, true},
+      {ids::kBlue, &render::TextureParams::blue, true},
+      {ids::kHue, &render::TextureParams::hue, false},
+      {ids::kLightness, &render::TextureParams::lightness, false},
+      {ids::kSaturation, &render::TextureParams::saturation, false},
+      {ids::kAlpha, &render::TextureParams::alpha, true},
+      {ids::kReflection, &render::TextureParams::reflection, true},
+      {ids::kBrilliance, &render::TextureParams::brilliance, false},
+      {ids::kTransmit, &render::TextureParams::transmit, true},
+      {ids::kRefraction, &render::TextureParams::refraction, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.id);
+    render::TextureParams t{};
+    // 0.5 x 255 = 127.5 rounds to 128; 2.5 unscaled rounds to 2.
+    const float v = c.byte ? 0.5f : 2.5f;
+    ASSERT_TRUE(render::StoreSliderValue(t, c.id, v));
+    render::TextureParams expected{};
+    expected.*c.field = c.byte ? 128 : 2;
+    EXPECT_EQ(std::memcmp(&t, &expected, sizeof t), 0) << "another field changed, or the wrong scale";
+    EXPECT_EQ(render::SliderTextureField(t, c.id), &(t.*c.field));
+  }
+  render::TextureParams t{};
+  for (std::int16_t other : {ids::kHelp, ids::kExport, ids::kQuit, ids::kSphere, std::int16_t{-1}}) {
+    EXPECT_FALSE(render::StoreSliderValue(t, other, 0.5f)) << other;
+    EXPECT_EQ(render::SliderTextureField(t, other), nullptr) << other;
+  }
+  const render::TextureParams zero{};
+  EXPECT_EQ(std::memcmp(&t, &zero, sizeof t), 0);
 }
 
 }  // namespace
