@@ -1,10 +1,9 @@
 #include "batch/texture_fields.h"
 
-#include <cerrno>
-#include <cmath>
-#include <cstdlib>
+#include <string>
 
 #include "common/format.h"
+#include "render/exact_value.h"
 #include "render/lustr_program.h"
 
 namespace batch {
@@ -48,20 +47,20 @@ const SliderField* FindSliderField(std::string_view name) {
 }
 
 bool ParseSliderValue(const SliderField& field, std::string_view text, float& value, std::string& error) {
-  const std::string s(text);
-  char* end = nullptr;
-  errno = 0;
-  const double v = s.empty() ? 0.0 : std::strtod(s.c_str(), &end);
-  if (s.empty() || end != s.c_str() + s.size() || errno == ERANGE || !std::isfinite(v) ||
-      s.find_first_of("xXpPnNiI") != std::string::npos) {
-    error = "\"" + s + "\" is not a number";
+  // Read as the main menu's exact-value dialog reads a number, a leading
+  // "+" allowed.
+  std::string_view digits = text;
+  if (!digits.empty() && digits.front() == '+') digits.remove_prefix(1);
+  float v = 0.0f;
+  if (!render::ReadDecimal(digits, v)) {
+    error = "\"" + std::string(text) + "\" is not a number";
     return false;
   }
   if (v < field.minimum || v > field.maximum) {
-    error = s + " is out of range (" + RangeText(field) + ")";
+    error = std::string(text) + " is out of range (" + RangeText(field) + ")";
     return false;
   }
-  value = static_cast<float>(v);
+  value = v;
   return true;
 }
 

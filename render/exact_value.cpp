@@ -56,6 +56,16 @@ std::string ShortReal(float v) {
   return buf;
 }
 
+bool ReadDecimal(std::string_view s, float& v) {
+  if (!IsPlainDecimal(s)) return false;
+  const std::string digits(s);
+  errno = 0;
+  const float read = std::strtof(digits.c_str(), nullptr);
+  if (errno == ERANGE || !std::isfinite(read)) return false;
+  v = read;
+  return true;
+}
+
 ExactValue ParseExactValue(std::string_view text, const gui::Slider& slider) {
   ExactValue result;
   std::string_view s = Trim(text);
@@ -65,14 +75,7 @@ ExactValue ParseExactValue(std::string_view text, const gui::Slider& slider) {
   }
   if (!s.empty() && s.front() == '+') s.remove_prefix(1);
   float v = 0.0f;
-  bool readable = IsPlainDecimal(s);
-  if (readable) {
-    const std::string digits(s);
-    errno = 0;
-    v = std::strtof(digits.c_str(), nullptr);
-    readable = errno != ERANGE;
-  }
-  if (!readable || !std::isfinite(v)) {
+  if (!ReadDecimal(s, v)) {
     result.reason = "Not a number";
     return result;
   }
