@@ -44,8 +44,10 @@ FileResult AppendToFile(const std::string& path, std::string_view text) {
     done += static_cast<std::size_t>(n);
   }
   if (err != 0) {
-    // A block is appended whole or not at all: cut a partial one off.
-    (void)ftruncate(fd, oldSize);
+    // A block is appended whole or not at all: cut a partial one off. Should
+    // the cut fail too, the failure of the append is what is told.
+    if (ftruncate(fd, oldSize) != 0) {
+    }
     close(fd);
     return WriteFailure(path, err);
   }
