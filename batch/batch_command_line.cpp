@@ -5,8 +5,8 @@
 
 #include "batch/preview_image.h"
 #include "common/text.h"
-#include "render/export_text.h"
-#include "render/texture.h"
+#include "export/export_text.h"
+#include "shade/texture.h"
 
 namespace batch {
 
@@ -154,9 +154,9 @@ class Parser {
     const std::size_t dot = field.find('.');
     const std::string object = dot == std::string::npos ? "" : field.substr(0, dot);
     if (object == "sphere") {
-      as.texture = render::kSphereTexture;
+      as.texture = shade::kSphereTexture;
     } else if (object == "floor") {
-      as.texture = render::kFloorTexture;
+      as.texture = shade::kFloorTexture;
     } else {
       return Fail("set: unknown field \"" + field + "\" (sphere.NAME, floor.NAME or light)");
     }
@@ -224,7 +224,7 @@ class Parser {
 
   static std::string TargetList() {
     std::string s = " (";
-    for (int t = 0; t < render::kExportTargetCount; ++t) {
+    for (int t = 0; t < exports::kExportTargetCount; ++t) {
       if (t > 0) s += ", ";
       s += std::to_string(t) + " " + ExportTargetWord(t);
     }
@@ -256,16 +256,16 @@ bool ParseBatchCommandLine(const std::vector<std::string>& args, BatchCommandLin
 
 int ParseExportTarget(const std::string& text) {
   long n = 0;
-  if (ParseWhole(text, 0, render::kExportTargetCount - 1, n)) return static_cast<int>(n);
+  if (ParseWhole(text, 0, exports::kExportTargetCount - 1, n)) return static_cast<int>(n);
   const std::string lower = Lower(text);
-  for (int t = 0; t < render::kExportTargetCount && t < static_cast<int>(std::size(kTargetWords)); ++t) {
+  for (int t = 0; t < exports::kExportTargetCount && t < static_cast<int>(std::size(kTargetWords)); ++t) {
     if (kTargetWords[t] == lower) return t;
   }
   return -1;
 }
 
 std::string ExportTargetWord(int target) {
-  if (target < 0 || target >= render::kExportTargetCount || target >= static_cast<int>(std::size(kTargetWords))) {
+  if (target < 0 || target >= exports::kExportTargetCount || target >= static_cast<int>(std::size(kTargetWords))) {
     return "";
   }
   return std::string(kTargetWords[target]);
