@@ -331,7 +331,7 @@ TEST_F(LiveEditTest, ExactValueTypedReplacesTheOfferedValue) {
   // The dialog offers "0.50" selected: typing 1 gives 1, not 10.50.
   Run(At(lustr_test::kDiffuse, 50) + "key Enter\ntype 1\nkey Enter\nwait 20\n");
   EXPECT_EQ(Sphere().diffuse, 255);
-  EXPECT_EQ(render::EditSession().history.UndoSteps(), 1u);
+  EXPECT_EQ(lustr::EditSession().history.UndoSteps(), 1u);
 }
 
 TEST_F(LiveEditTest, EnterOverADisabledSliderOpensNothing) {
