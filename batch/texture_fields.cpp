@@ -1,16 +1,18 @@
 #include "batch/texture_fields.h"
 
+#include <algorithm>
 #include <string>
+#include <vector>
 
 #include "common/format.h"
-#include "render/exact_value.h"
-#include "render/lustr_program.h"
+#include "lustr/exact_value.h"
+#include "lustr/lustr_program.h"
 
 namespace batch {
 
 namespace {
 
-namespace ids = render::ids;
+namespace ids = lustr::ids;
 
 // Ranges and decimals of the shipped RENDER menu's sliders.
 constexpr SliderField kFields[] = {
@@ -39,11 +41,41 @@ std::string RangeText(const SliderField& f) {
 
 std::span<const SliderField> SliderFields() { return kFields; }
 
+std::string FieldKey(std::string_view name) {
+  std::string key;
+  for (char c : name) {
+    if (c == '-' || c == '_') continue;
+    key += (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
+  }
+  return key;
+}
+
 const SliderField* FindSliderField(std::string_view name) {
+  const std::string key = FieldKey(name);
   for (const SliderField& f : kFields) {
-    if (f.name == name) return &f;
+    if (FieldKey(f.name) == key) return &f;
   }
   return nullptr;
+}
+
+std::size_t EditDistance(std::string_view a, std::string_view b) {
+  // d[i][j]: the distance between the first i characters of a and the
+  // first j of b, kept three rows at a time.
+  const std::size_t width = b.size() + 1;
+  std::vector<std::size_t> older(width), previous(width), row(width);
+  for (std::size_t j = 0; j < width; ++j) row[j] = j;
+  for (std::size_t i = 1; i <= a.size(); ++i) {
+    older.swap(previous);
+    previous.swap(row);
+    row[0] = i;
+    for (std::size_t j = 1; j < width; ++j) {
+      const std::size_t replace = previous[j - 1] + (a[i - 1] == b[j - 1] ? 0 : 1);
+      row[j] = std::min({replace, previous[j] + 1, row[j - 1] + 1});
+      const bool swapped = i > 1 && j > 1 && a[i - 1] == b[j - 2] && a[i - 2] == b[j - 1];
+      if (swapped) row[j] = std::min(row[j], older[j - 2] + 1);
+    }
+  }
+  return row[b.size()];
 }
 
 bool ParseSliderValue(const SliderField& field, std::string_view text, float& value, std::string& error) {
@@ -52,7 +84,7 @@ bool ParseSliderValue(const SliderField& field, std::string_view text, float& va
   std::string_view digits = text;
   if (!digits.empty() && digits.front() == '+') digits.remove_prefix(1);
   float v = 0.0f;
-  if (!render::ReadDecimal(digits, v)) {
+  if (!lustr::ReadDecimal(digits, v)) {
     error = "\"" + std::string(text) + "\" is not a number";
     return false;
   }
@@ -64,24 +96,24 @@ bool ParseSliderValue(const SliderField& field, std::string_view text, float& va
   return true;
 }
 
-void StoreSliderValue(render::TextureParams& t, const SliderField& field, float v, bool transmitIsFlag) {
+void StoreSliderValue(shade::TextureParams& t, const SliderField& field, float v, bool transmitIsFlag) {
   // The menu shows a texture before it can be edited, and showing it makes
   // the HLS view from the colour: the start-up HLS words are plain numbers.
-  render::UpdateHlsFromColour(t);
-  render::StoreSliderValue(t, field.id, v);
+  shade::UpdateHlsFromColour(t);
+  lustr::StoreSliderValue(t, field.id, v);
   if (transmitIsFlag && t.transmit > 0) t.transmit = 255;
-  if (field.id >= ids::kRed && field.id <= ids::kBlue) render::UpdateHlsFromColour(t);
-  if (field.id >= ids::kHue && field.id <= ids::kSaturation) render::UpdateColourFromHls(t);
-  render::UpdateHlsFromColour(t);
+  if (field.id >= ids::kRed && field.id <= ids::kBlue) shade::UpdateHlsFromColour(t);
+  if (field.id >= ids::kHue && field.id <= ids::kSaturation) shade::UpdateColourFromHls(t);
+  shade::UpdateHlsFromColour(t);
 }
 
-std::string ShownValue(const render::TextureParams& t, const SliderField& field) {
-  render::TextureParams shown = t;
-  render::UpdateHlsFromColour(shown);
-  const std::int16_t raw = *render::SliderTextureField(shown, field.id);
+std::string ShownValue(const shade::TextureParams& t, const SliderField& field) {
+  shade::TextureParams shown = t;
+  shade::UpdateHlsFromColour(shown);
+  const std::int16_t raw = *lustr::SliderTextureField(shown, field.id);
   // The slider holds a 4-byte real: value / 255 rounded to it, or the value.
-  const float v = render::IsByteSlider(field.id) ? static_cast<float>(static_cast<long double>(raw) / 255.0L)
-                                                 : static_cast<float>(raw);
+  const float v = lustr::IsByteSlider(field.id) ? static_cast<float>(static_cast<long double>(raw) / 255.0L)
+                                                : static_cast<float>(raw);
   return common::FormatFixed(v, 0, field.decimals);
 }
 
