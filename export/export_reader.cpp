@@ -1,4 +1,4 @@
-#include "render/export_reader.h"
+#include "export/export_reader.h"
 
 #include <algorithm>
 #include <array>
@@ -9,10 +9,15 @@
 #include <string>
 #include <utility>
 
-#include "render/export_text.h"
+#include "export/export_text.h"
 
-namespace render {
+namespace exports {
 namespace {
+
+using shade::SetTextureWord;
+using shade::TextureParams;
+using shade::TextureWord;
+using shade::UpdateHlsFromColour;
 
 // ---------------------------------------------------------------------------
 // Tokens
@@ -1197,4 +1202,4 @@ void ApplyReadTexture(TextureParams& t, const TextureParams& read) {
   for (std::size_t i = 0; i < kCommentWords; ++i) SetTextureWord(t, i, TextureWord(read, i));
 }
 
-}  // namespace render
+}  // namespace exports

@@ -9,9 +9,9 @@
 #include <string_view>
 #include <vector>
 
-#include "render/texture.h"
+#include "shade/texture.h"
 
-namespace render {
+namespace exports {
 
 // The syntaxes a file can hold; the PoV family holds PoV 0.5, 1.0 and 3.7.
 enum class ExportFamily { kUnknown, kPov, kPolyRay, kVivid, kRayce };
@@ -31,7 +31,7 @@ struct ReadDeclaration {
   int line = 0;           // the line it starts on, from 1
   bool mapped = false;    // false: problem says why
   std::string problem;    // one line naming the first item it cannot map
-  TextureParams texture;  // ambient to saturation; the shaded colour 0
+  shade::TextureParams texture;  // ambient to saturation; the shaded colour 0
   bool fromComment = false;
   // The fields the text could only estimate, by their slider names
   // ("refraction", "phong-size", ...), in the record's layout order.
@@ -51,6 +51,6 @@ std::string EstimateNote(const ReadDeclaration& d);
 
 // The editable fields (ambient to saturation) of read, put into t; t's
 // shaded colour stays.
-void ApplyReadTexture(TextureParams& t, const TextureParams& read);
+void ApplyReadTexture(shade::TextureParams& t, const shade::TextureParams& read);
 
-}  // namespace render
+}  // namespace exports

@@ -1,4 +1,4 @@
-#include "render/export_reader.h"
+#include "export/export_reader.h"
 
 #include <cmath>
 #include <cstdlib>
@@ -9,23 +9,23 @@
 #include <vector>
 
 #include <gtest/gtest.h>
-#include "render/export_text.h"
+#include "export/export_text.h"
 
 namespace {
 
-using render::ExportFamily;
-using render::ReadDeclaration;
-using render::TextureParams;
+using exports::ExportFamily;
+using exports::ReadDeclaration;
+using shade::TextureParams;
 
 constexpr float kIor = 1.5f;
 
 ExportFamily FamilyOf(int target) {
   switch (target) {
-    case render::kExportPolyRay:
+    case exports::kExportPolyRay:
       return ExportFamily::kPolyRay;
-    case render::kExportVivid:
+    case exports::kExportVivid:
       return ExportFamily::kVivid;
-    case render::kExportRayce:
+    case exports::kExportRayce:
       return ExportFamily::kRayce;
     default:
       return ExportFamily::kPov;
@@ -64,7 +64,7 @@ TextureParams RandomTexture(std::mt19937& rng) {
 }
 
 std::vector<ReadDeclaration> ReadOne(const std::string& text, int target) {
-  std::vector<ReadDeclaration> d = render::ReadDeclarations(text, FamilyOf(target));
+  std::vector<ReadDeclaration> d = exports::ReadDeclarations(text, FamilyOf(target));
   EXPECT_EQ(d.size(), 1u) << text;
   return d;
 }
@@ -79,13 +79,13 @@ const std::set<std::string>& MayEstimate(int target) {
                                                "alpha", "transmit", "brilliance", "phong"};
   static const std::set<std::string> kRayce = {"alpha", "transmit", "refraction", "brilliance"};
   switch (target) {
-    case render::kExportPov37:
+    case exports::kExportPov37:
       return kPov37;
-    case render::kExportPolyRay:
+    case exports::kExportPolyRay:
       return kPolyRay;
-    case render::kExportVivid:
+    case exports::kExportVivid:
       return kVivid;
-    case render::kExportRayce:
+    case exports::kExportRayce:
       return kRayce;
     default:
       return kPov;
@@ -96,34 +96,34 @@ const std::set<std::string>& MayEstimate(int target) {
 // written times 1 - alpha, come back with the text's half unit divided by
 // 1 - alpha.
 int Tolerance(int target, int precision, std::size_t field, const TextureParams& t) {
-  const bool scaled = target == render::kExportPolyRay && (field == 0 || field == 1);
+  const bool scaled = target == exports::kExportPolyRay && (field == 0 || field == 1);
   if (precision >= 4 || !scaled) return 1;
   const double keep = 1.0 - t.alpha / 255.0;
   return 2 + static_cast<int>(std::ceil(0.005 * 255.0 / keep));
 }
 
-const int kTargets[] = {render::kExportRayce, render::kExportPolyRay, render::kExportPov05,
-                        render::kExportPov10, render::kExportVivid,   render::kExportPov37};
+const int kTargets[] = {exports::kExportRayce, exports::kExportPolyRay, exports::kExportPov05,
+                        exports::kExportPov10, exports::kExportVivid,   exports::kExportPov37};
 
 TEST(ExportReaderRoundTrip, TheCommentLineGivesBackEveryFieldExactly) {
   std::mt19937 rng(24);
   for (const int target : kTargets) {
-    if (target == render::kExportRayce) continue;  // no comment syntax
+    if (target == exports::kExportRayce) continue;  // no comment syntax
     for (const std::int16_t precision : {std::int16_t{2}, std::int16_t{4}}) {
       for (int i = 0; i < 150; ++i) {
         const TextureParams t = RandomTexture(rng);
-        const std::string text = render::TextureDeclaration(target, t, "glass tex", precision, kIor, true);
+        const std::string text = exports::TextureDeclaration(target, t, "glass tex", precision, kIor, true);
         const std::vector<ReadDeclaration> d = ReadOne(text, target);
         if (d.empty()) continue;
         ASSERT_TRUE(d[0].mapped) << d[0].problem << "\n" << text;
         EXPECT_EQ(d[0].target, target);
         EXPECT_TRUE(d[0].fromComment) << text;
         EXPECT_TRUE(d[0].estimated.empty());
-        EXPECT_EQ(render::EstimateNote(d[0]), "");
+        EXPECT_EQ(exports::EstimateNote(d[0]), "");
         TextureParams back = t;
-        render::ApplyReadTexture(back, d[0].texture);
+        exports::ApplyReadTexture(back, d[0].texture);
         EXPECT_EQ(back, t) << text;
-        if (render::ExportNeedsTextureName(target)) {
+        if (exports::ExportNeedsTextureName(target)) {
           EXPECT_EQ(d[0].name, "glass_tex");
         }
       }
@@ -137,22 +137,22 @@ TEST(ExportReaderRoundTrip, WithoutTheCommentEveryFieldNotNamedComesBackWithinOn
     for (const std::int16_t precision : {std::int16_t{2}, std::int16_t{4}}) {
       for (int i = 0; i < 150; ++i) {
         const TextureParams t = RandomTexture(rng);
-        const std::string text = render::TextureDeclaration(target, t, "T", precision, kIor);
+        const std::string text = exports::TextureDeclaration(target, t, "T", precision, kIor);
         const std::vector<ReadDeclaration> d = ReadOne(text, target);
         if (d.empty()) continue;
         ASSERT_TRUE(d[0].mapped) << d[0].problem << "\n" << text;
         EXPECT_FALSE(d[0].fromComment);
         const std::set<std::string> named(d[0].estimated.begin(), d[0].estimated.end());
         for (const std::string& n : named) {
-          EXPECT_TRUE(MayEstimate(target).count(n)) << render::ExportTargetName(target) << " estimates " << n << "\n"
+          EXPECT_TRUE(MayEstimate(target).count(n)) << exports::ExportTargetName(target) << " estimates " << n << "\n"
                                                     << text;
         }
         for (std::size_t k = 0; k < 12; ++k) {
           if (named.count(kFieldNames[k])) continue;
-          const int want = render::TextureWord(t, k);
-          const int got = render::TextureWord(d[0].texture, k);
+          const int want = shade::TextureWord(t, k);
+          const int got = shade::TextureWord(d[0].texture, k);
           EXPECT_LE(std::abs(want - got), Tolerance(target, precision, k, t))
-              << render::ExportTargetName(target) << " precision " << precision << " " << kFieldNames[k] << "\n"
+              << exports::ExportTargetName(target) << " precision " << precision << " " << kFieldNames[k] << "\n"
               << text;
         }
       }
@@ -163,11 +163,11 @@ TEST(ExportReaderRoundTrip, WithoutTheCommentEveryFieldNotNamedComesBackWithinOn
 // What each target must name for one texture: the fields its text cannot
 // hold for it.
 TEST(ExportReaderRoundTrip, NamesTheFieldsTheTextCannotHold) {
-  TextureParams glass = render::StartupTexture(render::kSphereTexture);
+  TextureParams glass = shade::StartupTexture(shade::kSphereTexture);
   glass.alpha = 128;
   glass.refraction = 100;
   glass.transmit = 60;
-  TextureParams opaque = render::StartupTexture(render::kSphereTexture);
+  TextureParams opaque = shade::StartupTexture(shade::kSphereTexture);
   opaque.refraction = 30;  // unused at alpha 0, so not in the PoV texts
   struct Case {
     int target;
@@ -175,42 +175,42 @@ TEST(ExportReaderRoundTrip, NamesTheFieldsTheTextCannotHold) {
     const char* note;
   };
   const Case cases[] = {
-      {render::kExportPov10, &glass, ""},
-      {render::kExportPov10, &opaque, "estimated: transmit, refraction"},
-      {render::kExportPov05, &opaque, "estimated: transmit, refraction"},
-      {render::kExportPov37, &glass, "estimated: transmit, refraction"},
-      {render::kExportPov37, &opaque, "estimated: transmit, refraction"},
-      {render::kExportPolyRay, &glass, "estimated: ambient, diffuse, transmit, refraction, alpha"},
-      {render::kExportPolyRay, &opaque, "estimated: transmit, refraction"},
-      {render::kExportRayce, &opaque, "estimated: brilliance, transmit, refraction, alpha"},
-      {render::kExportVivid, &opaque, "estimated: ambient, diffuse, brilliance, transmit, red, green, blue, alpha"},
+      {exports::kExportPov10, &glass, ""},
+      {exports::kExportPov10, &opaque, "estimated: transmit, refraction"},
+      {exports::kExportPov05, &opaque, "estimated: transmit, refraction"},
+      {exports::kExportPov37, &glass, "estimated: transmit, refraction"},
+      {exports::kExportPov37, &opaque, "estimated: transmit, refraction"},
+      {exports::kExportPolyRay, &glass, "estimated: ambient, diffuse, transmit, refraction, alpha"},
+      {exports::kExportPolyRay, &opaque, "estimated: transmit, refraction"},
+      {exports::kExportRayce, &opaque, "estimated: brilliance, transmit, refraction, alpha"},
+      {exports::kExportVivid, &opaque, "estimated: ambient, diffuse, brilliance, transmit, red, green, blue, alpha"},
   };
   for (const Case& c : cases) {
-    const std::string text = render::TextureDeclaration(c.target, *c.t, "T", 4, kIor);
+    const std::string text = exports::TextureDeclaration(c.target, *c.t, "T", 4, kIor);
     const std::vector<ReadDeclaration> d = ReadOne(text, c.target);
     ASSERT_EQ(d.size(), 1u);
-    EXPECT_EQ(render::EstimateNote(d[0]), c.note) << text;
+    EXPECT_EQ(exports::EstimateNote(d[0]), c.note) << text;
   }
 }
 
 TEST(ExportCommentLine, AddsOneLineAfterTheOpeningEmptyLine) {
-  const TextureParams t = render::StartupTexture(render::kSphereTexture);
+  const TextureParams t = shade::StartupTexture(shade::kSphereTexture);
   for (const int target : kTargets) {
-    const std::string plain = render::TextureDeclaration(target, t, "my tex", 2, kIor);
-    const std::string with = render::TextureDeclaration(target, t, "my tex", 2, kIor, true);
-    const std::string line = render::ExportCommentLine(target, t);
-    if (target == render::kExportRayce) {
+    const std::string plain = exports::TextureDeclaration(target, t, "my tex", 2, kIor);
+    const std::string with = exports::TextureDeclaration(target, t, "my tex", 2, kIor, true);
+    const std::string line = exports::ExportCommentLine(target, t);
+    if (target == exports::kExportRayce) {
       EXPECT_EQ(line, "");
       EXPECT_EQ(with, plain);
       continue;
     }
     EXPECT_EQ(with, "\n" + line + plain.substr(1));
   }
-  EXPECT_EQ(render::ExportCommentLine(render::kExportPov10, t),
+  EXPECT_EQ(exports::ExportCommentLine(exports::kExportPov10, t),
             "// LUSTR texture 76 128 64 0 1 0 0 20 255 255 0 0 100 200 255\n");
-  EXPECT_EQ(render::ExportCommentLine(render::kExportPov05, t),
+  EXPECT_EQ(exports::ExportCommentLine(exports::kExportPov05, t),
             "{ LUSTR texture 76 128 64 0 1 0 0 20 255 255 0 0 100 200 255 }\n");
-  EXPECT_EQ(render::ExportCommentLine(render::kExportTargetCount, t), "");
+  EXPECT_EQ(exports::ExportCommentLine(exports::kExportTargetCount, t), "");
 }
 
 // ---------------------------------------------------------------------------
@@ -223,13 +223,13 @@ std::string Replace(const std::string& s, const std::string& pattern, const std:
 // What the reader makes of a declaration, its line aside.
 std::string Reading(const ReadDeclaration& d) {
   std::string s = std::to_string(d.target) + " " + d.name + " " + (d.mapped ? "mapped" : d.problem) +
-                  (d.fromComment ? " comment" : "") + " [" + render::EstimateNote(d) + "]";
-  for (std::size_t k = 0; k < render::kCommentWords; ++k) s += " " + std::to_string(render::TextureWord(d.texture, k));
+                  (d.fromComment ? " comment" : "") + " [" + exports::EstimateNote(d) + "]";
+  for (std::size_t k = 0; k < exports::kCommentWords; ++k) s += " " + std::to_string(shade::TextureWord(d.texture, k));
   return s;
 }
 
 TEST(ExportReaderHandEdits, LayoutCommentsAndOtherDeclarationsChangeNothing) {
-  TextureParams t = render::StartupTexture(render::kSphereTexture);
+  TextureParams t = shade::StartupTexture(shade::kSphereTexture);
   t.alpha = 90;
   t.refraction = 120;
   t.transmit = 40;
@@ -258,8 +258,8 @@ TEST(ExportReaderHandEdits, LayoutCommentsAndOtherDeclarationsChangeNothing) {
        [](const std::string& s, int) { return Replace(s, "([0-9]) ([a-z<])", "$1\n      $2"); }},
       {"comments",
        [](const std::string& s, int target) {
-         if (target == render::kExportRayce) return s;
-         const std::string c = target == render::kExportPov05 ? " { a remark }" : " /* a /* nested */ remark */ // end";
+         if (target == exports::kExportRayce) return s;
+         const std::string c = target == exports::kExportPov05 ? " { a remark }" : " /* a /* nested */ remark */ // end";
          // Appended to every line but LUSTR's own comment, which stays a line of its own.
          std::string out;
          std::size_t from = 0;
@@ -272,11 +272,11 @@ TEST(ExportReaderHandEdits, LayoutCommentsAndOtherDeclarationsChangeNothing) {
       {"other declarations around",
        [](const std::string& s, int target) {
          switch (target) {
-           case render::kExportRayce:
+           case exports::kExportRayce:
              return "1  Plane\n  0 0 1 0\n" + s + "\n2 Sphere 0 0 0 1\n";
-           case render::kExportPolyRay:
+           case exports::kExportPolyRay:
              return "define radius 3\ndefine thing object { sphere <0, 0, 0>, 1 }\n" + s + "\nobject { thing }\n";
-           case render::kExportVivid:
+           case exports::kExportVivid:
              return "studio { from 0 -6 1 at 0 0 0 }\nlight { center 5 -5 6 }\n" + s +
                     "\nsphere { center 0 0 0 radius 1 }\n";
            default:
@@ -288,15 +288,15 @@ TEST(ExportReaderHandEdits, LayoutCommentsAndOtherDeclarationsChangeNothing) {
   };
   for (const int target : kTargets) {
     for (const bool comment : {false, true}) {
-      const std::string text = render::TextureDeclaration(target, t, "T", 4, kIor, comment);
-      const std::vector<ReadDeclaration> want = render::ReadDeclarations(text, FamilyOf(target));
+      const std::string text = exports::TextureDeclaration(target, t, "T", 4, kIor, comment);
+      const std::vector<ReadDeclaration> want = exports::ReadDeclarations(text, FamilyOf(target));
       ASSERT_EQ(want.size(), 1u);
       ASSERT_TRUE(want[0].mapped);
       for (const Edit& e : edits) {
         const std::string edited = e.apply(text, target);
-        const std::vector<ReadDeclaration> got = render::ReadDeclarations(edited, FamilyOf(target));
+        const std::vector<ReadDeclaration> got = exports::ReadDeclarations(edited, FamilyOf(target));
         ASSERT_EQ(got.size(), 1u) << e.what << "\n" << edited;
-        EXPECT_EQ(Reading(got[0]), Reading(want[0])) << render::ExportTargetName(target) << ", " << e.what << "\n"
+        EXPECT_EQ(Reading(got[0]), Reading(want[0])) << exports::ExportTargetName(target) << ", " << e.what << "\n"
                                                      << edited;
       }
     }
@@ -332,55 +332,55 @@ TEST(ExportReaderHandEdits, KeywordsInAnyOrder) {
        {51, 204, 102, 0, 1, 0, 0, 40, 255, 255, 0, 0}},
   };
   for (const Case& c : cases) {
-    const std::vector<ReadDeclaration> d = render::ReadDeclarations(c.text, c.family);
+    const std::vector<ReadDeclaration> d = exports::ReadDeclarations(c.text, c.family);
     ASSERT_EQ(d.size(), 1u) << c.text;
     ASSERT_TRUE(d[0].mapped) << d[0].problem;
     for (std::size_t k = 0; k < 12; ++k) {
-      EXPECT_EQ(render::TextureWord(d[0].texture, k), render::TextureWord(c.want, k)) << kFieldNames[k] << "\n"
+      EXPECT_EQ(shade::TextureWord(d[0].texture, k), shade::TextureWord(c.want, k)) << kFieldNames[k] << "\n"
                                                                                       << c.text;
     }
   }
 }
 
 TEST(ExportReaderHandEdits, AnEditedDeclarationIsReadFromItsTextNotItsComment) {
-  const TextureParams t = render::StartupTexture(render::kSphereTexture);
-  const std::string text = render::TextureDeclaration(render::kExportPov10, t, "T", 2, kIor, true);
+  const TextureParams t = shade::StartupTexture(shade::kSphereTexture);
+  const std::string text = exports::TextureDeclaration(exports::kExportPov10, t, "T", 2, kIor, true);
   const std::string edited = Replace(text, "ambient   0.30", "ambient   0.60");
   ASSERT_NE(edited, text);
-  const std::vector<ReadDeclaration> d = render::ReadDeclarations(edited, ExportFamily::kPov);
+  const std::vector<ReadDeclaration> d = exports::ReadDeclarations(edited, ExportFamily::kPov);
   ASSERT_EQ(d.size(), 1u);
   EXPECT_FALSE(d[0].fromComment);
   EXPECT_EQ(d[0].texture.ambient, 153);
   EXPECT_EQ(d[0].texture.diffuse, 128);
-  EXPECT_EQ(render::EstimateNote(d[0]),
+  EXPECT_EQ(exports::EstimateNote(d[0]),
             "estimated: transmit, refraction; the LUSTR comment does not match the declaration, which is read instead");
   // A comment before some other statement belongs to no declaration.
   const std::string moved = "// LUSTR texture 1 2 3 4 5 6 7 8 9 10 11 12 13 14 15\n#declare X = 3;\n" +
-                            render::TextureDeclaration(render::kExportPov10, t, "T", 2, kIor);
-  const std::vector<ReadDeclaration> m = render::ReadDeclarations(moved, ExportFamily::kPov);
+                            exports::TextureDeclaration(exports::kExportPov10, t, "T", 2, kIor);
+  const std::vector<ReadDeclaration> m = exports::ReadDeclarations(moved, ExportFamily::kPov);
   ASSERT_EQ(m.size(), 1u);
   EXPECT_FALSE(m[0].fromComment);
   EXPECT_EQ(m[0].texture.ambient, 76);
 }
 
 TEST(ExportReaderFiles, PositionsNamesAndLinesOfSeveralDeclarations) {
-  TextureParams a = render::StartupTexture(render::kSphereTexture);
-  TextureParams b = render::StartupTexture(render::kFloorTexture);
-  const std::string pov = render::TextureDeclaration(render::kExportPov10, a, "first one", 2, kIor) +
+  TextureParams a = shade::StartupTexture(shade::kSphereTexture);
+  TextureParams b = shade::StartupTexture(shade::kFloorTexture);
+  const std::string pov = exports::TextureDeclaration(exports::kExportPov10, a, "first one", 2, kIor) +
                           "declare Bad = texture { normal { bumps } }\n" +
-                          render::TextureDeclaration(render::kExportPov37, b, "Second", 4, kIor) +
-                          render::TextureDeclaration(render::kExportPov05, a, "Third", 2, kIor);
-  const std::vector<ReadDeclaration> d = render::ReadDeclarations(pov, ExportFamily::kPov);
+                          exports::TextureDeclaration(exports::kExportPov37, b, "Second", 4, kIor) +
+                          exports::TextureDeclaration(exports::kExportPov05, a, "Third", 2, kIor);
+  const std::vector<ReadDeclaration> d = exports::ReadDeclarations(pov, ExportFamily::kPov);
   ASSERT_EQ(d.size(), 4u);
   const struct {
     int target;
     const char* name;
     bool mapped;
     int line;
-  } want[] = {{render::kExportPov10, "first_one", true, 2},
-              {render::kExportPov10, "Bad", false, 10},
-              {render::kExportPov37, "Second", true, 12},
-              {render::kExportPov05, "Third", true, 19}};
+  } want[] = {{exports::kExportPov10, "first_one", true, 2},
+              {exports::kExportPov10, "Bad", false, 10},
+              {exports::kExportPov37, "Second", true, 12},
+              {exports::kExportPov05, "Third", true, 19}};
   for (std::size_t i = 0; i < 4; ++i) {
     EXPECT_EQ(d[i].position, static_cast<int>(i) + 1);
     EXPECT_EQ(d[i].target, want[i].target) << i;
@@ -390,25 +390,25 @@ TEST(ExportReaderFiles, PositionsNamesAndLinesOfSeveralDeclarations) {
   }
   EXPECT_EQ(d[2].texture.ambient, b.ambient);
 
-  const std::string vivid = render::TextureDeclaration(render::kExportVivid, a, "", 2, kIor) +
-                            render::TextureDeclaration(render::kExportVivid, b, "", 2, kIor);
-  const std::vector<ReadDeclaration> v = render::ReadDeclarations(vivid, ExportFamily::kVivid);
+  const std::string vivid = exports::TextureDeclaration(exports::kExportVivid, a, "", 2, kIor) +
+                            exports::TextureDeclaration(exports::kExportVivid, b, "", 2, kIor);
+  const std::vector<ReadDeclaration> v = exports::ReadDeclarations(vivid, ExportFamily::kVivid);
   ASSERT_EQ(v.size(), 2u);
   EXPECT_EQ(v[1].position, 2);
   EXPECT_EQ(v[1].texture.phongSize, b.phongSize);
 }
 
 TEST(ExportReaderFiles, FamilyByExtensionOrByText) {
-  EXPECT_EQ(render::FamilyOfFileName("dir.v/GLASS.DAT"), ExportFamily::kPov);
-  EXPECT_EQ(render::FamilyOfFileName("glass.inc"), ExportFamily::kPov);
-  EXPECT_EQ(render::FamilyOfFileName("a.Pl"), ExportFamily::kPolyRay);
-  EXPECT_EQ(render::FamilyOfFileName("a.v"), ExportFamily::kVivid);
-  EXPECT_EQ(render::FamilyOfFileName("a.WLD"), ExportFamily::kRayce);
-  EXPECT_EQ(render::FamilyOfFileName("a.txt"), ExportFamily::kUnknown);
-  EXPECT_EQ(render::FamilyOfFileName("dir.v/noext"), ExportFamily::kUnknown);
-  const TextureParams t = render::StartupTexture(render::kSphereTexture);
+  EXPECT_EQ(exports::FamilyOfFileName("dir.v/GLASS.DAT"), ExportFamily::kPov);
+  EXPECT_EQ(exports::FamilyOfFileName("glass.inc"), ExportFamily::kPov);
+  EXPECT_EQ(exports::FamilyOfFileName("a.Pl"), ExportFamily::kPolyRay);
+  EXPECT_EQ(exports::FamilyOfFileName("a.v"), ExportFamily::kVivid);
+  EXPECT_EQ(exports::FamilyOfFileName("a.WLD"), ExportFamily::kRayce);
+  EXPECT_EQ(exports::FamilyOfFileName("a.txt"), ExportFamily::kUnknown);
+  EXPECT_EQ(exports::FamilyOfFileName("dir.v/noext"), ExportFamily::kUnknown);
+  const TextureParams t = shade::StartupTexture(shade::kSphereTexture);
   for (const int target : kTargets) {
-    EXPECT_EQ(render::GuessFamily(render::TextureDeclaration(target, t, "T", 2, kIor)), FamilyOf(target)) << target;
+    EXPECT_EQ(exports::GuessFamily(exports::TextureDeclaration(target, t, "T", 2, kIor)), FamilyOf(target)) << target;
   }
 }
 
@@ -466,7 +466,7 @@ TEST(ExportReaderRefusals, WhatCannotBeMappedIsNamedInOneLine) {
        "cannot map \"Phong Shading\" (line 11)"},
   };
   for (const Case& c : cases) {
-    const std::vector<ReadDeclaration> d = render::ReadDeclarations(c.text, c.family);
+    const std::vector<ReadDeclaration> d = exports::ReadDeclarations(c.text, c.family);
     ASSERT_EQ(d.size(), 1u) << c.text;
     EXPECT_FALSE(d[0].mapped) << c.text;
     EXPECT_EQ(d[0].problem, c.problem) << c.text;
@@ -475,22 +475,22 @@ TEST(ExportReaderRefusals, WhatCannotBeMappedIsNamedInOneLine) {
 }
 
 TEST(ExportReaderRefusals, TheDeclarationsAfterARefusedOneAreStillRead) {
-  const TextureParams t = render::StartupTexture(render::kSphereTexture);
+  const TextureParams t = shade::StartupTexture(shade::kSphereTexture);
   for (const int target : kTargets) {
-    const std::string good = render::TextureDeclaration(target, t, "Good", 2, kIor);
+    const std::string good = exports::TextureDeclaration(target, t, "Good", 2, kIor);
     std::string bad;
     switch (target) {
-      case render::kExportRayce:
+      case exports::kExportRayce:
         bad = Replace(good, "Constant Shading", "Phong Shading");
         break;
-      case render::kExportVivid:
+      case exports::kExportVivid:
         bad = Replace(good, "surface \\{", "surface { fuzz 1");
         break;
       default:
         bad = Replace(good, "ambient", "dull");
     }
     ASSERT_NE(bad, good);
-    const std::vector<ReadDeclaration> d = render::ReadDeclarations(bad + good, FamilyOf(target));
+    const std::vector<ReadDeclaration> d = exports::ReadDeclarations(bad + good, FamilyOf(target));
     ASSERT_EQ(d.size(), 2u) << bad + good;
     EXPECT_FALSE(d[0].mapped);
     EXPECT_TRUE(d[1].mapped) << d[1].problem;
