@@ -412,6 +412,8 @@ TEST_P(ShippedConfigTest, SettingsAskForTheLivePreview) {
   lustr::ReadRendererSettings(config_);
   EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
   EXPECT_TRUE(lustr::Program().livePreview);
+  // Its exports carry the comment line, so that Open reads them back whole.
+  EXPECT_TRUE(lustr::Program().exportComment);
 }
 
 INSTANTIATE_TEST_SUITE_P(AllModes, ShippedConfigTest, ::testing::ValuesIn(kModes),
