@@ -91,6 +91,9 @@ struct ProgramState {
   // PREVIEW LIVE: every change renders the preview at once; otherwise
   // (PREVIEW CLICK, or no such line) only the right button renders.
   bool livePreview = false;
+  // EXPORT COMMENT ON: every export carries the comment line with the
+  // texture's exact fields, so that it reads back whole.
+  bool exportComment = false;
   common::Rect dialogRect;
   // PREVIEWRECT: the preview's frame in screen pixels; without the line
   // the design's place.

@@ -59,6 +59,16 @@ void ReadSettings(const std::string& configName, std::FILE* messages) {
         // Only LIVE renders while editing; CLICK, anything else or nothing
         // keeps rendering for the right button alone.
         p.livePreview = common::GetWord() == "LIVE";
+      } else if (word == "EXPORT") {
+        // EXPORT COMMENT ON adds the line with the exact fields to every
+        // export; OFF, or anything else, keeps the plain text.
+        const std::string what = common::GetWord();
+        if (what == "COMMENT") {
+          p.exportComment = common::GetWord() == "ON";
+        } else {
+          std::fprintf(messages, "Unknown token <%s %s>\n", word.c_str(), what.c_str());
+          std::fflush(messages);
+        }
       } else if (word == "PRECISION") {
         p.precision = common::GetInt();
       } else if (word == "STRDIALOG") {

@@ -9,7 +9,8 @@
 namespace lustr {
 
 // Sets the light colour in Textures() and transmitIsFlag, livePreview,
-// precision, dialogRect and previewRect in Program(). A file that cannot be opened
+// exportComment, precision, dialogRect and previewRect in Program(). A file
+// that cannot be opened
 // changes nothing. An unknown SETTINGS token is reported on messages.
 void ReadRendererSettings(const std::string& configName, std::FILE* messages = stdout);
 
