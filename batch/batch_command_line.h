@@ -16,7 +16,7 @@ namespace batch {
 // One change of a `set`: a slider field of a texture, or the light colour.
 struct Assignment {
   bool light = false;
-  int texture = 0;  // render::kFloorTexture or kSphereTexture
+  int texture = 0;  // shade::kFloorTexture or kSphereTexture
   const SliderField* field = nullptr;
   float value = 0.0f;
   std::array<std::int16_t, 3> rgb{};  // the light colour
@@ -32,7 +32,7 @@ struct Command {
   bool dither = false;                  // render
   bool trueColour = false;
   int scale = 1;
-  int target = 0;                   // export: render::kExport...
+  int target = 0;                   // export: lustr::kExport...
   std::optional<std::string> name;  // export --name
   bool floor = false;               // export --floor
   bool json = false;                // show --json

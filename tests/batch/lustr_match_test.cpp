@@ -7,9 +7,9 @@
 #include <vector>
 
 #include "batch/batch_command_line.h"
-#include "render/export_text.h"
-#include "render/options_file.h"
-#include "render/shading.h"
+#include "export/export_text.h"
+#include "export/options_file.h"
+#include "shade/shading.h"
 #include "tests/batch/batch_support.h"
 #include "tests/lustr/baked_scene.h"
 
@@ -66,9 +66,9 @@ TEST_P(RenderMatchesLustr, SamePixelsAsTheScreen) {
   Workspace ws;
   ASSERT_TRUE(ws.ready);
   if (c.glass) {
-    render::PersistentOptions o;
-    o.textures[render::kSphereTexture] = batch_test::GlassTexture();
-    o.textures[render::kFloorTexture].reflection = 120;
+    exports::PersistentOptions o;
+    o.textures[shade::kSphereTexture] = batch_test::GlassTexture();
+    o.textures[shade::kFloorTexture].reflection = 120;
     batch_test::WriteOptions(ws, o);
   }
   std::vector<std::string> args = {"render", "batch.png", "--scale", std::to_string(c.scale)};
@@ -95,8 +95,8 @@ INSTANTIATE_TEST_SUITE_P(Previews, RenderMatchesLustr,
 TEST(TrueColourRender, IsTheShadedColoursWithBlackWhereNothingWasHit) {
   Workspace ws;
   ASSERT_TRUE(ws.ready);
-  render::PersistentOptions o;
-  o.textures[render::kSphereTexture] = batch_test::GlassTexture();
+  exports::PersistentOptions o;
+  o.textures[shade::kSphereTexture] = batch_test::GlassTexture();
   batch_test::WriteOptions(ws, o);
   const batch_test::BatchResult b = RunBatchIn(ws, {"render", "true.png", "--true-colour"});
   ASSERT_EQ(b.exitCode, 0) << b.err;
@@ -105,14 +105,14 @@ TEST(TrueColourRender, IsTheShadedColoursWithBlackWhereNothingWasHit) {
   ASSERT_EQ(p.height, 67);
   lustr_test::LoadedScene scene;
   ASSERT_TRUE(scene.Load(ws.Path("TRACE.PRE")));
-  render::TextureTable t = o.textures;
+  shade::TextureTable t = o.textures;
   int bad = 0;
   int sky = 0;
   for (int y = 0; y < 67; ++y) {
     for (int x = 0; x < 101; ++x) {
-      render::Rgb c;
-      const std::uint8_t s = precalc::GetRayPar(scene.scene.blocks.primary, x, y).surface;
-      render::ShadePixel(scene.scene, t, x, y, s, c);
+      shade::Rgb c;
+      const std::uint8_t s = precalc::GetRayPar(scene.scene.blocks.primary, scene.scene.blocks.size, x, y).surface;
+      shade::ShadePixel(scene.scene, t, x, y, s, c);
       if (s == 0) ++sky;
       const std::uint8_t* q = p.At(x, y);
       if (q[0] != c.red || q[1] != c.green || q[2] != c.blue) ++bad;
@@ -130,30 +130,30 @@ class ExportMatchesLustr : public testing::TestWithParam<int> {};
 
 TEST_P(ExportMatchesLustr, ByteForByte) {
   const int target = GetParam();
-  const bool named = render::ExportNeedsTextureName(target);
-  const std::string ext(render::ExportExtension(target));
+  const bool named = exports::ExportNeedsTextureName(target);
+  const std::string ext(exports::ExportExtension(target));
   for (const bool floor : {false, true}) {
     SCOPED_TRACE(floor ? "floor" : "sphere");
     Workspace ws;
     ASSERT_TRUE(ws.ready);
     ws.EditConfig("PRECISION 2", "PRECISION 3");
-    render::TextureParams glass = batch_test::GlassTexture();
-    render::PersistentOptions o;
+    shade::TextureParams glass = batch_test::GlassTexture();
+    exports::PersistentOptions o;
     o.exportTarget = static_cast<std::uint8_t>(target);
     o.textureName = "glass tex";
     // The button exports the sphere; --floor must give the floor the same way.
-    o.textures[render::kSphereTexture] = glass;
+    o.textures[shade::kSphereTexture] = glass;
     batch_test::WriteOptions(ws, o);
     const std::string script = lustr_test::Click(lustr_test::kExportButton) + "type GUI\nkey Enter\nwait 50\n" +
                                (named ? "key Enter\nwait 50\n" : "");
     const lustr_test::ProcessResult l = lustr_test::RunLustr(ws, {}, script);
     ASSERT_EQ(l.exitCode, 99) << l.out;
     const std::string gui = ws.ReadFile("GUI." + ext);
-    EXPECT_TRUE(target == render::kExportPolyRay || !gui.empty()) << "the button wrote nothing";
+    EXPECT_TRUE(target == exports::kExportPolyRay || !gui.empty()) << "the button wrote nothing";
 
     if (floor) {
-      o.textures[render::kSphereTexture] = render::StartupTexture(render::kSphereTexture);
-      o.textures[render::kFloorTexture] = glass;
+      o.textures[shade::kSphereTexture] = shade::StartupTexture(shade::kSphereTexture);
+      o.textures[shade::kFloorTexture] = glass;
     }
     batch_test::WriteOptions(ws, o);
     std::vector<std::string> args = {"export", batch::ExportTargetWord(target), "cli"};
@@ -164,7 +164,7 @@ TEST_P(ExportMatchesLustr, ByteForByte) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(EveryTarget, ExportMatchesLustr, testing::Range(0, render::kExportTargetCount),
+INSTANTIATE_TEST_SUITE_P(EveryTarget, ExportMatchesLustr, testing::Range(0, exports::kExportTargetCount),
                          [](const testing::TestParamInfo<int>& info) { return batch::ExportTargetWord(info.param); });
 
 TEST(BatchExport, AppendsAndRemembersTheNamesAsTheButtonDoes) {
@@ -179,7 +179,7 @@ TEST(BatchExport, AppendsAndRemembersTheNamesAsTheButtonDoes) {
   ASSERT_NE(first, std::string::npos) << text;
   EXPECT_EQ(text.find("declare my_glass = texture {", first + 1), text.size() / 2 + first) << text;
   EXPECT_NE(ws.ReadFile("lib.inc").find("declare my_glass = texture \n"), std::string::npos);
-  const render::PersistentOptions o = ws.Options();
+  const exports::PersistentOptions o = ws.Options();
   EXPECT_EQ(o.textureName, "my glass");
   EXPECT_EQ(o.outputName, "LIB.DAT");
   EXPECT_EQ(o.exportTarget, 3) << "the remembered target is the options dialog's, not the command's";
@@ -192,7 +192,7 @@ struct SetCase {
   std::vector<std::string> assignments;
   const char* configFrom;  // an edit of the configuration, or null
   const char* configTo;
-  int texture;                                     // render::kSphereTexture, kFloorTexture or kLightTexture
+  int texture;                                     // shade::kSphereTexture, kFloorTexture or kLightTexture
   std::vector<std::pair<std::size_t, int>> words;  // word index, value
 };
 
@@ -208,19 +208,19 @@ TEST_P(SetStores, AsTheDispatchAndThroughLustr) {
   args.push_back("save");
   const batch_test::BatchResult b = RunBatchIn(ws, args);
   ASSERT_EQ(b.exitCode, 0) << b.err;
-  const render::PersistentOptions saved = ws.Options();
-  const render::TextureParams& t = saved.textures[static_cast<std::size_t>(c.texture)];
-  for (const auto& [word, value] : c.words) EXPECT_EQ(render::TextureWord(t, word), value) << "word " << word;
+  const exports::PersistentOptions saved = ws.Options();
+  const shade::TextureParams& t = saved.textures[static_cast<std::size_t>(c.texture)];
+  for (const auto& [word, value] : c.words) EXPECT_EQ(shade::TextureWord(t, word), value) << "word " << word;
 
   // LUSTR starts on the file and quits: what it saves is what it read, but
   // for the shaded colours its render leaves in the records.
   const lustr_test::ProcessResult l = lustr_test::RunLustr(ws, {}, "");
   ASSERT_EQ(l.exitCode, 99) << l.out;
-  const render::PersistentOptions again = ws.Options();
+  const exports::PersistentOptions again = ws.Options();
   for (int i = 1; i <= 3; ++i) {
     for (std::size_t w = 0; w < 15; ++w) {
-      EXPECT_EQ(render::TextureWord(again.textures[static_cast<std::size_t>(i)], w),
-                render::TextureWord(saved.textures[static_cast<std::size_t>(i)], w))
+      EXPECT_EQ(shade::TextureWord(again.textures[static_cast<std::size_t>(i)], w),
+                shade::TextureWord(saved.textures[static_cast<std::size_t>(i)], w))
           << "texture " << i << " word " << w;
     }
   }

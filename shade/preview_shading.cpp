@@ -1,0 +1,236 @@
+#include "shade/preview_shading.h"
+
+#include <algorithm>
+#include <memory>
+
+namespace shade {
+namespace {
+
+constexpr int kFirstHit = precalc::kSurfaceFloor;  // hit codes 1..3 shade with textures 1..3
+constexpr int kLastHit = kLightTexture;
+
+bool PrimaryHit(std::uint8_t code) { return code == precalc::kSurfaceFloor || code == precalc::kSurfaceSphere; }
+bool SecondaryHit(std::uint8_t code) { return code >= kFirstHit && code <= kLastHit; }
+
+struct Module {
+  std::unique_ptr<PreparedScene> prepared = std::make_unique<PreparedScene>();
+};
+
+Module& State() {
+  static Module module;
+  return module;
+}
+
+const std::uint8_t* Block(const precalc::SceneBlocks& b, int kind) {
+  switch (kind) {
+    case 0:
+      return b.primary;
+    case 1:
+      return b.reflected;
+    case 2:
+      return b.refracted;
+    default:
+      return b.transmitted;
+  }
+}
+
+// What the pixels whose primary ray hit texture p do with the other rays:
+// ShadePixel's conditions, which depend only on that texture and the flags.
+struct PixelPlan {
+  bool traced[kRayKinds] = {true, false, false, false};
+  Rgba filter{255, 255, 255, 255};  // after the surface, for the rays through it
+};
+
+PixelPlan PlanFor(const TextureParams& t, const precalc::SceneFlags& flags) {
+  PixelPlan plan;
+  plan.traced[1] = t.reflection != 0;
+  plan.filter = Rgba{ByteModulate(255, Word(t.red)), ByteModulate(255, Word(t.green)), ByteModulate(255, Word(t.blue)),
+                     ByteModulate(255, Word(t.alpha))};
+  const bool through = plan.filter.alpha != 0 && flags.sceneHasRefracted && flags.sceneHasTransmitted;
+  plan.traced[2] = through && t.refraction > 0;
+  plan.traced[3] = through && (t.refraction <= 0 || t.transmit > 0);
+  return plan;
+}
+
+// The shader of the rays of one kind from pixels on texture p that hit u.
+RayShader ShaderFor(int kind, int p, int u, const PixelPlan& plan, const TextureTable& textures) {
+  const TextureParams& t = textures[static_cast<std::size_t>(p)];
+  const TextureParams& hit = textures[static_cast<std::size_t>(u)];
+  const bool through = kind >= 2;
+  const Rgba filter = through ? plan.filter : Rgba{255, 255, 255, 255};
+  RayShader r = MakeRayShader(hit, SurfaceColour(hit), filter, textures[kLightTexture]);
+  if (kind == 1) r.weight = Word(t.reflection);
+  if (kind == 2) r.weight = Word(t.refraction);
+  // Plain transparency adds the straight-through light at full weight.
+  if (kind == 3 && t.refraction > 0) r.weight = Word(t.transmit);
+  if (through) {
+    r.tint[0] = plan.filter.red;
+    r.tint[1] = plan.filter.green;
+    r.tint[2] = plan.filter.blue;
+    r.through = plan.filter.alpha;
+  }
+  return r;
+}
+
+bool UseSimd(ShadingPath path) {
+  if (path == ShadingPath::kPortable) return false;
+  return ShadeEntriesSimdAvailable();
+}
+
+}  // namespace
+
+void ShadeEntriesPortable(const RayShader& r, const std::int16_t* specular, const std::int16_t* diffuse, int n,
+                          PackedRgb* out) {
+  for (int i = 0; i < n; ++i) {
+    const Rgb c = ShadeEntry(r, specular[i], diffuse[i]);
+    out[i] = Pack(Rgb{Contribution(r, 0, c.red), Contribution(r, 1, c.green), Contribution(r, 2, c.blue)});
+  }
+}
+
+void PrepareScene(const precalc::SceneBlocks& blocks, PreparedScene& prepared) {
+  prepared.source = blocks;
+  prepared.valid = true;
+  // Where each pixel's record of every kind starts, row order.
+  std::array<int, kPreviewPixels> at{};
+  for (int y = 0; y < precalc::kRows; ++y) {
+    for (int x = 0; x < precalc::kColumns; ++x) {
+      at[static_cast<std::size_t>(y * precalc::kColumns + x)] = x * precalc::kColumnSize + y * precalc::kRayParSize;
+    }
+  }
+  for (int i = 0; i < kPreviewPixels; ++i) {
+    prepared.primarySurface[static_cast<std::size_t>(i)] =
+        blocks.primary == nullptr ? precalc::kSurfaceNone : blocks.primary[at[static_cast<std::size_t>(i)] + 4];
+  }
+  for (int kind = 0; kind < kRayKinds; ++kind) {
+    const std::uint8_t* block = Block(blocks, kind);
+    PreparedScene::Rays& rays = prepared.rays[static_cast<std::size_t>(kind)];
+    // The group of every pixel's ray of this kind (primary surface - 1) * 3
+    // + (hit surface - 1); -1 where it is not kept.
+    std::array<std::int8_t, kPreviewPixels> group{};
+    int count[6] = {};
+    for (int i = 0; i < kPreviewPixels; ++i) {
+      const std::uint8_t p = prepared.primarySurface[static_cast<std::size_t>(i)];
+      std::int8_t g = -1;
+      if (PrimaryHit(p) && block != nullptr) {
+        const std::uint8_t u = kind == 0 ? p : block[at[static_cast<std::size_t>(i)] + 4];
+        if (SecondaryHit(u)) g = static_cast<std::int8_t>((p - 1) * 3 + (u - 1));
+      }
+      group[static_cast<std::size_t>(i)] = g;
+      if (g >= 0) ++count[g];
+    }
+    int fill[6] = {};
+    for (int g = 0, next = 0; g < 6; ++g) {
+      rays.groups[g / 3][g % 3] = {next, next + count[g]};
+      fill[g] = next;
+      next += count[g];
+    }
+    for (int i = 0; i < kPreviewPixels; ++i) {
+      const std::int8_t g = group[static_cast<std::size_t>(i)];
+      if (g < 0) continue;
+      const std::size_t e = static_cast<std::size_t>(fill[g]++);
+      const std::uint8_t* r = block + at[static_cast<std::size_t>(i)];
+      rays.pixel[e] = static_cast<std::uint16_t>(i);
+      rays.specular[e] = common::Wrap16(r[0] | (r[1] << 8));
+      rays.diffuse[e] = common::Wrap16(r[2] | (r[3] << 8));
+    }
+  }
+}
+
+void ShadePreview(const PreparedScene& prepared, const precalc::SceneFlags& flags, TextureTable& textures,
+                  PackedRgb* colours, ShadingPath path) {
+  std::fill(colours, colours + kPreviewPixels, PackedRgb{0});
+  const bool simd = UseSimd(path);
+  std::array<PackedRgb, PreparedScene::kCapacity> out;
+  for (int p = precalc::kSurfaceFloor; p <= precalc::kSurfaceSphere; ++p) {
+    const PixelPlan plan = PlanFor(textures[static_cast<std::size_t>(p)], flags);
+    for (int kind = 0; kind < kRayKinds; ++kind) {
+      if (!plan.traced[kind]) continue;
+      const PreparedScene::Rays& rays = prepared.rays[static_cast<std::size_t>(kind)];
+      for (int u = kFirstHit; u <= kLastHit; ++u) {
+        if (kind == 0 && u != p) continue;
+        const PreparedScene::Group g = rays.groups[p - 1][u - 1];
+        const int n = g.end - g.begin;
+        if (n == 0) continue;
+        const RayShader shader = ShaderFor(kind, p, u, plan, textures);
+        const std::int16_t* specularIn = rays.specular.data() + g.begin;
+        const std::int16_t* diffuseIn = rays.diffuse.data() + g.begin;
+        if (simd) {
+          ShadeEntriesSimd(shader, specularIn, diffuseIn, n, out.data());
+        } else {
+          ShadeEntriesPortable(shader, specularIn, diffuseIn, n, out.data());
+        }
+        // A pixel's primary ray comes first (its other rays are shaded in
+        // this same turn of p, after it): it sets the colour. Each addition
+        // after it clamps at 255; as nothing added is negative, the order of
+        // the rays does not change the sum.
+        const std::uint16_t* pixel = rays.pixel.data() + g.begin;
+        if (kind == 0) {
+          for (int i = 0; i < n; ++i) colours[pixel[i]] = out[static_cast<std::size_t>(i)];
+        } else {
+          for (int i = 0; i < n; ++i) {
+            PackedRgb& c = colours[pixel[i]];
+            c = AddClampedPacked(c, out[static_cast<std::size_t>(i)]);
+          }
+        }
+      }
+    }
+  }
+  StoreShadedThrough(prepared, flags, textures, kPreviewPixels - 1);
+}
+
+void StoreShadedThrough(const PreparedScene& prepared, const precalc::SceneFlags& flags, TextureTable& textures,
+                        int last) {
+  PixelPlan plans[2];
+  for (int p = 0; p < 2; ++p) plans[p] = PlanFor(textures[static_cast<std::size_t>(p + 1)], flags);
+  for (int u = kFirstHit; u <= kLastHit; ++u) {
+    // The last ray shaded with texture u: the latest pixel, and within a
+    // pixel the latest kind (ShadePixel shades them in kind order).
+    int bestPixel = -1;
+    int bestKind = -1;
+    int bestPrimary = 0;
+    int bestEntry = 0;
+    for (int p = precalc::kSurfaceFloor; p <= precalc::kSurfaceSphere; ++p) {
+      for (int kind = 0; kind < kRayKinds; ++kind) {
+        if (!plans[p - 1].traced[kind] || (kind == 0 && u != p)) continue;
+        const PreparedScene::Rays& rays = prepared.rays[static_cast<std::size_t>(kind)];
+        const PreparedScene::Group g = rays.groups[p - 1][u - 1];
+        const std::uint16_t* first = rays.pixel.data() + g.begin;
+        const std::uint16_t* end = rays.pixel.data() + g.end;
+        const std::uint16_t* after = std::upper_bound(first, end, static_cast<std::uint16_t>(std::max(last, 0)));
+        if (after == first || last < 0) continue;
+        const int pixel = after[-1];
+        if (pixel > bestPixel || (pixel == bestPixel && kind > bestKind)) {
+          bestPixel = pixel;
+          bestKind = kind;
+          bestPrimary = p;
+          bestEntry = static_cast<int>(after - 1 - rays.pixel.data());
+        }
+      }
+    }
+    if (bestPixel < 0) continue;
+    const PreparedScene::Rays& rays = prepared.rays[static_cast<std::size_t>(bestKind)];
+    const RayShader shader = ShaderFor(bestKind, bestPrimary, u, plans[bestPrimary - 1], textures);
+    const Rgb c = ShadeEntry(shader, rays.specular[static_cast<std::size_t>(bestEntry)],
+                             rays.diffuse[static_cast<std::size_t>(bestEntry)]);
+    TextureParams& t = textures[static_cast<std::size_t>(u)];
+    StoreShaded(t.shadedRed, c.red);
+    StoreShaded(t.shadedGreen, c.green);
+    StoreShaded(t.shadedBlue, c.blue);
+  }
+}
+
+bool SimdShadingAvailable() { return ShadeEntriesSimdAvailable(); }
+
+const PreparedScene& PreparedShadingScene() {
+  PreparedScene& prepared = *State().prepared;
+  const precalc::SceneBlocks& blocks = Shading().scene.blocks;
+  const precalc::SceneBlocks& from = prepared.source;
+  const bool same = blocks.primary == from.primary && blocks.reflected == from.reflected &&
+                    blocks.refracted == from.refracted && blocks.transmitted == from.transmitted;
+  if (!prepared.valid || !same) PrepareScene(blocks, prepared);
+  return prepared;
+}
+
+void InvalidatePreparedScene() { State().prepared->valid = false; }
+
+}  // namespace shade
