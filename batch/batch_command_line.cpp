@@ -259,14 +259,21 @@ class Parser {
     c.file = args_[i_++];
     while (NextIsOption()) {
       const std::string o = args_[i_++];
-      if (o == "--floor") {
-        c.floor = true;
-      } else if (o == "--name") {
-        if (!HasArg()) return Fail("export: --name needs the texture's name");
-        c.name = common::CutString(args_[i_++]);
-      } else {
-        return Fail("export: unknown option \"" + o + "\"");
-      }
+      bool taken = false;
+      if (!FloorOrName("export", o, c, taken)) return false;
+      if (!taken) return Fail("export: unknown option \"" + o + "\"");
+    }
+    return true;
+  }
+
+  // --floor and --name NAME, which export and import share: taken is set
+  // when o is one of them; false when its name is missing.
+  bool FloorOrName(const std::string& command, const std::string& o, Command& c, bool& taken) {
+    taken = o == "--floor" || o == "--name";
+    if (o == "--floor") c.floor = true;
+    if (o == "--name") {
+      if (!HasArg()) return Fail(command + ": --name needs the texture's name");
+      c.name = common::CutString(args_[i_++]);
     }
     return true;
   }
@@ -276,12 +283,10 @@ class Parser {
     c.file = args_[i_++];
     while (NextIsOption()) {
       const std::string o = args_[i_++];
-      if (o == "--floor") {
-        c.floor = true;
-      } else if (o == "--name") {
-        if (!HasArg()) return Fail("import: --name needs the texture's name");
-        c.name = common::CutString(args_[i_++]);
-      } else if (o == "--index") {
+      bool taken = false;
+      if (!FloorOrName("import", o, c, taken)) return false;
+      if (taken) continue;
+      if (o == "--index") {
         long n = 0;
         if (!HasArg() || !ParseWhole(args_[i_], 1, 99999999, n)) {
           return Fail("import: --index needs the declaration's place in the file, from 1");

@@ -171,15 +171,7 @@ void ShowTable(std::ostream& out) {
 }
 
 void ShowJson(std::ostream& out) {
-  auto object = [&out](const shade::TextureParams& t) {
-    out << "{";
-    bool first = true;
-    for (const SliderField& f : SliderFields()) {
-      out << (first ? "" : ", ") << "\"" << f.name << "\": " << ShownValue(t, f);
-      first = false;
-    }
-    out << "}";
-  };
+  auto object = [&out](const shade::TextureParams& t) { out << ShownJson(t); };
   out << "{\"sphere\": ";
   object(Table()[shade::kSphereTexture]);
   out << ", \"floor\": ";

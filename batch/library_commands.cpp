@@ -39,16 +39,6 @@ std::string JsonString(const std::string& s) {
   return out + "\"";
 }
 
-void JsonTexture(std::ostream& out, const shade::TextureParams& t) {
-  out << "{";
-  bool first = true;
-  for (const SliderField& f : SliderFields()) {
-    out << (first ? "" : ", ") << "\"" << f.name << "\": " << ShownValue(t, f);
-    first = false;
-  }
-  out << "}";
-}
-
 void ListJson(const std::vector<exports::LibraryFile>& files, std::ostream& out) {
   out << "{\"files\": [";
   for (std::size_t i = 0; i < files.size(); ++i) {
@@ -71,9 +61,8 @@ void ListJson(const std::vector<exports::LibraryFile>& files, std::ostream& out)
       }
       out << ", \"exact\": " << (d.fromComment ? "true" : "false") << ", \"estimated\": [";
       for (std::size_t e = 0; e < d.estimated.size(); ++e) out << (e == 0 ? "" : ", ") << JsonString(d.estimated[e]);
-      out << "], \"note\": " << JsonString(exports::EstimateNote(d)) << ", \"texture\": ";
-      JsonTexture(out, d.texture);
-      out << "}";
+      out << "], \"note\": " << JsonString(exports::EstimateNote(d)) << ", \"texture\": " << ShownJson(d.texture)
+          << "}";
     }
     out << "]}";
   }
