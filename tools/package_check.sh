@@ -14,7 +14,7 @@ scratch="$(mktemp -d)"
 trap 'rm -rf "$scratch"' EXIT
 
 cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=Release -DLUSTR_PACKAGE=ON >/dev/null
-if ! cmake --build "$build" -j"$(nproc)" --target glazbake lustr lustr-batch lustr_package_files >"$scratch/build.log" 2>&1; then
+if ! cmake --build "$build" -j"$(nproc)" --target glazbake lustr lustr-batch lustr_shipped_scene lustr_package_files >"$scratch/build.log" 2>&1; then
   tail -40 "$scratch/build.log"
   exit 1
 fi
@@ -23,9 +23,9 @@ build="$(cd "$build" && pwd)"
 deb="$(ls "$scratch"/pkg/*.deb)"
 command -v lintian >/dev/null || { echo "lintian is not installed (tools/setup.sh installs it)"; exit 1; }
 # Errors fail the check; warnings and the rest are shown.
-lintian --no-tag-display-limit --fail-on error "$deb" || { echo "lintian reports errors on $(basename "$deb")"; exit 1; }
+lintian --tag-display-limit 0 --fail-on error "$deb" || { echo "lintian reports errors on $(basename "$deb")"; exit 1; }
 dpkg-deb -x "$deb" "$scratch/root"
-for f in usr/bin/glazbake usr/bin/lustr usr/bin/lustr-batch usr/share/lustr/LUSTR.CFG \
+for f in usr/bin/glazbake usr/bin/lustr usr/bin/lustr-batch usr/share/lustr/LUSTR.CFG usr/share/lustr/TRACE.PRE \
          usr/share/man/man1/glazbake.1.gz usr/share/man/man1/lustr.1.gz usr/share/man/man1/lustr-batch.1.gz \
          usr/share/doc/lustr/copyright usr/share/doc/lustr/changelog.gz \
          usr/share/applications/lustr.desktop usr/share/icons/hicolor/scalable/apps/lustr.svg; do
