@@ -13,7 +13,8 @@ build="${1:-$root/build-package}"
 scratch="$(mktemp -d)"
 trap 'rm -rf "$scratch"' EXIT
 
-cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=Release -DLUSTR_PACKAGE=ON >/dev/null
+# cpack installs without building everything first: only the programs are built.
+cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=Release -DLUSTR_PACKAGE=ON -DCMAKE_SKIP_INSTALL_ALL_DEPENDENCY=ON >/dev/null
 if ! cmake --build "$build" -j"$(nproc)" --target glazbake lustr lustr-batch lustr_shipped_scene lustr_package_files >"$scratch/build.log" 2>&1; then
   tail -40 "$scratch/build.log"
   exit 1
