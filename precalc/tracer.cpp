@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <atomic>
 #include <cmath>
-#include <condition_variable>
 #include <cstdint>
 #include <mutex>
 #include <ostream>
@@ -253,37 +252,32 @@ void TraceScene(const TraceSetup& setup, const SceneBlocks& blocks, std::ostream
     return;
   }
 
-  // The workers take rows in turn; this thread tells them on the console in
-  // row order, so that it reads as if one thread had traced them all.
+  // The threads take rows in turn. Whichever finishes the row the console
+  // waits for tells it, and the finished rows after it, so the console reads
+  // as if one thread had traced them all, and no thread waits for another.
   std::atomic<int> nextRow{0};
-  std::mutex mutex;
-  std::condition_variable rowDone;
+  std::mutex consoleMutex;
   std::vector<char> done(static_cast<std::size_t>(size.rows), 0);
+  int told = 0;
   auto work = [&] {
     for (int row = nextRow++; row < size.rows; row = nextRow++) {
       TraceRow(setup, blocks, row, messages[static_cast<std::size_t>(row)]);
-      {
-        const std::lock_guard<std::mutex> lock(mutex);
-        done[static_cast<std::size_t>(row)] = 1;
+      const std::lock_guard<std::mutex> lock(consoleMutex);
+      done[static_cast<std::size_t>(row)] = 1;
+      for (; told < size.rows && done[static_cast<std::size_t>(told)] != 0; ++told) {
+        percentage(told);
+        console << messages[static_cast<std::size_t>(told)];
       }
-      rowDone.notify_one();
     }
   };
-  std::vector<std::thread> workers;
-  workers.reserve(static_cast<std::size_t>(threads));
-  for (int k = 0; k < threads; ++k) {
-    workers.emplace_back(work);
+  std::vector<std::thread> helpers;
+  helpers.reserve(static_cast<std::size_t>(threads - 1));
+  for (int k = 1; k < threads; ++k) {
+    helpers.emplace_back(work);
   }
-  for (int row = 0; row < size.rows; ++row) {
-    {
-      std::unique_lock<std::mutex> lock(mutex);
-      rowDone.wait(lock, [&] { return done[static_cast<std::size_t>(row)] != 0; });
-    }
-    percentage(row);
-    console << messages[static_cast<std::size_t>(row)];
-  }
-  for (std::thread& worker : workers) {
-    worker.join();
+  work();
+  for (std::thread& helper : helpers) {
+    helper.join();
   }
 }
 
