@@ -22,8 +22,10 @@
 #include "lustr/edit_session.h"
 #include "lustr/lustr_program.h"
 #include "lustr/main_loop.h"
+#include "lustr/preview_place.h"
 #include "lustr/settings.h"
 #include "lustr/texture_widgets.h"
+#include "platform/graphics.h"
 #include "platform/heap.h"
 #include "shade/render_pass.h"
 #include "shade/shading.h"
@@ -67,6 +69,7 @@ exports::PersistentOptions CurrentOptions() {
   o.exportTarget = p.exportTarget;
   o.textureName = p.textureName;
   o.outputName = p.outputName;
+  o.trueColourView = shade::RenderPass().trueColourMode;
   return o;
 }
 
@@ -89,6 +92,7 @@ void ReadOptionsFile() {
   p.exportTarget = o.exportTarget;
   p.textureName = o.textureName;
   p.outputName = o.outputName;
+  shade::RenderPass().trueColourMode = o.trueColourView;
 }
 
 // A failure at quit: said once the screen is closed, ending with the I/O
@@ -123,6 +127,35 @@ int SaveAndQuit() {
     std::fflush(stdout);
   }
   return code;
+}
+
+// The preview's place, once the settings, the main menu and the scene are
+// known. The desktop was drawn with the design's frame; another frame
+// means drawing it again. A scene that does not fit is told in one line.
+void PlaceThePreview(int columns, int rows) {
+  ProgramState& p = Program();
+  std::int16_t maxX = 0;
+  std::int16_t maxY = 0;
+  gui::GetScreenSize(maxX, maxY);
+  const std::int16_t edge = static_cast<std::int16_t>(1 + 2 * gui::FrameWidth());
+  const common::Rect desktop{edge, edge, common::Wrap16(maxX - edge), common::Wrap16(maxY - edge)};
+  std::vector<common::Rect> menu;
+  for (gui::ListNode* n = p.mainMenu->First(); n != nullptr; n = gui::ObjectList::Next(n))
+    menu.push_back(static_cast<gui::Widget*>(n)->bounds);
+  shade::PreviewPlace& place = shade::RenderPass().place;
+  const common::Rect drawn = place.frame;
+  place = PlacePreview(p.hasPreviewRect ? &p.previewRect : nullptr, columns, rows, desktop, menu);
+  const common::Rect picture = place.Picture();
+  p.previewCopy.assign(static_cast<std::size_t>(platform::ImageSize(picture.x1, picture.y1, picture.x2, picture.y2)),
+                       0);
+  if (!(place.frame == drawn)) {
+    DrawDesktop();
+    p.mainMenu->Hide();
+    p.mainMenu->Show();
+  }
+  const std::string cut = CutPreviewLine(place, columns, rows);
+  if (!cut.empty()) WriteLine(cut);
+  std::fflush(stdout);
 }
 
 }  // namespace
@@ -270,6 +303,7 @@ int StartRenderer(const std::vector<std::string>& args) {
   scene.blocks = p.blocks;
   if (!precalc::LoadScene(p.sceneFile, scene.blocks, scene.flags)) return FinishProgram(kExitNoScene);
 
+  PlaceThePreview(precalc::kColumns, precalc::kRows);
   shade::RenderPass().ditherMode = false;
   shade::RenderPass().zeroRow.fill(0);
   shade::RenderPass().colourStore = p.colourStore;
