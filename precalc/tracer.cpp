@@ -7,6 +7,7 @@
 #include <mutex>
 #include <ostream>
 #include <string>
+#include <system_error>
 #include <thread>
 #include <vector>
 
@@ -243,42 +244,49 @@ void TraceScene(const TraceSetup& setup, const SceneBlocks& blocks, std::ostream
   auto percentage = [&](int row) {
     console << '\r' << common::FormatFixed(static_cast<LD>(row) / (size.rows - 1) * 100.0L, 6, 0) << " %" << std::flush;
   };
-  if (threads == 1) {
-    for (int row = 0; row < size.rows; ++row) {
-      percentage(row);
-      TraceRow(setup, blocks, row, messages[static_cast<std::size_t>(row)]);
-      console << messages[static_cast<std::size_t>(row)];
-    }
-    return;
-  }
 
-  // The threads take rows in turn. Whichever finishes the row the console
-  // waits for tells it, and the finished rows after it, so the console reads
-  // as if one thread had traced them all, and no thread waits for another.
+  // The threads take rows in turn. This thread also tells the console the
+  // finished rows in order, so that it reads as if one thread had traced
+  // them all; it alone writes, as one thread did.
   std::atomic<int> nextRow{0};
-  std::mutex consoleMutex;
+  std::mutex doneMutex;
   std::vector<char> done(static_cast<std::size_t>(size.rows), 0);
+  auto trace = [&](int row) {
+    TraceRow(setup, blocks, row, messages[static_cast<std::size_t>(row)]);
+    const std::lock_guard<std::mutex> lock(doneMutex);
+    done[static_cast<std::size_t>(row)] = 1;
+  };
   int told = 0;
-  auto work = [&] {
-    for (int row = nextRow++; row < size.rows; row = nextRow++) {
-      TraceRow(setup, blocks, row, messages[static_cast<std::size_t>(row)]);
-      const std::lock_guard<std::mutex> lock(consoleMutex);
-      done[static_cast<std::size_t>(row)] = 1;
-      for (; told < size.rows && done[static_cast<std::size_t>(told)] != 0; ++told) {
-        percentage(told);
-        console << messages[static_cast<std::size_t>(told)];
-      }
+  auto tell = [&] {
+    int ready = told;
+    {
+      const std::lock_guard<std::mutex> lock(doneMutex);
+      while (ready < size.rows && done[static_cast<std::size_t>(ready)] != 0) ++ready;
+    }
+    for (; told < ready; ++told) {
+      percentage(told);
+      console << messages[static_cast<std::size_t>(told)];
     }
   };
   std::vector<std::thread> helpers;
   helpers.reserve(static_cast<std::size_t>(threads - 1));
   for (int k = 1; k < threads; ++k) {
-    helpers.emplace_back(work);
+    try {
+      helpers.emplace_back([&] {
+        for (int row = nextRow++; row < size.rows; row = nextRow++) trace(row);
+      });
+    } catch (const std::system_error&) {
+      break;  // the system gives no more threads: the rows are shared by fewer
+    }
   }
-  work();
+  for (int row = nextRow++; row < size.rows; row = nextRow++) {
+    trace(row);
+    tell();
+  }
   for (std::thread& helper : helpers) {
     helper.join();
   }
+  tell();
 }
 
 }  // namespace precalc
