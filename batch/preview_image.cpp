@@ -68,12 +68,14 @@ RgbImage ScreenPreview() {
 RgbImage ShadedColours() {
   RgbImage image{kPreviewColumns, kPreviewRows, {}};
   image.rgb.resize(static_cast<std::size_t>(kPreviewColumns) * kPreviewRows * 3);
-  const std::uint8_t* primary = shade::Shading().scene.blocks.primary;
+  const precalc::SceneBlocks& blocks = shade::Shading().scene.blocks;
+  const std::uint8_t* primary = blocks.primary;
   std::uint8_t* out = image.rgb.data();
   for (int y = 0; y < kPreviewRows; ++y) {
     for (int x = 0; x < kPreviewColumns; ++x) {
       shade::Rgb shade;
-      const std::uint8_t s = primary != nullptr ? precalc::GetRayPar(primary, x, y).surface : precalc::kSurfaceNone;
+      const std::uint8_t s =
+          primary != nullptr ? precalc::GetRayPar(primary, blocks.size, x, y).surface : precalc::kSurfaceNone;
       shade::ShadePixel(x, y, s, shade);
       *out++ = shade.red;
       *out++ = shade.green;
