@@ -117,10 +117,11 @@ std::string Vec3(long double x, long double y, long double z, int p) {
 
 // How much of the light seen through a transparent texture comes through:
 // all of it without refraction, else the refracted and straight weights
-// together, at most all.
+// together. It may exceed 1: the preview adds both weights to what it sees
+// through the sphere, and so must the tracer.
 long double ThroughWeight(const TextureParams& t) {
   if (t.refraction == 0) return 1.0L;
-  return std::min(1.0L, (static_cast<long double>(t.refraction) + t.transmit) / 255.0L);
+  return (static_cast<long double>(t.refraction) + t.transmit) / 255.0L;
 }
 
 // A POV-Ray 3.7 material. POV-Ray's sphere has a back surface the preview
@@ -166,22 +167,33 @@ long double MicrofacetAngle(std::int16_t phongSize) {
   return std::acos(half) / 2.0L * 180.0L / 3.14159265358979323846264338327950288L;
 }
 
+// 1 where the ray meets the surface from outside, 0 where it leaves it:
+// -(N . I) / |I| is the cosine between the ray and the outer normal, and
+// ceil of its half is 1 for a positive cosine and 0 otherwise.
+constexpr const char* kFrontFaceMask = " * ceil(-(N . I) / (2 * |I|))";
+
 // A Polyray surface. Its lexer reads lines of fewer than 200 characters, so
 // every keyword has a line of its own. A ray crosses two surfaces of the
-// sphere in Polyray and one in the preview, hence the square roots.
+// sphere in Polyray and one in the preview, hence the square roots; a
+// transparent texture lights only the front face (a special surface with
+// the mask on every light term), as the preview shows no lit inside.
+// Polyray 1.8 reads no brilliance; it is still written for the versions
+// that may.
 void WritePolyRay(std::ostream& out, const TextureParams& t, const std::string& name, int p, float ior) {
   const long double a = Unit(t.alpha);
+  const bool seeThrough = t.alpha > 0;
+  const std::string mask = seeThrough ? kFrontFaceMask : "";
   out << "\n";
   out << "define " << name << " texture {\n";
-  out << "   surface {\n";
+  out << (seeThrough ? "   special surface {\n" : "   surface {\n");
   out << "      color " << Vec3(Unit(t.red), Unit(t.green), Unit(t.blue), p) << "\n";
-  out << "      ambient " << Num((1.0L - a) * Unit(t.ambient), p) << "\n";
-  out << "      diffuse " << Num((1.0L - a) * Unit(t.diffuse), p) << "\n";
+  out << "      ambient " << Num((1.0L - a) * Unit(t.ambient), p) << mask << "\n";
+  out << "      diffuse " << Num((1.0L - a) * Unit(t.diffuse), p) << mask << "\n";
   out << "      brilliance " << t.brilliance << "\n";
-  out << "      specular white, " << Num(Unit(t.phong), p) << "\n";
+  out << "      specular white, " << Num(Unit(t.phong), p) << mask << "\n";
   out << "      microfacet Phong " << Num(MicrofacetAngle(t.phongSize), p) << "\n";
-  if (t.reflection != 0) out << "      reflection white, " << Num(Unit(t.reflection), p) << "\n";
-  if (t.alpha > 0) {
+  if (t.reflection != 0) out << "      reflection white, " << Num(Unit(t.reflection), p) << mask << "\n";
+  if (seeThrough) {
     const long double index = t.refraction > 0 ? static_cast<long double>(ior) : 1.0L;
     out << "      transmission " << Vec3(std::sqrt(Unit(t.red)), std::sqrt(Unit(t.green)), std::sqrt(Unit(t.blue)), p)
         << ", " << Num(a * std::sqrt(ThroughWeight(t)), p) << ", " << Num(index, p) << "\n";
