@@ -1,11 +1,13 @@
 #include "batch/batch_command_line.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <string_view>
 
 #include "batch/preview_image.h"
 #include "common/text.h"
 #include "render/export_text.h"
+#include "render/lustr_program.h"
 #include "render/texture.h"
 
 namespace batch {
@@ -74,6 +76,7 @@ class Parser {
       cl_.configNamed = true;
     } else {
       cl_.optionsName = common::CutString(common::WithDefaultExtension(name, "OPT"));
+      cl_.optionsNamed = true;
     }
     return true;
   }
@@ -133,7 +136,7 @@ class Parser {
     if (eq == std::string::npos) return Fail("set: \"" + a + "\" is not FIELD=VALUE");
     const std::string field = a.substr(0, eq);
     const std::string value = a.substr(eq + 1);
-    if (field == "light") {
+    if (FieldKey(field) == "light") {
       as.light = true;
       std::size_t start = 0;
       for (int k = 0; k < 3; ++k) {
@@ -152,19 +155,68 @@ class Parser {
       return true;
     }
     const std::size_t dot = field.find('.');
-    const std::string object = dot == std::string::npos ? "" : field.substr(0, dot);
+    const std::string object = dot == std::string::npos ? "" : FieldKey(field.substr(0, dot));
     if (object == "sphere") {
       as.texture = render::kSphereTexture;
     } else if (object == "floor") {
       as.texture = render::kFloorTexture;
-    } else {
-      return Fail("set: unknown field \"" + field + "\" (sphere.NAME, floor.NAME or light)");
     }
-    as.field = FindSliderField(field.substr(dot + 1));
-    if (as.field == nullptr) return Fail("set: unknown field \"" + field + "\"");
+    as.field = as.texture != 0 ? FindSliderField(field.substr(dot + 1)) : nullptr;
+    if (as.field == nullptr) {
+      const std::string nearest = NearestField(field);
+      if (!nearest.empty()) return Fail("set: unknown field \"" + field + "\"; did you mean " + nearest + "?");
+      if (as.texture == 0) return Fail("set: unknown field \"" + field + "\" (sphere.NAME, floor.NAME or light)");
+      return Fail("set: unknown field \"" + field + "\"");
+    }
+    // LUSTR keeps the floor opaque: its Alpha slider is disabled while the
+    // floor is the active texture, and no ray tracer renders a see-through
+    // floor as the preview would.
+    if (as.texture == render::kFloorTexture && as.field->id == render::ids::kAlpha) {
+      return Fail("set: floor.alpha cannot be set: LUSTR keeps the floor opaque, as its window does");
+    }
     std::string why;
     if (!ParseSliderValue(*as.field, value, as.value, why)) return Fail("set: " + field + ": " + why);
     return true;
+  }
+
+  // The settable field nearest to an unknown one: the one it begins, else
+  // the one the fewest typing mistakes away, if that is close enough to be
+  // meant; empty otherwise.
+  static std::string NearestField(const std::string& typed) {
+    std::vector<std::string> names = {"light"};
+    for (const char* object : {"sphere.", "floor."}) {
+      for (const SliderField& f : SliderFields()) {
+        const bool floorAlpha = std::string_view(object) == "floor." && f.id == render::ids::kAlpha;
+        if (!floorAlpha) names.push_back(object + std::string(f.name));
+      }
+    }
+    const std::string key = FieldKey(typed);
+    const std::size_t dot = key.find('.');
+    if (dot != std::string::npos && dot + 1 < key.size()) {
+      std::string only;
+      int begun = 0;
+      for (const std::string& n : names) {
+        if (FieldKey(n).rfind(key, 0) == 0) {
+          only = n;
+          ++begun;
+        }
+      }
+      if (begun == 1) return only;
+    }
+    // A typing mistake for every three characters of the name, none for a
+    // name of one or two.
+    const std::size_t nameLength = dot == std::string::npos ? key.size() : key.size() - dot - 1;
+    const std::size_t allowed = nameLength < 3 ? 0 : std::max<std::size_t>(1, nameLength / 3);
+    std::string best;
+    std::size_t bestDistance = allowed + 1;
+    for (const std::string& n : names) {
+      const std::size_t d = EditDistance(key, FieldKey(n));
+      if (d < bestDistance) {
+        best = n;
+        bestDistance = d;
+      }
+    }
+    return best;
   }
 
   bool Render(Command& c) {

@@ -45,6 +45,7 @@ struct BatchCommandLine {
   std::string configName = "LUSTR.CFG";
   std::string optionsName = "LUSTR.OPT";
   bool configNamed = false;
+  bool optionsNamed = false;
   std::vector<Command> commands;
 };
 

@@ -49,6 +49,11 @@ bool IsFile(const std::string& path) {
   return std::filesystem::is_regular_file(path, ec);
 }
 
+bool Exists(const std::string& path) {
+  std::error_code ec;
+  return std::filesystem::exists(path, ec);
+}
+
 render::TextureTable& Table() { return render::Textures().textures; }
 
 // What the run carries besides the textures: the options file's other
@@ -204,8 +209,9 @@ std::string UsageText() {
          "\n"
          "  set FIELD=VALUE ...     change a texture: sphere.NAME or floor.NAME, NAME one of\n"
          "                          ambient diffuse phong phong-size red green blue hue lightness\n"
-         "                          saturation alpha reflection brilliance transmit refraction,\n"
-         "                          the value as the slider shows it; or light=R,G,B (0 to 255)\n"
+         "                          saturation alpha reflection brilliance transmit refraction\n"
+         "                          (case, - and _ aside; the floor has no alpha), the value as the\n"
+         "                          slider shows it; or light=R,G,B (0 to 255)\n"
          "  render OUT.png [--dither] [--scale N] [--true-colour]\n"
          "                          the 101 x 67 preview as LUSTR shows it, N times larger\n"
          "  export TARGET FILE [--name NAME] [--floor]\n"
@@ -252,8 +258,13 @@ int RunBatch(const std::vector<std::string>& args, std::ostream& out, std::ostre
     Table()[render::kFloorTexture] = run.options.textures[render::kFloorTexture];
     Table()[render::kSphereTexture] = run.options.textures[render::kSphereTexture];
     Table()[render::kLightTexture] = run.options.textures[render::kLightTexture];
-  } else if (IsFile(optionsFile)) {
+  } else if (Exists(optionsFile)) {
     err << kProgram << cl.optionsName << " is not an options file LUSTR can read; the start-up textures are used\n";
+  } else if (cl.optionsNamed) {
+    // A missing LUSTR.OPT is the first run; a missing file named with -O is
+    // more likely a typing mistake, which would look like lost textures.
+    err << kProgram << "the options file " << cl.optionsName << " does not exist; the start-up textures are used"
+        << (HasCommand(cl, CommandKind::kSave) ? " (save creates it)" : "") << "\n";
   }
   render::ReadRendererSettings(configFile, stderr);
   run.precision = render::Program().precision;

@@ -1,6 +1,8 @@
 #include "batch/texture_fields.h"
 
+#include <algorithm>
 #include <string>
+#include <vector>
 
 #include "common/format.h"
 #include "render/exact_value.h"
@@ -39,11 +41,41 @@ std::string RangeText(const SliderField& f) {
 
 std::span<const SliderField> SliderFields() { return kFields; }
 
+std::string FieldKey(std::string_view name) {
+  std::string key;
+  for (char c : name) {
+    if (c == '-' || c == '_') continue;
+    key += (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
+  }
+  return key;
+}
+
 const SliderField* FindSliderField(std::string_view name) {
+  const std::string key = FieldKey(name);
   for (const SliderField& f : kFields) {
-    if (f.name == name) return &f;
+    if (FieldKey(f.name) == key) return &f;
   }
   return nullptr;
+}
+
+std::size_t EditDistance(std::string_view a, std::string_view b) {
+  // d[i][j]: the distance between the first i characters of a and the
+  // first j of b, kept three rows at a time.
+  const std::size_t width = b.size() + 1;
+  std::vector<std::size_t> older(width), previous(width), row(width);
+  for (std::size_t j = 0; j < width; ++j) row[j] = j;
+  for (std::size_t i = 1; i <= a.size(); ++i) {
+    older.swap(previous);
+    previous.swap(row);
+    row[0] = i;
+    for (std::size_t j = 1; j < width; ++j) {
+      const std::size_t replace = previous[j - 1] + (a[i - 1] == b[j - 1] ? 0 : 1);
+      row[j] = std::min({replace, previous[j] + 1, row[j - 1] + 1});
+      const bool swapped = i > 1 && j > 1 && a[i - 1] == b[j - 2] && a[i - 2] == b[j - 1];
+      if (swapped) row[j] = std::min(row[j], older[j - 2] + 1);
+    }
+  }
+  return row[b.size()];
 }
 
 bool ParseSliderValue(const SliderField& field, std::string_view text, float& value, std::string& error) {

@@ -3,6 +3,7 @@
 // menu's sliders, with the values as those sliders show them: weights and
 // colours 0 to 1, hue 0 to 360, lightness and saturation 0 to 100, the two
 // exponents as whole numbers.
+#include <cstddef>
 #include <cstdint>
 #include <span>
 #include <string>
@@ -22,8 +23,16 @@ struct SliderField {
 
 // In the order the table of `show` lists them.
 std::span<const SliderField> SliderFields();
-// Null for an unknown name.
+
+// A field name as it is compared: without case, "-" or "_", so that
+// "Phong_Size" and "phongsize" are phong-size.
+std::string FieldKey(std::string_view name);
+// Null for an unknown name, compared as FieldKey compares.
 const SliderField* FindSliderField(std::string_view name);
+
+// The number of single-character insertions, deletions, replacements and
+// swaps of two neighbours that turn a into b.
+std::size_t EditDistance(std::string_view a, std::string_view b);
 
 // Parses a slider value: a decimal number within the field's range. False
 // with the reason in error otherwise.

@@ -61,6 +61,8 @@ std::string IoCauseText(int hostErrno, bool writing) {
       return "file too large";
     case EISDIR:
       return "is a directory";
+    case ELOOP:
+      return "too many levels of symbolic links";
     case kErrNotRegularFile:
       return "not a regular file";
     default:

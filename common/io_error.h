@@ -28,7 +28,8 @@ std::string IoErrorText(int err);
 
 // The cause of a failed host call in the same short English: more precise
 // than IoErrorText for the errors that share one number ("disk full",
-// "file too large", "disk write error").
+// "file too large", "disk write error", "too many levels of symbolic
+// links").
 std::string IoCauseText(int hostErrno, bool writing);
 
 // Result of a file operation that can fail; message names file and cause.

@@ -30,6 +30,9 @@ struct EditLine {
   std::int16_t h2 = 0;
   std::string edit;
   std::int16_t caretPos = 1;  // before character caretPos, from 1
+  // The text offered is shown selected: a typed character replaces it all,
+  // an editing key drops the selection and then edits as usual.
+  bool selected = false;
 };
 
 // The longest start of s that, drawn from x, ends at or before limit.
@@ -53,8 +56,18 @@ void DrawEditLine(const EditLine& e) {
   SetFontJustify(0, 0);
   SetDrawColour(kWhiteColour);
   const std::int32_t textX = std::int32_t{e.field.x1} + 12;
+  const std::string_view shown = FittingStart(e.edit, textX, e.rightEdge);
+  if (e.selected && !shown.empty()) {
+    // White on the dark colour, as far as the text is drawn.
+    const std::int32_t y1 = std::int32_t{e.field.y1} + e.h2 / 2 - 1;
+    SetDrawColour(kDarkColour);
+    FillRect(Rect{static_cast<std::int16_t>(textX), static_cast<std::int16_t>(y1),
+                  static_cast<std::int16_t>(textX + FontTextWidth(shown) - 1),
+                  static_cast<std::int16_t>(y1 + FontTextHeight())});
+    SetDrawColour(kWhiteColour);
+  }
   platform::MoveTo(textX, e.field.y1 + e.h2 / 2);
-  FontOutText(FittingStart(e.edit, textX, e.rightEdge));
+  FontOutText(shown);
   const std::size_t before = static_cast<std::size_t>(e.caretPos - 1);
   const std::int16_t w =
       FontTextWidth(std::string_view(e.edit).substr(0, before < e.edit.size() ? before : e.edit.size()));
@@ -86,12 +99,18 @@ enum class KeyResult { kGoOn, kAccept, kCancel };
 KeyResult HandleKey(EditLine& e) {
   const std::uint8_t c = static_cast<std::uint8_t>(platform::ReadKeyChar());
   if (c >= 32 && c <= 126) {
+    if (e.selected) {
+      e.edit.clear();
+      e.caretPos = 1;
+      e.selected = false;
+    }
     InsertAtCaret(e, static_cast<char>(c));
   } else if (c == 27) {
     return KeyResult::kCancel;
   } else if (c == 13) {
     return KeyResult::kAccept;
   } else if (c == 8) {
+    e.selected = false;
     if (e.caretPos > 1) {
       e.caretPos = static_cast<std::int16_t>(e.caretPos - 1);
       DeleteAtCaret(e);
@@ -100,19 +119,24 @@ KeyResult HandleKey(EditLine& e) {
     const char scan = platform::ReadKeyChar();
     switch (scan) {
       case ScanOf(platform::keys::kDel):
+        e.selected = false;
         DeleteAtCaret(e);
         break;
       case ScanOf(platform::keys::kLeft):
+        e.selected = false;
         if (e.caretPos > 1) e.caretPos = static_cast<std::int16_t>(e.caretPos - 1);
         break;
       case ScanOf(platform::keys::kRight):
+        e.selected = false;
         if (static_cast<std::size_t>(e.caretPos) <= e.edit.size())
           e.caretPos = static_cast<std::int16_t>(e.caretPos + 1);
         break;
       case ScanOf(platform::keys::kEnd):
+        e.selected = false;
         e.caretPos = static_cast<std::int16_t>(e.edit.size() + 1);
         break;
       case ScanOf(platform::keys::kHome):
+        e.selected = false;
         e.caretPos = 1;
         break;
       default:
@@ -169,6 +193,7 @@ bool InputDialog(common::Rect r, std::string_view title, std::string& text) {
   e.field.y2 = static_cast<std::int16_t>(e.field.y2 - (e.h2 - 1));
   e.rightEdge = outer.x2;
   e.edit = common::CutString(text);
+  e.selected = !e.edit.empty();
   DrawEditLine(e);
   ShowCursor();
 

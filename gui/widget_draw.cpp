@@ -23,19 +23,22 @@ Rect Inset(Rect r, std::int32_t times) {
   return r;
 }
 
-}  // namespace
-
-// ---- Shared ---------------------------------------------------------------------
-
-void Widget::DrawDisabled() {
+// The disabled look: wide dots of colour inside the widget's frame.
+void DrawDots(Widget& w, std::int16_t colour) {
   HideCursor();
-  pressed = false;
-  platform::SetFillStyle(platform::FillPattern::kWideDot, kBackgroundColour);
-  FillRect(Inset(bounds, frameWidth));
+  w.pressed = false;
+  platform::SetFillStyle(platform::FillPattern::kWideDot, colour);
+  FillRect(Inset(w.bounds, w.frameWidth));
   // Back to the solid fill, so that the next plain FillRect is not dotted.
   platform::SetFillStyle(platform::FillPattern::kSolid, platform::GetColor());
   ShowCursor();
 }
+
+}  // namespace
+
+// ---- Shared ---------------------------------------------------------------------
+
+void Widget::DrawDisabled() { DrawDots(*this, kBackgroundColour); }
 
 void TextButton::DrawFace() {
   drawn = true;
@@ -139,14 +142,25 @@ void Slider::Draw() {
   k.y2 = static_cast<std::int16_t>(k.y2 - 2 * f);
   k.x1 = static_cast<std::int16_t>(k.x1 + knobPos - f - f / 2 - 1);
   k.x2 = static_cast<std::int16_t>(k.x1 + 3 * f - 1);
-  DrawFrame(k, kLightEdgeColour, kDarkEdgeColour);
-  SetDrawColour(kWhiteColour);
-  platform::MoveTo(Mid(bounds.x1, bounds.x2), Mid(bounds.y1, bounds.y2));
+  if (!disabled) DrawFrame(k, kLightEdgeColour, kDarkEdgeColour);
+  // The value is centred in the wider part of the track beside the knob, so
+  // that the knob never crosses the digits.
+  const std::int32_t trackX1 = std::int32_t{bounds.x1} + f;
+  const std::int32_t trackX2 = std::int32_t{bounds.x2} - f;
+  const std::int32_t left = std::int32_t{k.x1} - trackX1;
+  const std::int32_t right = trackX2 - k.x2;
+  const std::int32_t x = right >= left ? (std::int32_t{k.x2} + 1 + trackX2) / 2 : (trackX1 + k.x1 - 1) / 2;
+  SetDrawColour(disabled ? kLightEdgeColour : kWhiteColour);
+  platform::MoveTo(x, Mid(bounds.y1, bounds.y2));
   SetFontJustify(1, 1);
   FontOutText(ValueText());
   if (disabled) DrawDisabled();
   ShowCursor();
 }
+
+// Dark dots: the background colour's dots of the other widgets would differ
+// from the track by two grey levels.
+void Slider::DrawDisabled() { DrawDots(*this, kDarkColour); }
 
 // ---- ListBox ------------------------------------------------------------------------
 

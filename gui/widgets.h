@@ -122,7 +122,10 @@ class Slider : public Widget {
   bool Poll() override;
   // Hit test on the track; while pressed it also moves the value there.
   bool Contains(Point p) override;
+  // The value stands beside the knob, never under it; a disabled slider has
+  // no knob, a grey value and dark dots.
   void Draw() override;
+  void DrawDisabled() override;
 
   float GetValue() const;
   // Values outside [minimum, maximum] and the current value are ignored.

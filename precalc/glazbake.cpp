@@ -71,8 +71,16 @@ int PrecalculationRun(const TraceSetup& setup, const SceneBlocks& blocks, const 
 }  // namespace
 
 int RunGlazbake(const std::vector<std::string>& params, std::istream& in, std::ostream& out) {
-  out << "GLAZ    V1.0\n";
   const CommandLine cl = ParseCommandLine(params);
+  if (cl.showHelp) {
+    WriteHelp(out);
+    return kExitDone;
+  }
+  if (cl.showVersion) {
+    out << kVersionLine << '\n';
+    return kExitDone;
+  }
+  out << "GLAZ    V1.0\n";
   if (cl.showUsage) {
     WriteUsage(out);
     return kExitUsageOrMemory;

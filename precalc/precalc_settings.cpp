@@ -42,8 +42,21 @@ std::string Triple(const Vector& v) {
 
 }  // namespace
 
+const char* const kVersionLine = "glazbake 1.0 (LUSTR 1.5)";
+
 CommandLine ParseCommandLine(const std::vector<std::string>& params) {
   CommandLine cl;
+  // Before anything is read or asked, wherever they stand.
+  for (const std::string& p : params) {
+    if (p == "--help" || p == "-h") {
+      cl.showHelp = true;
+      return cl;
+    }
+    if (p == "--version") {
+      cl.showVersion = true;
+      return cl;
+    }
+  }
   if (params.empty()) {
     return cl;
   }
@@ -72,6 +85,23 @@ void WriteUsage(std::ostream& out) {
          "              The default filename is TRACE.PRE.\n"
          "              If the precalc settings are not in LUSTR.CFG you can specify\n"
          "              the name of the CFG file by using the -C switch.\n";
+}
+
+void WriteHelp(std::ostream& out) {
+  out << "Usage: glazbake [-Cconfig[.CFG]] [scene[.PRE]]\n"
+         "Traces the preview scene of LUSTR once (a sphere on a floor, one light) and\n"
+         "writes the scene file LUSTR shades its preview from (default TRACE.PRE; a\n"
+         "name without extension gets .PRE). The camera and the light come from the\n"
+         "PRECALC section of the configuration (default LUSTR.CFG: the one in the\n"
+         "working directory, else the shipped one). Then it asks \"Refraction ?\" for\n"
+         "the sphere's index of refraction; 0 aborts.\n"
+         "  -Cconfig     read the PRECALC settings from config (first argument only)\n"
+         "  --help, -h   print this text and exit\n"
+         "  --version    print the version and exit\n"
+         "Example: echo 1.5 | glazbake glass    (GLASS.PRE, a glass sphere)\n"
+         "Exit codes: 0 done, 1 not enough memory, 3 aborted, 4 a camera without screen\n"
+         "axes, 106 an answer that is not a usable number, else the I/O error number of\n"
+         "a scene file that could not be written.\n";
 }
 
 void ReadPrecalcSettings(const std::string& configFileName, PrecalcSettings& settings) {

@@ -10,7 +10,9 @@
 namespace precalc {
 
 struct CommandLine {
-  bool showUsage = false;
+  bool showUsage = false;  // the old usage text: "?", "HELP" and the like
+  bool showHelp = false;   // --help or -h anywhere: this program's own usage
+  bool showVersion = false;
   std::string traceFileName = "TRACE.PRE";
   std::string configFileName = "LUSTR.CFG";
   bool configNamed = false;  // a -C switch named the configuration file
@@ -19,6 +21,9 @@ struct CommandLine {
 // params are the parameters after the program name.
 CommandLine ParseCommandLine(const std::vector<std::string>& params);
 void WriteUsage(std::ostream& out);
+// The usage of --help, which names the program as it is installed.
+void WriteHelp(std::ostream& out);
+extern const char* const kVersionLine;
 
 struct PrecalcSettings {
   Vector lightPos{5.0f, -5.0f, 6.0f};

@@ -1,12 +1,15 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds, writes a default scene when there is
-# none (index of refraction 1.5) and starts LUSTR in a window. The working
-# directory is run/ at the top of the checkout: the scene, the options file
-# and the exports land there.
+# Installs what is missing, builds the two programs it runs (GLAZBAKE and
+# LUSTR; tools/test.sh builds the rest), writes a default scene when there
+# is none (index of refraction 1.5) and starts LUSTR in a window. The
+# working directory is run/ at the top of the checkout: the scene, the
+# options file and the exports land there.
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 bash "$root/tools/setup.sh"
-bash "$root/tools/build.sh" "$root/build"
+# Configured as tools/build.sh configures, so that build/ serves both.
+cmake -S "$root" -B "$root/build" -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+cmake --build "$root/build" -j"$(nproc)" --target glazbake lustr
 mkdir -p "$root/run"
 cd "$root/run"
 # The shipped configuration, copied again when it is newer than the copy

@@ -2,6 +2,7 @@
 // messages, and which files a run leaves behind.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -22,6 +23,7 @@ struct CommandCase {
   std::string says;                  // in standard error, or in standard output for exit 0
   std::vector<std::string> written;  // files that must exist afterwards
   std::vector<std::string> absent;   // files that must not
+  std::size_t lines = 1;             // of standard error for a failure: the notices, then the error
 };
 
 class BatchCommand : public testing::TestWithParam<CommandCase> {
@@ -38,7 +40,8 @@ TEST_P(BatchCommand, ExitsWithItsCodeAndMessage) {
   EXPECT_NE(text.find(c.says), std::string::npos) << "out: " << r.out << "\nerr: " << r.err;
   if (c.exitCode != 0) {
     EXPECT_EQ(r.err.rfind("lustr-batch: ", 0), 0u) << r.err;
-    EXPECT_EQ(r.err.find('\n'), r.err.size() - 1) << "one line: " << r.err;
+    EXPECT_EQ(static_cast<std::size_t>(std::count(r.err.begin(), r.err.end(), '\n')), c.lines) << r.err;
+    EXPECT_EQ(r.err.back(), '\n') << r.err;
   }
   for (const std::string& f : c.written) EXPECT_TRUE(ws_.Exists(f)) << f;
   for (const std::string& f : c.absent) EXPECT_FALSE(ws_.Exists(f)) << f;
@@ -100,6 +103,17 @@ INSTANTIATE_TEST_SUITE_P(
                     kNothing},
         CommandCase{
             "SetAndShow", {"set", "sphere.red=0", "sphere.green=0.5", "show"}, 0, "green           0.50", {}, kNothing},
+        // Field names are compared without case, "-" or "_".
+        CommandCase{"SetFieldSpelledAnotherWay",
+                    {"set", "Sphere.Phong_Size=30", "FLOOR.phongsize=40", "Light=1,2,3", "show"},
+                    0,
+                    "phong-size        30      40",
+                    {},
+                    kNothing},
+        // The window keeps the floor's Alpha slider disabled.
+        CommandCase{"SetFloorAlpha", {"set", "floor.alpha=0.5"}, 2, "floor.alpha cannot be set", {}, kNothing},
+        CommandCase{
+            "SetFloorAlphaToZero", {"set", "Floor.Alpha=0", "save"}, 2, "floor.alpha cannot be set", {}, kNothing},
 
         CommandCase{"RenderWithoutFile", {"render"}, 2, "render needs the name of the PNG file", {}, kNothing},
         CommandCase{"RenderOptionAsFile", {"render", "--dither"}, 2, "render needs the name", {}, kNothing},
@@ -174,7 +188,8 @@ INSTANTIATE_TEST_SUITE_P(
             "Scene", {"scene", "pov37", "s", "scene", "POV37", "t.inc"}, 0, "", {"s.pov", "t.inc"}, {"LUSTR.OPT"}},
         CommandCase{"ShowUnknownOption", {"show", "--xml"}, 2, "show: unknown option \"--xml\"", {}, kNothing},
         CommandCase{"ShowNeedsNoScene", {"-Tnone", "show"}, 0, "light       255,255,255", {}, kNothing},
-        CommandCase{"SaveIntoMissingDirectory", {"-Onodir/x", "save"}, 1, "nodir/x.OPT", {}, kNothing},
+        // The notice that the named options file does not exist, then the error.
+        CommandCase{"SaveIntoMissingDirectory", {"-Onodir/x", "save"}, 1, "nodir/x.OPT", {}, kNothing, 2},
         CommandCase{"Save", {"save"}, 0, "", {"LUSTR.OPT"}, {}},
         CommandCase{"MissingNamedConfiguration",
                     {"-Cnone", "show"},
@@ -183,6 +198,106 @@ INSTANTIATE_TEST_SUITE_P(
                     {},
                     kNothing}),
     [](const testing::TestParamInfo<CommandCase>& info) { return std::string(info.param.name); });
+
+// An unknown field names the nearest one when it is close enough to be meant.
+TEST(BatchUnknownField, SuggestsTheNearestField) {
+  struct Case {
+    const char* typed;
+    const char* suggestion;  // empty: none
+  };
+  const Case cases[] = {
+      {"sphere.phong_sise", "sphere.phong-size"},
+      {"sphere.phongsiz", "sphere.phong-size"},
+      {"sphre.red", "sphere.red"},
+      {"flor.diffuse", "floor.diffuse"},
+      {"floor.refl", "floor.reflection"},  // the one field it begins
+      {"sphere.trans", "sphere.transmit"},
+      {"lihgt", "light"},
+      {"Sphere.Lightnes", "sphere.lightness"},
+      {"floor.alfa", ""},  // the floor's alpha cannot be set: not offered
+      {"sphere.shine", ""},
+      {"sphere.ior", ""},
+      {"sphere.re", ""},  // begins red, reflection and refraction
+      {"cube.red", ""},
+      {"transparency", ""},
+  };
+  for (const Case& c : cases) {
+    batch::BatchCommandLine cl;
+    std::string error;
+    EXPECT_FALSE(batch::ParseBatchCommandLine({"set", std::string(c.typed) + "=1"}, cl, error)) << c.typed;
+    EXPECT_EQ(error.rfind("set: unknown field \"" + std::string(c.typed) + "\"", 0), 0u) << error;
+    const std::size_t hint = error.find("did you mean ");
+    if (*c.suggestion == '\0') {
+      EXPECT_EQ(hint, std::string::npos) << error;
+    } else {
+      EXPECT_NE(error.find("; did you mean " + std::string(c.suggestion) + "?"), std::string::npos) << error;
+    }
+  }
+}
+
+TEST(BatchUnknownField, EditDistanceCountsSingleCharacterChanges) {
+  struct Case {
+    const char* a;
+    const char* b;
+    std::size_t distance;
+  };
+  const Case cases[] = {
+      {"", "", 0},
+      {"red", "", 3},
+      {"", "red", 3},
+      {"red", "red", 0},
+      {"red", "rde", 1},
+      {"phongsise", "phongsize", 1},
+      {"sphre", "sphere", 1},
+      {"kitten", "sitting", 3},
+      {"flaw", "lawn", 2},
+      {"lihgt", "light", 1},
+      {"ab", "ba", 1},
+      {"abc", "ca", 3},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(batch::EditDistance(c.a, c.b), c.distance) << c.a << " / " << c.b;
+    EXPECT_EQ(batch::EditDistance(c.b, c.a), c.distance) << c.b << " / " << c.a;
+  }
+}
+
+// A missing LUSTR.OPT is a first run; a missing file named with -O is said,
+// as it is more likely a typing mistake, and a save still creates it.
+TEST(BatchFiles, AMissingNamedOptionsFileIsSaid) {
+  struct Case {
+    std::vector<std::string> args;
+    std::string err;  // empty: nothing on standard error
+    const char* written;
+  };
+  const Case cases[] = {
+      {{"-Omissing", "show"},
+       "lustr-batch: the options file missing.OPT does not exist; the start-up textures are used\n",
+       nullptr},
+      {{"-Omissing", "save"},
+       "lustr-batch: the options file missing.OPT does not exist; the start-up textures are used (save creates it)\n",
+       "missing.OPT"},
+      {{"show"}, "", nullptr},
+      {{"-OLUSTR", "show"}, "", nullptr},  // named and there
+  };
+  for (const Case& c : cases) {
+    lustr_test::Workspace ws;
+    ASSERT_TRUE(ws.ready);
+    if (c.args[0] == "-OLUSTR") {
+      ASSERT_EQ(RunBatchIn(ws, {"save"}).exitCode, 0);
+    }
+    const batch_test::BatchResult r = RunBatchIn(ws, c.args);
+    EXPECT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_EQ(r.err, c.err);
+    if (c.args.back() == "show") {
+      EXPECT_NE(r.out.find("ambient         0.30    0.38"), std::string::npos) << r.out;
+    }
+    if (c.written != nullptr) {
+      ASSERT_TRUE(ws.Exists(c.written));
+      const batch_test::BatchResult again = RunBatchIn(ws, {"-Omissing", "show"});
+      EXPECT_EQ(again.err, "") << "the saved file is read back";
+    }
+  }
+}
 
 TEST(BatchExportTarget, NamesAndNumbersGiveTheSameTarget) {
   for (int t = 0; t < render::kExportTargetCount; ++t) {

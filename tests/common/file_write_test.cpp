@@ -289,23 +289,160 @@ TEST(FileOpenTest, ReadingAndAppendingTakeOnlyRegularFiles) {
   fs::remove_all(dir);
 }
 
+// This process's PID namespace (its inode) and boot id (hexadecimal digits
+// only), as a temporary's name carries them.
+std::string PidNamespace() {
+  struct stat info {};
+  return stat("/proc/self/ns/pid", &info) == 0 ? std::to_string(info.st_ino) : "";
+}
+std::string BootId() {
+  std::ifstream in("/proc/sys/kernel/random/boot_id");
+  std::string id;
+  std::getline(in, id);
+  id.erase(std::remove(id.begin(), id.end(), '-'), id.end());
+  return id;
+}
+
 // Killed saves leave their temporaries; the next save in the directory
-// removes those whose process is gone, old-style ones of the same file
-// included, and nothing else.
+// removes those of this PID namespace and this boot whose process is gone,
+// and nothing else: the same process id in a container sharing the
+// directory, or before a reboot, may be a live writer, and a temporary
+// named as earlier versions did cannot tell.
 TEST_F(AtomicWriteTest, LeftoversOfGoneProcessesAreRemoved) {
+  const std::string ns = PidNamespace();
+  const std::string boot = BootId();
+  if (ns.empty() || boot.size() != 32) GTEST_SKIP() << "no /proc to tell the namespace and the boot";
   const std::string dead = std::to_string(DeadPid());
   const std::string alive = std::to_string(getppid());
-  const std::vector<std::string> removed = {".lustr-" + dead + "-0.tmp", ".lustr-" + dead + "-17.tmp",
-                                            "TRACE.PRE.tmp" + dead, "TRACE.PRE.tmp" + dead + "_3"};
-  const std::vector<std::string> kept = {".lustr-" + alive + "-0.tmp", "TRACE.PRE.tmp" + alive,
-                                         "OTHER.PRE.tmp" + dead,       "TRACE.PRE.tmpx",
-                                         ".lustr-" + dead + ".tmp",    ".lustr-" + dead + "-1.tmp.keep"};
+  const std::string otherNs = std::to_string(std::stoull(ns) + 1);
+  std::string otherBoot = boot;
+  otherBoot[0] = otherBoot[0] == '0' ? '1' : '0';
+  const std::string ours = ".lustr-" + ns + "-" + boot + "-";
+  const std::vector<std::string> removed = {ours + dead + "-0.tmp", ours + dead + "-17.tmp"};
+  const std::vector<std::string> kept = {
+      ours + alive + "-0.tmp",
+      ".lustr-" + otherNs + "-" + boot + "-" + dead + "-0.tmp",  // a container's
+      ".lustr-" + ns + "-" + otherBoot + "-" + dead + "-0.tmp",  // an earlier boot's
+      ".lustr-" + dead + "-0.tmp",                               // unattributable, as earlier versions named them
+      "TRACE.PRE.tmp" + dead,
+      "TRACE.PRE.tmp" + dead + "_3",
+      ours + dead + ".tmp",
+      ours + dead + "-1.tmp.keep",
+      ours + dead + "-1-2.tmp",
+  };
   for (const auto& n : removed) std::ofstream(dir_ / n) << "partial";
   for (const auto& n : kept) std::ofstream(dir_ / n) << "someone's";
   ASSERT_TRUE(common::WriteFileAtomically((dir_ / "TRACE.PRE").string(), "scene").ok);
   for (const auto& n : removed) EXPECT_FALSE(fs::exists(dir_ / n)) << n;
   for (const auto& n : kept) EXPECT_TRUE(fs::exists(dir_ / n)) << n;
   EXPECT_EQ(EntryCount(), kept.size() + 1);
+}
+
+// A save killed at its write leaves a temporary that names this namespace
+// and this boot, so the next save can tell it and remove it.
+TEST_F(AtomicWriteTest, AKilledSavesTemporaryIsRemovedByTheNext) {
+  const std::string ns = PidNamespace();
+  const std::string boot = BootId();
+  if (ns.empty() || boot.size() != 32) GTEST_SKIP() << "no /proc to tell the namespace and the boot";
+  const fs::path target = dir_ / "TRACE.PRE";
+  std::ofstream(target) << "old";
+  // The child's writes stop at a 4 KiB file size limit by a SIGXFSZ kill.
+  const pid_t pid = fork();
+  if (pid == 0) {
+    struct rlimit limit {};
+    limit.rlim_cur = 4096;
+    limit.rlim_max = 4096;
+    setrlimit(RLIMIT_FSIZE, &limit);
+    common::WriteFileAtomically(target.string(), std::string(100000, 'n'));
+    _exit(0);
+  }
+  int status = 0;
+  waitpid(pid, &status, 0);
+  ASSERT_TRUE(WIFSIGNALED(status)) << "the save was not killed";
+  std::vector<std::string> left;
+  for (const auto& e : fs::directory_iterator(dir_)) {
+    if (e.path() != target) left.push_back(e.path().filename().string());
+  }
+  ASSERT_EQ(left.size(), 1u);
+  EXPECT_TRUE(left[0].starts_with(".lustr-" + ns + "-" + boot + "-" + std::to_string(pid) + "-")) << left[0];
+  EXPECT_TRUE(left[0].ends_with(".tmp")) << left[0];
+  ASSERT_TRUE(common::WriteFileAtomically(target.string(), "new").ok);
+  EXPECT_EQ(Read(target), "new");
+  EXPECT_EQ(EntryCount(), 1u);
+}
+
+// A loop of links, or a chain longer than the kernel follows, is refused as
+// the kernel refuses it, and the links stay as they are; a chain of 40 is
+// followed.
+TEST_F(AtomicWriteTest, LinkLoopsAndOverlongChainsAreRefused) {
+  struct Case {
+    const char* name;
+    std::vector<std::pair<std::string, std::string>> links;
+    bool ok;
+  };
+  auto chain = [](int n) {
+    std::vector<std::pair<std::string, std::string>> links;
+    for (int i = 0; i < n; ++i) {
+      links.emplace_back(i == 0 ? "OUT" : "L" + std::to_string(i), i + 1 == n ? "FILE" : "L" + std::to_string(i + 1));
+    }
+    return links;
+  };
+  const Case cases[] = {
+      {"loop", {{"OUT", "B"}, {"B", "OUT"}}, false},
+      {"itself", {{"OUT", "OUT"}}, false},
+      {"loop_further_on", {{"OUT", "B"}, {"B", "C"}, {"C", "B"}}, false},
+      {"chain_of_41", chain(41), false},
+      {"chain_of_40", chain(40), true},
+  };
+  for (const Case& c : cases) {
+    fs::remove_all(dir_);
+    fs::create_directories(dir_);
+    std::ofstream(dir_ / "FILE") << "old";
+    for (const auto& [link, to] : c.links) fs::create_symlink(to, dir_ / link);
+    const std::string path = (dir_ / "OUT").string();
+    const common::FileResult r = common::WriteFileAtomically(path, "new");
+    EXPECT_EQ(r.ok, c.ok) << c.name;
+    if (!c.ok) {
+      EXPECT_EQ(r.message, "Cannot write " + path + ": too many levels of symbolic links") << c.name;
+      EXPECT_EQ(r.ioError, common::kIoPathNotFound) << c.name;
+      EXPECT_EQ(common::CheckWritableName(path).message, r.message) << c.name << ": refused before any work";
+    }
+    for (const auto& [link, to] : c.links) {
+      EXPECT_TRUE(fs::is_symlink(dir_ / link)) << c.name << ": " << link;
+      EXPECT_EQ(fs::read_symlink(dir_ / link), to) << c.name << ": " << link;
+    }
+    EXPECT_EQ(Read(dir_ / "FILE"), c.ok ? "new" : "old") << c.name;
+    EXPECT_EQ(EntryCount(), c.links.size() + 1) << c.name << ": no temporary left";
+  }
+}
+
+// The set-user-id, set-group-id and sticky bits of a replaced file stay,
+// for the file's owner and for root saving another user's file (whose
+// change of owner would clear them).
+TEST_F(AtomicWriteTest, ReplacementKeepsAllTwelveModeBits) {
+  struct Case {
+    const char* name;
+    mode_t mode;
+    bool nobodysFile;  // owned by nobody, saved by root
+  };
+  const Case cases[] = {
+      {"SETUID", 04755, false}, {"SETGID", 02750, false},        {"STICKY", 01644, false},
+      {"ALL", 07777, false},    {"NOBODYS_SETUID", 04755, true}, {"NOBODYS_SETGID", 02775, true},
+  };
+  for (const Case& c : cases) {
+    if (c.nobodysFile && geteuid() != 0) continue;
+    const fs::path target = dir_ / c.name;
+    std::ofstream(target) << "old";
+    if (c.nobodysFile) {
+      ASSERT_EQ(chown(target.c_str(), kNobody, kNogroup), 0);
+    }
+    ASSERT_EQ(chmod(target.c_str(), c.mode), 0);
+    ASSERT_EQ(ModeOf(target), c.mode) << c.name;
+    const common::FileResult r = common::WriteFileAtomically(target.string(), "new");
+    ASSERT_TRUE(r.ok) << c.name << ": " << r.message;
+    EXPECT_EQ(Read(target), "new") << c.name;
+    EXPECT_EQ(ModeOf(target), c.mode) << c.name;
+  }
 }
 
 // The temporary's name does not grow with the target's: every name the file
@@ -379,6 +516,109 @@ TEST_F(AtomicWriteTest, ReplacementKeepsTheOwner) {
   ASSERT_EQ(stat(target.c_str(), &info), 0);
   EXPECT_EQ(info.st_uid, kNobody);
   EXPECT_EQ(info.st_gid, kNogroup);
+}
+
+// In a sticky directory that everyone may write (as /tmp), the rename over
+// another user's file is refused: a file this user may write is written in
+// place, as in a read-only directory; one the user may not write is
+// refused; the user's own file is replaced as anywhere.
+TEST_F(AtomicWriteTest, StickyDirectoryWritesAnotherUsersWritableFileInPlace) {
+  if (geteuid() != 0) GTEST_SKIP() << "needs root to act as the user nobody";
+  struct Case {
+    const char* name;
+    mode_t mode;
+    bool nobodys;
+    bool ok;
+  };
+  const Case cases[] = {
+      {"SHARED.OPT", 0666, false, true},
+      {"ROOTS.OPT", 0644, false, false},
+      {"OWN.OPT", 0644, true, true},
+  };
+  const fs::path tmp = dir_ / "tmp";
+  fs::create_directory(tmp);
+  ASSERT_EQ(chmod(tmp.c_str(), 01777), 0);
+  ASSERT_EQ(chmod(dir_.c_str(), 0755), 0);
+  for (const Case& c : cases) {
+    const fs::path target = tmp / c.name;
+    std::ofstream(target) << "the old options, longer than the new";
+    if (c.nobodys) {
+      ASSERT_EQ(chown(target.c_str(), kNobody, kNogroup), 0);
+    }
+    ASSERT_EQ(chmod(target.c_str(), c.mode), 0);
+    struct stat before {};
+    ASSERT_EQ(stat(target.c_str(), &before), 0);
+    const int code = InChild(022, true, [&] {
+      const common::FileResult r = common::WriteFileAtomically(target.string(), "new");
+      return r.ok == c.ok && (r.ok || r.message == "Cannot write " + target.string() + ": access denied");
+    });
+    EXPECT_EQ(code, 0) << c.name;
+    struct stat after {};
+    ASSERT_EQ(stat(target.c_str(), &after), 0) << c.name;
+    EXPECT_EQ(Read(target), c.ok ? "new" : "the old options, longer than the new") << c.name;
+    EXPECT_EQ(after.st_uid, before.st_uid) << c.name;
+    EXPECT_EQ(after.st_mode, before.st_mode) << c.name;
+    if (!c.nobodys) {
+      EXPECT_EQ(after.st_ino, before.st_ino) << c.name << ": written in place";
+    }
+  }
+  EXPECT_EQ(std::distance(fs::directory_iterator(tmp), fs::directory_iterator()), 3) << "no temporary left";
+}
+
+// The protected-symlinks rule, whatever the system's setting: in a sticky
+// directory that everyone may write, root follows a link only when the
+// link's owner is the directory's owner or root; another user's link there
+// would otherwise let that user aim root's save at any file.
+TEST_F(AtomicWriteTest, StickyDirectoryFollowsOnlyLinksOfItsOwnerOrTheUser) {
+  if (geteuid() != 0) GTEST_SKIP() << "needs root to give links and directories away";
+  struct Case {
+    const char* name;
+    mode_t dirMode;
+    bool dirNobodys;
+    bool linkNobodys;
+    bool ok;
+  };
+  const Case cases[] = {
+      {"other_users_link", 01777, false, true, false},    {"own_link", 01777, false, false, true},
+      {"directory_owners_link", 01777, true, true, true}, {"not_sticky", 0777, false, true, true},
+      {"not_world_writable", 01775, false, true, true},
+  };
+  for (const Case& c : cases) {
+    fs::remove_all(dir_);
+    fs::create_directories(dir_ / "tmp");
+    fs::create_directories(dir_ / "etc");
+    const fs::path victim = dir_ / "etc" / "passwd";
+    std::ofstream(victim) << "root's";
+    const fs::path link = dir_ / "tmp" / "out.png";
+    fs::create_symlink(victim, link);
+    if (c.linkNobodys) {
+      ASSERT_EQ(lchown(link.c_str(), kNobody, kNogroup), 0);
+    }
+    if (c.dirNobodys) {
+      ASSERT_EQ(chown((dir_ / "tmp").c_str(), kNobody, kNogroup), 0);
+    }
+    ASSERT_EQ(chmod((dir_ / "tmp").c_str(), c.dirMode), 0);
+    const common::FileResult r = common::WriteFileAtomically(link.string(), "new");
+    EXPECT_EQ(r.ok, c.ok) << c.name;
+    if (!c.ok) {
+      EXPECT_EQ(r.message, "Cannot write " + link.string() + ": access denied") << c.name;
+      EXPECT_EQ(common::CheckWritableName(link.string()).message, r.message) << c.name;
+    }
+    EXPECT_EQ(Read(victim), c.ok ? "new" : "root's") << c.name;
+    EXPECT_TRUE(fs::is_symlink(link)) << c.name;
+    EXPECT_EQ(std::distance(fs::directory_iterator(dir_ / "tmp"), fs::directory_iterator()), 1) << c.name;
+  }
+  // The rule holds at every hop of a chain: a good first link cannot lead
+  // through another user's link in such a directory.
+  fs::remove_all(dir_);
+  fs::create_directories(dir_ / "tmp");
+  std::ofstream(dir_ / "victim") << "root's";
+  fs::create_symlink(dir_ / "victim", dir_ / "tmp" / "hop");
+  ASSERT_EQ(lchown((dir_ / "tmp" / "hop").c_str(), kNobody, kNogroup), 0);
+  ASSERT_EQ(chmod((dir_ / "tmp").c_str(), 01777), 0);
+  fs::create_symlink(dir_ / "tmp" / "hop", dir_ / "OUT");
+  EXPECT_FALSE(common::WriteFileAtomically((dir_ / "OUT").string(), "new").ok);
+  EXPECT_EQ(Read(dir_ / "victim"), "root's");
 }
 
 TEST(CheckWritableNameTest, TellsAMissingDirectoryBeforeAnyWork) {

@@ -9,6 +9,7 @@
 
 #include "gui/cursor.h"
 #include "gui/font.h"
+#include "gui/screen.h"
 
 #include "widget_fixture.h"
 
@@ -54,7 +55,19 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         EditCase{"EnterUnchanged", "abc", "key Enter", true, "abc"},
         EditCase{"EscAfterEdits", "abc", "type xy\nkey Esc", false, "abc"},
-        EditCase{"TypedBeforeTheCaretStart", "abc", "type XY\nkey Enter", true, "XYabc"},
+        // The offered text is selected: the first character typed replaces
+        // it, and the next ones go after it.
+        EditCase{"TypedTextReplacesTheOffered", "glass", "type glass\nkey Enter", true, "glass"},
+        EditCase{"NothingOfferedNothingReplaced", "", "type ab\nkey Enter", true, "ab"},
+        // An editing key drops the selection and then edits as before,
+        // from the caret before the first character.
+        EditCase{"HomeKeepsTheText", "abc", "key Home\ntype XY\nkey Enter", true, "XYabc"},
+        EditCase{"EndKeepsTheText", "abc", "key End\ntype X\nkey Enter", true, "abcX"},
+        EditCase{"DelDeletesTheFirstCharacterOnly", "abc", "key Del\ntype X\nkey Enter", true, "Xbc"},
+        EditCase{"BackspaceOnlyDropsTheSelection", "abc", "key Backspace\ntype X\nkey Enter", true, "Xabc"},
+        EditCase{"LeftAtTheStartDropsTheSelection", "abc", "key Left\ntype X\nkey Enter", true, "Xabc"},
+        // A key that edits nothing leaves the text selected.
+        EditCase{"IgnoredKeyKeepsTheSelection", "abc", "key Up\nkey Tab\ntype X\nkey Enter", true, "X"},
         EditCase{"HomeThenDel", "abc", "key End\nkey Home\nkey Del\nkey Enter", true, "bc"},
         EditCase{"EndThenBackspace", "abc", "key End\nkey Backspace\nkey Enter", true, "ab"},
         EditCase{"BackspaceAtTheStartDoesNothing", "abc", "key Backspace\nkey Enter", true, "abc"},
@@ -64,10 +77,11 @@ INSTANTIATE_TEST_SUITE_P(
         // Wider than the field: it runs on, but not off the dialog.
         EditCase{"LongLineTypedAtItsEnd", std::string(40, 'w'), "key End\ntype W\nkey Enter", true,
                  std::string(40, 'w') + "W"},
-        EditCase{"FullLineDropsItsLastCharacter", k255, "type XY\nkey Enter", true, "XY" + k255.substr(0, 253)},
+        EditCase{"FullLineDropsItsLastCharacter", k255, "key Home\ntype XY\nkey Enter", true,
+                 "XY" + k255.substr(0, 253)},
         EditCase{"FullLineAtTheEndKeepsTheCaret", k255, "key End\ntype X\nkey Left\ntype Y\nkey Enter", true,
                  k255.substr(0, 254) + "Y"},
-        EditCase{"LeftClickAnywhereAccepts", "abc", "type Z\nmove 5 5\nclick left", true, "Zabc"},
+        EditCase{"LeftClickAnywhereAccepts", "abc", "key End\ntype Z\nmove 5 5\nclick left", true, "abcZ"},
         EditCase{"RightClickCancels", "abc", "type Z\nmove 600 400\nclick right", false, "abc"},
         EditCase{"QuitCancels", "abc", "type Z", false, "abc"}),
     [](const ::testing::TestParamInfo<EditCase>& info) { return std::string(info.param.name); });
@@ -120,6 +134,18 @@ TEST_F(InputDialogTest, PanelTitleSeparatorFieldAndCaret) {
     const int caretX = inner.x1 + 4 + 11 + (atEnd ? FontTextWidth("name") : 0);
     EXPECT_EQ(ShotPixel(caretX, caretY), 255) << atEnd;
     EXPECT_EQ(ShotPixel(caretX, caretY + 1), 255) << atEnd;
+    // The offered text is shown selected, white on dark, until End.
+    int selectedPixels = 0;
+    for (int y = fieldY1; y <= dialog.y2; ++y) {
+      for (int x = inner.x1 + 4 + 12; x < inner.x1 + 4 + 12 + FontTextWidth("name"); ++x) {
+        selectedPixels += ShotPixel(x, y) == kDarkColour ? 1 : 0;
+      }
+    }
+    if (atEnd) {
+      EXPECT_EQ(selectedPixels, 0);
+    } else {
+      EXPECT_GT(selectedPixels, FontTextWidth("name") * 4);
+    }
   }
 }
 

@@ -163,22 +163,53 @@ INSTANTIATE_TEST_SUITE_P(Texts, SliderTexts,
                                            SliderTextCase{0, 255, 8, 0, "", 0.0f, "0"},
                                            SliderTextCase{-1, 1, 6, 3, " deg", -0.25f, "-0.250 deg"}));
 
-TEST_F(WidgetDraw, SliderTrackKnobAndCentredValue) {
+struct SliderLookCase {
+  float value;
+  int knobX1;  // the knob is 6 pixels wide (3F, F = 2)
+  int textX;   // the value's centre: in the wider part of the track beside the knob
+};
+
+class SliderLook : public WidgetDraw, public ::testing::WithParamInterface<SliderLookCase> {};
+
+TEST_P(SliderLook, TrackKnobAndTheValueBesideIt) {
+  const SliderLookCase& c = GetParam();
   const Rect r{100, 100, 300, 130};
   Slider slider(1, r, 0.0f, 1.0f, 4, 2, "%");
-  slider.SetValue(0.5f);
+  slider.SetValue(c.value);
   slider.Draw();
   // Sunken outer frame, track inside.
   EXPECT_EQ(Pixel(150, 100), 254);
   EXPECT_EQ(Pixel(150, 130), 253);
   EXPECT_EQ(Pixel(105, 128), 250);
-  // Knob: x1 = 100 + 6 + 94 - 2 - 1 - 1 = 196, 6 pixels wide, raised.
-  EXPECT_EQ(Pixel(196, 110), 253);
-  EXPECT_EQ(Pixel(201, 110), 254);
-  EXPECT_EQ(Pixel(195, 110), 250);
-  // The value text is the font's, centred on the widget.
+  // Knob: raised, x1 = 100 + 6 + knobPos - 2 - 1 - 1.
+  EXPECT_EQ(Pixel(c.knobX1, 110), 253);
+  EXPECT_EQ(Pixel(c.knobX1 + 5, 110), 254);
+  EXPECT_EQ(Pixel(c.knobX1 + 6, 110), 250);
+  // The value text is the font's, clear of the knob.
   const PixelSet drawn = PixelsOf(255, r);
-  EXPECT_EQ(drawn, FontPixels("0.50%", 200, 115, 1, 1, r));
+  EXPECT_EQ(drawn, FontPixels(slider.ValueText(), c.textX, 115, 1, 1, r));
+  for (const auto& [x, y] : drawn) {
+    EXPECT_TRUE(x < c.knobX1 || x > c.knobX1 + 5) << x;
+  }
+}
+
+// Track 102..298 (inside the frame); knobPos 0, 94 and 188 of 188.
+INSTANTIATE_TEST_SUITE_P(Knobs, SliderLook,
+                         ::testing::Values(SliderLookCase{0.0f, 102, (108 + 298) / 2},
+                                           SliderLookCase{0.5f, 196, (202 + 298) / 2},
+                                           SliderLookCase{1.0f, 290, (102 + 289) / 2}));
+
+TEST_F(WidgetDraw, DisabledSliderHasNoKnobAGreyValueAndDarkDots) {
+  const Rect r{100, 100, 300, 130};
+  Slider slider(1, r, 0.0f, 1.0f, 4, 2, "");
+  slider.SetValue(0.0f);
+  slider.disabled = true;
+  slider.Draw();
+  EXPECT_TRUE(PixelsOf(255, r).empty()) << "no white value";
+  EXPECT_FALSE(PixelsOf(253, Rect{102, 102, 298, 128}).empty()) << "a grey value";
+  // No knob's edges at its place, and dots of the dark colour over the track.
+  EXPECT_TRUE(PixelsOf(254, Rect{102, 104, 107, 126}).empty());
+  EXPECT_GT(PixelsOf(249, Rect{102, 102, 298, 128}).size(), 100u);
 }
 
 // The thumb of a list's scroll bar: the first and last rows of the middle

@@ -327,6 +327,13 @@ INSTANTIATE_TEST_SUITE_P(
                     ExactCase{"ExponentWithoutDigits", "1e", false, 128}),
     [](const testing::TestParamInfo<ExactCase>& info) { return std::string(info.param.name); });
 
+TEST_F(LiveEditTest, ExactValueTypedReplacesTheOfferedValue) {
+  // The dialog offers "0.50" selected: typing 1 gives 1, not 10.50.
+  Run(At(lustr_test::kDiffuse, 50) + "key Enter\ntype 1\nkey Enter\nwait 20\n");
+  EXPECT_EQ(Sphere().diffuse, 255);
+  EXPECT_EQ(render::EditSession().history.UndoSteps(), 1u);
+}
+
 TEST_F(LiveEditTest, EnterOverADisabledSliderOpensNothing) {
   // Brilliance is disabled while diffuse is 0.
   Run(At(lustr_test::kDiffuse, 10) + "key 0\nwait 50\n" + Exact({203, 63}, "50") + "wait 20\n");

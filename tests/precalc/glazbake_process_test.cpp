@@ -148,6 +148,32 @@ TEST(GlazbakeProcessTest, HelpInAnyCaseShowsTheUsage) {
   }
 }
 
+// --help, -h and --version anywhere answer at once: exit 0, no question
+// (an answer waits on the input all the same), no file.
+TEST(GlazbakeProcessTest, HelpAndVersionOptionsAskAndWriteNothing) {
+  struct Case {
+    std::vector<std::string> params;
+    const char* firstLine;
+  };
+  const Case cases[] = {
+      {{"--help"}, "Usage: glazbake [-Cconfig[.CFG]] [scene[.PRE]]\n"},
+      {{"-h"}, "Usage: glazbake [-Cconfig[.CFG]] [scene[.PRE]]\n"},
+      {{"-cmy", "--help"}, "Usage: glazbake [-Cconfig[.CFG]] [scene[.PRE]]\n"},
+      {{"--version"}, "glazbake 1.0 (LUSTR 1.5)\n"},
+      {{"out", "--version"}, "glazbake 1.0 (LUSTR 1.5)\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.params.back());
+    TempDir dir;
+    const Result r = RunGlazbake(dir.path(), c.params, "1.5\n");
+    EXPECT_EQ(r.exitCode, 0);
+    EXPECT_EQ(r.out.rfind(c.firstLine, 0), 0u) << r.out;
+    EXPECT_EQ(r.out.find("Refraction ? "), std::string::npos) << r.out;
+    EXPECT_EQ(r.out.find("GLAZ    V1.0"), std::string::npos) << r.out;
+    EXPECT_TRUE(Files(dir).empty());
+  }
+}
+
 TEST(GlazbakeProcessTest, AnswersThatWriteNoFile) {
   struct Case {
     const char* input;
