@@ -228,6 +228,14 @@ class Parser {
         c.dither = true;
       } else if (o == "--true-colour" || o == "--true-color") {
         c.trueColour = true;
+      } else if (o == "--as") {
+        const std::string word = HasArg() ? Lower(args_[i_]) : "";
+        for (const render::ShadingModel m :
+             {render::ShadingModel::kDesign, render::ShadingModel::kPov37, render::ShadingModel::kPolyRay}) {
+          if (word == ShadingWord(m)) c.as = m;
+        }
+        if (!c.as.has_value()) return Fail("render: --as needs pov37, polyray or design");
+        ++i_;
       } else if (o == "--scale") {
         long n = 0;
         if (!HasArg() || !ParseWhole(args_[i_], 1, kMaxScale, n)) {
@@ -314,6 +322,17 @@ int ParseExportTarget(const std::string& text) {
     if (kTargetWords[t] == lower) return t;
   }
   return -1;
+}
+
+std::string ShadingWord(render::ShadingModel model) {
+  switch (model) {
+    case render::ShadingModel::kPov37:
+      return "pov37";
+    case render::ShadingModel::kPolyRay:
+      return "polyray";
+    default:
+      return "design";
+  }
 }
 
 std::string ExportTargetWord(int target) {

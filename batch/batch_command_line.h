@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "batch/texture_fields.h"
+#include "render/shading.h"
 
 namespace batch {
 
@@ -32,10 +33,11 @@ struct Command {
   bool dither = false;                  // render
   bool trueColour = false;
   int scale = 1;
-  int target = 0;                   // export: render::kExport...
-  std::optional<std::string> name;  // export --name
-  bool floor = false;               // export --floor
-  bool json = false;                // show --json
+  std::optional<render::ShadingModel> as;  // render --as; else the shading LUSTR shows
+  int target = 0;                          // export: render::kExport...
+  std::optional<std::string> name;         // export --name
+  bool floor = false;                      // export --floor
+  bool json = false;                       // show --json
 };
 
 struct BatchCommandLine {
@@ -57,5 +59,9 @@ bool ParseBatchCommandLine(const std::vector<std::string>& args, BatchCommandLin
 int ParseExportTarget(const std::string& text);
 // The command-line name of a target ("pov10"); empty when unknown.
 std::string ExportTargetWord(int target);
+
+// The words of render --as and of show --json: "design", "pov37",
+// "polyray".
+std::string ShadingWord(render::ShadingModel model);
 
 }  // namespace batch

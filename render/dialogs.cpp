@@ -10,6 +10,7 @@
 #include "render/lustr_program.h"
 #include "render/message_box.h"
 #include "render/popup_loop.h"
+#include "render/shading_choice.h"
 #include "render/texture.h"
 
 namespace render {
@@ -85,6 +86,7 @@ bool OptionsDialog(bool& lostBackground) {
     if (selected->id == kStepTarget) {
       p.exportTarget = NextExportTarget(p.exportTarget);
       target->SetCaption(ExportTargetName(p.exportTarget));
+      ShowChosenShading();
     } else if (selected->id == kResetTextures) {
       TextureTable& t = Textures().textures;
       t[kLightTexture] = StartupTexture(kLightTexture);

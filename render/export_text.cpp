@@ -216,6 +216,17 @@ bool ExportNeedsTextureName(int target) {
   return target == kExportPov05 || target == kExportPov10 || target == kExportPov37 || target == kExportPolyRay;
 }
 
+ShadingModel TargetShadingModel(int target) {
+  switch (target) {
+    case kExportPov37:
+      return ShadingModel::kPov37;
+    case kExportPolyRay:
+      return ShadingModel::kPolyRay;
+    default:
+      return ShadingModel::kDesign;
+  }
+}
+
 void BlanksToUnderscores(std::string& s) {
   for (char& c : s) {
     if (c == ' ') c = '_';

@@ -8,6 +8,7 @@
 #include <string_view>
 
 #include "common/io_error.h"
+#include "render/shading.h"
 #include "render/texture.h"
 
 namespace render {
@@ -35,6 +36,10 @@ std::string_view ExportExtension(int target);
 // True for the targets whose declaration carries a texture name (the PoV
 // formats and PolyRay): the exporter asks for it.
 bool ExportNeedsTextureName(int target);
+
+// The shading that shows what target makes of the export: POV-Ray 3.7's
+// or PolyRay's, and the design's for the targets without a measured model.
+ShadingModel TargetShadingModel(int target);
 
 // Every blank becomes "_".
 void BlanksToUnderscores(std::string& s);

@@ -14,8 +14,14 @@ namespace {
 
 constexpr char kMagic[4] = {'L', 'S', 'T', 'O'};
 constexpr std::size_t kNameLimit = 255;
-// Header, three textures, link word, two bytes, two lengths, two full names.
-constexpr std::size_t kLargestFile = 6 + 3 * kTextureBytes + 2 + 2 + 2 + kNameLimit + 2 + kNameLimit;
+// After the old program's fields, where its reader stops, come records of
+// this version's own: a 4-byte tag, a 16-bit length and that many bytes. A
+// reader skips the tags it does not know.
+constexpr char kShadingTag[4] = {'S', 'H', 'A', 'D'};  // 1 byte: 0 the design's shading, 1 the target's
+constexpr std::size_t kRecordRoom = 1024;
+// Header, three textures, link word, two bytes, two lengths, two full
+// names, and room for the records.
+constexpr std::size_t kLargestFile = 6 + 3 * kTextureBytes + 2 + 2 + 2 + kNameLimit + 2 + kNameLimit + kRecordRoom;
 
 void PutWord(std::string& out, std::int16_t w) {
   const std::uint16_t u = common::WrapU16(w);
@@ -93,6 +99,12 @@ std::string EncodeOptions(const PersistentOptions& options) {
   out.push_back(static_cast<char>(options.exportTarget));
   PutName(out, options.textureName);
   PutName(out, options.outputName);
+  // Only a choice made is written: a file without one stays the old layout.
+  if (options.shadingTarget.has_value()) {
+    out.append(kShadingTag, sizeof kShadingTag);
+    PutWord(out, 1);
+    out.push_back(*options.shadingTarget ? '\1' : '\0');
+  }
   return out;
 }
 
@@ -115,6 +127,15 @@ bool DecodeOptions(std::string_view bytes, PersistentOptions& options) {
   read.linkTotal = static_cast<float>(static_cast<long double>(milli) / 1000.0L);
   if (!in.Byte(read.linkMode) || !in.Byte(read.exportTarget)) return false;
   if (!in.Name(read.textureName) || !in.Name(read.outputName)) return false;
+  // The records; one cut short ends them, as the old reader never looks.
+  std::string_view tag;
+  std::int16_t length = 0;
+  std::string_view record;
+  while (in.Bytes(sizeof kShadingTag, tag) && in.Word(length) && in.Bytes(common::WrapU16(length), record)) {
+    if (tag == std::string_view(kShadingTag, sizeof kShadingTag) && !record.empty()) {
+      read.shadingTarget = record[0] != 0;
+    }
+  }
   options = read;
   return true;
 }

@@ -9,7 +9,7 @@
 namespace render {
 
 // Sets the light colour in Textures() and transmitIsFlag, livePreview,
-// precision and dialogRect in Program(). A file that cannot be opened
+// shadingTargetSetting, precision and dialogRect in Program(). A file that cannot be opened
 // changes nothing. An unknown SETTINGS token is reported on messages.
 void ReadRendererSettings(const std::string& configName, std::FILE* messages = stdout);
 

@@ -26,6 +26,7 @@
 #include "render/render_pass.h"
 #include "render/settings.h"
 #include "render/shading.h"
+#include "render/shading_choice.h"
 #include "render/texture.h"
 #include "render/texture_widgets.h"
 
@@ -67,6 +68,7 @@ PersistentOptions CurrentOptions() {
   o.exportTarget = p.exportTarget;
   o.textureName = p.textureName;
   o.outputName = p.outputName;
+  o.shadingTarget = p.shadingTargetChoice;
   return o;
 }
 
@@ -89,6 +91,7 @@ void ReadOptionsFile() {
   p.exportTarget = o.exportTarget;
   p.textureName = o.textureName;
   p.outputName = o.outputName;
+  p.shadingTargetChoice = o.shadingTarget;
 }
 
 // A failure at quit: said once the screen is closed, ending with the I/O
@@ -183,6 +186,8 @@ int StartRenderer(const std::vector<std::string>& args) {
   p.precision = 2;
   p.transmitIsFlag = false;
   p.livePreview = false;
+  p.shadingTargetSetting = false;
+  p.shadingTargetChoice.reset();
   TextureTable& textures = Textures().textures;
   textures[kLightTexture] = StartupTexture(kLightTexture);
   textures[kFloorTexture] = StartupTexture(kFloorTexture);
@@ -246,6 +251,7 @@ int StartRenderer(const std::vector<std::string>& args) {
   p.dialogRect = common::Rect{common::Wrap16(cx - 80), common::Wrap16(cy - half), common::Wrap16(cx + 80),
                               common::Wrap16(cy + half)};
   ReadRendererSettings(p.configFile);
+  ShowChosenShading();
 
   p.mainMenu = gui::LoadMenu(p.configFile, "RENDER");
   if (p.mainMenu == nullptr) return FinishProgram(kExitNoMenu);
