@@ -6,9 +6,9 @@
 
 #include "batch/preview_image.h"
 #include "common/text.h"
-#include "render/export_text.h"
-#include "render/lustr_program.h"
-#include "render/texture.h"
+#include "export/export_text.h"
+#include "lustr/lustr_program.h"
+#include "shade/texture.h"
 
 namespace batch {
 
@@ -157,9 +157,9 @@ class Parser {
     const std::size_t dot = field.find('.');
     const std::string object = dot == std::string::npos ? "" : FieldKey(field.substr(0, dot));
     if (object == "sphere") {
-      as.texture = render::kSphereTexture;
+      as.texture = shade::kSphereTexture;
     } else if (object == "floor") {
-      as.texture = render::kFloorTexture;
+      as.texture = shade::kFloorTexture;
     }
     as.field = as.texture != 0 ? FindSliderField(field.substr(dot + 1)) : nullptr;
     if (as.field == nullptr) {
@@ -171,7 +171,7 @@ class Parser {
     // LUSTR keeps the floor opaque: its Alpha slider is disabled while the
     // floor is the active texture, and no ray tracer renders a see-through
     // floor as the preview would.
-    if (as.texture == render::kFloorTexture && as.field->id == render::ids::kAlpha) {
+    if (as.texture == shade::kFloorTexture && as.field->id == lustr::ids::kAlpha) {
       return Fail("set: floor.alpha cannot be set: LUSTR keeps the floor opaque, as its window does");
     }
     std::string why;
@@ -186,7 +186,7 @@ class Parser {
     std::vector<std::string> names = {"light"};
     for (const char* object : {"sphere.", "floor."}) {
       for (const SliderField& f : SliderFields()) {
-        const bool floorAlpha = std::string_view(object) == "floor." && f.id == render::ids::kAlpha;
+        const bool floorAlpha = std::string_view(object) == "floor." && f.id == lustr::ids::kAlpha;
         if (!floorAlpha) names.push_back(object + std::string(f.name));
       }
     }
@@ -230,8 +230,8 @@ class Parser {
         c.trueColour = true;
       } else if (o == "--as") {
         const std::string word = HasArg() ? Lower(args_[i_]) : "";
-        for (const render::ShadingModel m :
-             {render::ShadingModel::kDesign, render::ShadingModel::kPov37, render::ShadingModel::kPolyRay}) {
+        for (const shade::ShadingModel m :
+             {shade::ShadingModel::kDesign, shade::ShadingModel::kPov37, shade::ShadingModel::kPolyRay}) {
           if (word == ShadingWord(m)) c.as = m;
         }
         if (!c.as.has_value()) return Fail("render: --as needs pov37, polyray or design");
@@ -284,7 +284,7 @@ class Parser {
 
   static std::string TargetList() {
     std::string s = " (";
-    for (int t = 0; t < render::kExportTargetCount; ++t) {
+    for (int t = 0; t < exports::kExportTargetCount; ++t) {
       if (t > 0) s += ", ";
       s += std::to_string(t) + " " + ExportTargetWord(t);
     }
@@ -316,19 +316,19 @@ bool ParseBatchCommandLine(const std::vector<std::string>& args, BatchCommandLin
 
 int ParseExportTarget(const std::string& text) {
   long n = 0;
-  if (ParseWhole(text, 0, render::kExportTargetCount - 1, n)) return static_cast<int>(n);
+  if (ParseWhole(text, 0, exports::kExportTargetCount - 1, n)) return static_cast<int>(n);
   const std::string lower = Lower(text);
-  for (int t = 0; t < render::kExportTargetCount && t < static_cast<int>(std::size(kTargetWords)); ++t) {
+  for (int t = 0; t < exports::kExportTargetCount && t < static_cast<int>(std::size(kTargetWords)); ++t) {
     if (kTargetWords[t] == lower) return t;
   }
   return -1;
 }
 
-std::string ShadingWord(render::ShadingModel model) {
+std::string ShadingWord(shade::ShadingModel model) {
   switch (model) {
-    case render::ShadingModel::kPov37:
+    case shade::ShadingModel::kPov37:
       return "pov37";
-    case render::ShadingModel::kPolyRay:
+    case shade::ShadingModel::kPolyRay:
       return "polyray";
     default:
       return "design";
@@ -336,7 +336,7 @@ std::string ShadingWord(render::ShadingModel model) {
 }
 
 std::string ExportTargetWord(int target) {
-  if (target < 0 || target >= render::kExportTargetCount || target >= static_cast<int>(std::size(kTargetWords))) {
+  if (target < 0 || target >= exports::kExportTargetCount || target >= static_cast<int>(std::size(kTargetWords))) {
     return "";
   }
   return std::string(kTargetWords[target]);

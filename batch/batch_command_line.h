@@ -10,14 +10,14 @@
 #include <vector>
 
 #include "batch/texture_fields.h"
-#include "render/shading.h"
+#include "shade/shading.h"
 
 namespace batch {
 
 // One change of a `set`: a slider field of a texture, or the light colour.
 struct Assignment {
   bool light = false;
-  int texture = 0;  // render::kFloorTexture or kSphereTexture
+  int texture = 0;  // shade::kFloorTexture or kSphereTexture
   const SliderField* field = nullptr;
   float value = 0.0f;
   std::array<std::int16_t, 3> rgb{};  // the light colour
@@ -33,11 +33,11 @@ struct Command {
   bool dither = false;                  // render
   bool trueColour = false;
   int scale = 1;
-  std::optional<render::ShadingModel> as;  // render --as; else the shading LUSTR shows
-  int target = 0;                          // export: render::kExport...
-  std::optional<std::string> name;         // export --name
-  bool floor = false;                      // export --floor
-  bool json = false;                       // show --json
+  std::optional<shade::ShadingModel> as;  // render --as; else the shading LUSTR shows
+  int target = 0;                         // export: exports::kExport...
+  std::optional<std::string> name;        // export --name
+  bool floor = false;                     // export --floor
+  bool json = false;                      // show --json
 };
 
 struct BatchCommandLine {
@@ -62,6 +62,6 @@ std::string ExportTargetWord(int target);
 
 // The words of render --as and of show --json: "design", "pov37",
 // "polyray".
-std::string ShadingWord(render::ShadingModel model);
+std::string ShadingWord(shade::ShadingModel model);
 
 }  // namespace batch

@@ -13,17 +13,17 @@
 #include "common/file_write.h"
 #include "common/io_error.h"
 #include "common/text.h"
+#include "export/export_text.h"
+#include "export/options_file.h"
+#include "export/pov_scene.h"
+#include "lustr/lustr_program.h"
+#include "lustr/settings.h"
+#include "lustr/shading_choice.h"
 #include "platform/png_writer.h"
 #include "precalc/precalc_settings.h"
 #include "precalc/scene_file.h"
-#include "render/export_text.h"
-#include "render/lustr_program.h"
-#include "render/options_file.h"
-#include "render/pov_scene.h"
-#include "render/settings.h"
-#include "render/shading.h"
-#include "render/shading_choice.h"
-#include "render/texture.h"
+#include "shade/shading.h"
+#include "shade/texture.h"
 
 namespace batch {
 
@@ -55,12 +55,12 @@ bool Exists(const std::string& path) {
   return std::filesystem::exists(path, ec);
 }
 
-render::TextureTable& Table() { return render::Textures().textures; }
+shade::TextureTable& Table() { return shade::Textures().textures; }
 
 // What the run carries besides the textures: the options file's other
 // fields and the configuration's settings.
 struct RunState {
-  render::PersistentOptions options;
+  exports::PersistentOptions options;
   std::int16_t precision = 2;
   bool transmitIsFlag = false;
   precalc::PrecalcSettings camera;  // the configuration's PRECALC settings, for scene
@@ -86,7 +86,7 @@ bool NeedsScene(const BatchCommandLine& cl) {
 // export of the same run may have set: checked before anything is written.
 bool CheckTextureNames(const BatchCommandLine& cl, std::string remembered, std::string& error) {
   for (const Command& c : cl.commands) {
-    if (c.kind != CommandKind::kExport || !render::ExportNeedsTextureName(c.target)) continue;
+    if (c.kind != CommandKind::kExport || !exports::ExportNeedsTextureName(c.target)) continue;
     if (c.name.has_value()) {
       remembered = *c.name;
     } else if (remembered.empty()) {
@@ -101,7 +101,7 @@ bool CheckTextureNames(const BatchCommandLine& cl, std::string remembered, std::
 void ApplySet(const Command& c, const RunState& run) {
   for (const Assignment& a : c.assignments) {
     if (a.light) {
-      render::TextureParams& light = Table()[render::kLightTexture];
+      shade::TextureParams& light = Table()[shade::kLightTexture];
       light.red = a.rgb[0];
       light.green = a.rgb[1];
       light.blue = a.rgb[2];
@@ -118,7 +118,7 @@ bool WriteOrSay(const common::FileResult& r, std::ostream& err) {
 }
 
 bool Render(const Command& c, std::ostream& err) {
-  render::Shading().model = c.as.value_or(render::ShownShading());
+  shade::Shading().model = c.as.value_or(lustr::ShownShading());
   const PreviewKind kind =
       c.trueColour ? PreviewKind::kTrueColour : (c.dither ? PreviewKind::kDithered : PreviewKind::kOptimalMap);
   const RgbImage image = ScaleImage(RenderPreviewImage(kind), c.scale);
@@ -132,30 +132,30 @@ bool Render(const Command& c, std::ostream& err) {
 }
 
 bool Export(const Command& c, RunState& run, std::ostream& err) {
-  render::PersistentOptions& o = run.options;
-  const std::string name = common::CutString(common::WithDefaultExtension(c.file, render::ExportExtension(c.target)));
+  exports::PersistentOptions& o = run.options;
+  const std::string name = common::CutString(common::WithDefaultExtension(c.file, exports::ExportExtension(c.target)));
   o.outputName = common::UpperCase(name);
   std::string tn;
-  if (render::ExportNeedsTextureName(c.target)) {
-    tn = c.name.has_value() ? *c.name : common::CutString(o.textureName, render::kTextureNameOffered);
+  if (exports::ExportNeedsTextureName(c.target)) {
+    tn = c.name.has_value() ? *c.name : common::CutString(o.textureName, exports::kTextureNameOffered);
     o.textureName = tn;
   }
-  const render::TextureParams& t = Table()[c.floor ? render::kFloorTexture : render::kSphereTexture];
+  const shade::TextureParams& t = Table()[c.floor ? shade::kFloorTexture : shade::kSphereTexture];
   const std::string text =
-      render::TextureDeclaration(c.target, t, tn, run.precision, render::Shading().scene.flags.sceneIor);
-  return WriteOrSay(render::AppendTextFile(common::ResolveNameCase(name), text), err);
+      exports::TextureDeclaration(c.target, t, tn, run.precision, shade::Shading().scene.flags.sceneIor);
+  return WriteOrSay(exports::AppendTextFile(common::ResolveNameCase(name), text), err);
 }
 
 bool Scene(const Command& c, const RunState& run, std::ostream& err) {
   const std::string text =
-      render::PovPreviewScene(run.camera, Table()[render::kLightTexture], Table()[render::kFloorTexture],
-                              Table()[render::kSphereTexture], render::Shading().scene.flags.sceneIor, c.file);
+      exports::PovPreviewScene(run.camera, Table()[shade::kLightTexture], Table()[shade::kFloorTexture],
+                               Table()[shade::kSphereTexture], shade::Shading().scene.flags.sceneIor, c.file);
   return WriteOrSay(common::WriteFileAtomically(c.file, text), err);
 }
 
 void ShowTable(std::ostream& out) {
-  const render::TextureParams& sphere = Table()[render::kSphereTexture];
-  const render::TextureParams& floor = Table()[render::kFloorTexture];
+  const shade::TextureParams& sphere = Table()[shade::kSphereTexture];
+  const shade::TextureParams& floor = Table()[shade::kFloorTexture];
   out << "field          sphere   floor\n";
   for (const SliderField& f : SliderFields()) {
     std::string line(f.name);
@@ -166,12 +166,12 @@ void ShowTable(std::ostream& out) {
     line += std::string(b.size() < 8 ? 8 - b.size() : 0, ' ') + b;
     out << line << "\n";
   }
-  const render::TextureParams& light = Table()[render::kLightTexture];
+  const shade::TextureParams& light = Table()[shade::kLightTexture];
   out << "light       " << light.red << "," << light.green << "," << light.blue << "\n";
 }
 
 void ShowJson(std::ostream& out) {
-  auto object = [&out](const render::TextureParams& t) {
+  auto object = [&out](const shade::TextureParams& t) {
     out << "{";
     bool first = true;
     for (const SliderField& f : SliderFields()) {
@@ -181,23 +181,23 @@ void ShowJson(std::ostream& out) {
     out << "}";
   };
   out << "{\"sphere\": ";
-  object(Table()[render::kSphereTexture]);
+  object(Table()[shade::kSphereTexture]);
   out << ", \"floor\": ";
-  object(Table()[render::kFloorTexture]);
-  const render::TextureParams& light = Table()[render::kLightTexture];
+  object(Table()[shade::kFloorTexture]);
+  const shade::TextureParams& light = Table()[shade::kLightTexture];
   out << ", \"light\": {\"red\": " << light.red << ", \"green\": " << light.green << ", \"blue\": " << light.blue
       << "}";
   // The shading LUSTR shows with these options and this configuration.
-  out << ", \"shading\": \"" << ShadingWord(render::ShownShading()) << "\"}\n";
+  out << ", \"shading\": \"" << ShadingWord(lustr::ShownShading()) << "\"}\n";
 }
 
 bool Save(const BatchCommandLine& cl, RunState& run, std::ostream& err) {
-  render::PersistentOptions o = run.options;
+  exports::PersistentOptions o = run.options;
   o.textures = Table();
   // LUSTR starts every run with the link off; so does its saved file.
   o.linkMode = 0;
   o.linkTotal = 1.0f;
-  return WriteOrSay(render::SaveOptions(common::ResolveNameCase(cl.optionsName), o), err);
+  return WriteOrSay(exports::SaveOptions(common::ResolveNameCase(cl.optionsName), o), err);
 }
 
 int Fail(std::ostream& err, int code, const std::string& message) {
@@ -248,7 +248,7 @@ int RunBatch(const std::vector<std::string>& args, std::ostream& out, std::ostre
     return kExitOk;
   }
 
-  render::ResetAllModules();
+  lustr::ResetAllModules();
   ResetPreviewImage();
   RunState run;
 
@@ -260,10 +260,10 @@ int RunBatch(const std::vector<std::string>& args, std::ostream& out, std::ostre
   // colour wins: LUSTR's order.
   const std::string optionsFile = common::ResolveNameCase(cl.optionsName);
   run.options.textures = Table();
-  if (render::LoadOptions(optionsFile, run.options)) {
-    Table()[render::kFloorTexture] = run.options.textures[render::kFloorTexture];
-    Table()[render::kSphereTexture] = run.options.textures[render::kSphereTexture];
-    Table()[render::kLightTexture] = run.options.textures[render::kLightTexture];
+  if (exports::LoadOptions(optionsFile, run.options)) {
+    Table()[shade::kFloorTexture] = run.options.textures[shade::kFloorTexture];
+    Table()[shade::kSphereTexture] = run.options.textures[shade::kSphereTexture];
+    Table()[shade::kLightTexture] = run.options.textures[shade::kLightTexture];
   } else if (Exists(optionsFile)) {
     err << kProgram << cl.optionsName << " is not an options file LUSTR can read; the start-up textures are used\n";
   } else if (cl.optionsNamed) {
@@ -272,12 +272,12 @@ int RunBatch(const std::vector<std::string>& args, std::ostream& out, std::ostre
     err << kProgram << "the options file " << cl.optionsName << " does not exist; the start-up textures are used"
         << (HasCommand(cl, CommandKind::kSave) ? " (save creates it)" : "") << "\n";
   }
-  render::ReadRendererSettings(configFile, stderr);
+  lustr::ReadRendererSettings(configFile, stderr);
   // The shading LUSTR would show: its export target and the choice kept.
-  render::Program().exportTarget = run.options.exportTarget;
-  render::Program().shadingTargetChoice = run.options.shadingTarget;
-  run.precision = render::Program().precision;
-  run.transmitIsFlag = render::Program().transmitIsFlag;
+  lustr::Program().exportTarget = run.options.exportTarget;
+  lustr::Program().shadingTargetChoice = run.options.shadingTarget;
+  run.precision = lustr::Program().precision;
+  run.transmitIsFlag = lustr::Program().transmitIsFlag;
 
   if (!CheckTextureNames(cl, run.options.textureName, error)) return Fail(err, kExitUsage, error);
   if (HasCommand(cl, CommandKind::kScene)) {
@@ -289,7 +289,7 @@ int RunBatch(const std::vector<std::string>& args, std::ostream& out, std::ostre
 
   if (NeedsScene(cl)) {
     SceneStore& s = Store();
-    render::ShadingScene& scene = render::Shading().scene;
+    shade::ShadingScene& scene = shade::Shading().scene;
     scene.blocks = precalc::SceneBlocks{s.primary.data(), s.reflected.data(), s.refracted.data(), s.transmitted.data()};
     if (!precalc::LoadScene(common::ResolveNameCase(cl.sceneName), scene.blocks, scene.flags)) {
       return Fail(err, kExitReadFailed, "cannot load scene " + cl.sceneName);

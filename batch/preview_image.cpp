@@ -5,24 +5,24 @@
 
 #include "colour/palette.h"
 #include "gui/screen.h"
+#include "lustr/lustr_program.h"
 #include "platform/headless/headless_backend.h"
 #include "platform/platform.h"
 #include "platform/screenshot.h"
 #include "precalc/scene_file.h"
-#include "render/lustr_program.h"
-#include "render/render_pass.h"
-#include "render/shading.h"
+#include "shade/render_pass.h"
+#include "shade/shading.h"
 
 namespace batch {
 
 namespace {
 
-using render::kPreviewColumns;
-using render::kPreviewRows;
+using shade::kPreviewColumns;
+using shade::kPreviewRows;
 
 struct ScreenInMemory {
   bool open = false;
-  std::array<std::uint8_t, render::kColourStoreSize> colourStore{};
+  std::array<std::uint8_t, lustr::kColourStoreSize> colourStore{};
 };
 
 ScreenInMemory& Memory() {
@@ -42,7 +42,7 @@ void OpenScreenInMemory() {
   gui::InitScreen("");
   colour::SetBackgroundColours({118, 118, 118}, {48, 48, 48});
   colour::ApplyPalette(0, 255);
-  render::RenderPassState& pass = render::RenderPass();
+  shade::RenderPassState& pass = shade::RenderPass();
   pass.colourStore = m.colourStore.data();
   pass.zeroRow.fill(0);
   m.open = true;
@@ -54,7 +54,7 @@ RgbImage ScreenPreview() {
   image.rgb.resize(static_cast<std::size_t>(kPreviewColumns) * kPreviewRows * 3);
   std::uint8_t* out = image.rgb.data();
   for (int y = 0; y < kPreviewRows; ++y) {
-    const std::uint8_t* row = s.pixels + (y + render::kPreviewTop) * s.width + render::kPreviewLeft;
+    const std::uint8_t* row = s.pixels + (y + shade::kPreviewTop) * s.width + shade::kPreviewLeft;
     for (int x = 0; x < kPreviewColumns; ++x) {
       const std::uint8_t* entry = s.palette + row[x] * 3;
       *out++ = platform::Expand6(entry[0]);
@@ -68,13 +68,15 @@ RgbImage ScreenPreview() {
 RgbImage ShadedColours() {
   RgbImage image{kPreviewColumns, kPreviewRows, {}};
   image.rgb.resize(static_cast<std::size_t>(kPreviewColumns) * kPreviewRows * 3);
-  const std::uint8_t* primary = render::Shading().scene.blocks.primary;
+  const precalc::SceneBlocks& blocks = shade::Shading().scene.blocks;
+  const std::uint8_t* primary = blocks.primary;
   std::uint8_t* out = image.rgb.data();
   for (int y = 0; y < kPreviewRows; ++y) {
     for (int x = 0; x < kPreviewColumns; ++x) {
-      render::Rgb shade;
-      const std::uint8_t s = primary != nullptr ? precalc::GetRayPar(primary, x, y).surface : precalc::kSurfaceNone;
-      render::ShadePixel(x, y, s, shade);
+      shade::Rgb shade;
+      const std::uint8_t s =
+          primary != nullptr ? precalc::GetRayPar(primary, blocks.size, x, y).surface : precalc::kSurfaceNone;
+      shade::ShadePixel(x, y, s, shade);
       *out++ = shade.red;
       *out++ = shade.green;
       *out++ = shade.blue;
@@ -88,8 +90,8 @@ RgbImage ShadedColours() {
 RgbImage RenderPreviewImage(PreviewKind kind) {
   if (kind == PreviewKind::kTrueColour) return ShadedColours();
   OpenScreenInMemory();
-  render::RenderPass().ditherMode = kind == PreviewKind::kDithered;
-  render::RenderPreview();
+  shade::RenderPass().ditherMode = kind == PreviewKind::kDithered;
+  shade::RenderPreview();
   return ScreenPreview();
 }
 

@@ -18,7 +18,7 @@ struct RgbImage {
 enum class PreviewKind { kOptimalMap, kDithered, kTrueColour };
 
 // The 101 x 67 preview of the scene and textures the render module holds
-// (render::Shading().scene, render::Textures()). The screen in memory is
+// (shade::Shading().scene, shade::Textures()). The screen in memory is
 // opened on the first call and kept.
 RgbImage RenderPreviewImage(PreviewKind kind);
 

@@ -5,14 +5,14 @@
 #include <vector>
 
 #include "common/format.h"
-#include "render/exact_value.h"
-#include "render/lustr_program.h"
+#include "lustr/exact_value.h"
+#include "lustr/lustr_program.h"
 
 namespace batch {
 
 namespace {
 
-namespace ids = render::ids;
+namespace ids = lustr::ids;
 
 // Ranges and decimals of the shipped RENDER menu's sliders.
 constexpr SliderField kFields[] = {
@@ -84,7 +84,7 @@ bool ParseSliderValue(const SliderField& field, std::string_view text, float& va
   std::string_view digits = text;
   if (!digits.empty() && digits.front() == '+') digits.remove_prefix(1);
   float v = 0.0f;
-  if (!render::ReadDecimal(digits, v)) {
+  if (!lustr::ReadDecimal(digits, v)) {
     error = "\"" + std::string(text) + "\" is not a number";
     return false;
   }
@@ -96,24 +96,24 @@ bool ParseSliderValue(const SliderField& field, std::string_view text, float& va
   return true;
 }
 
-void StoreSliderValue(render::TextureParams& t, const SliderField& field, float v, bool transmitIsFlag) {
+void StoreSliderValue(shade::TextureParams& t, const SliderField& field, float v, bool transmitIsFlag) {
   // The menu shows a texture before it can be edited, and showing it makes
   // the HLS view from the colour: the start-up HLS words are plain numbers.
-  render::UpdateHlsFromColour(t);
-  render::StoreSliderValue(t, field.id, v);
+  shade::UpdateHlsFromColour(t);
+  lustr::StoreSliderValue(t, field.id, v);
   if (transmitIsFlag && t.transmit > 0) t.transmit = 255;
-  if (field.id >= ids::kRed && field.id <= ids::kBlue) render::UpdateHlsFromColour(t);
-  if (field.id >= ids::kHue && field.id <= ids::kSaturation) render::UpdateColourFromHls(t);
-  render::UpdateHlsFromColour(t);
+  if (field.id >= ids::kRed && field.id <= ids::kBlue) shade::UpdateHlsFromColour(t);
+  if (field.id >= ids::kHue && field.id <= ids::kSaturation) shade::UpdateColourFromHls(t);
+  shade::UpdateHlsFromColour(t);
 }
 
-std::string ShownValue(const render::TextureParams& t, const SliderField& field) {
-  render::TextureParams shown = t;
-  render::UpdateHlsFromColour(shown);
-  const std::int16_t raw = *render::SliderTextureField(shown, field.id);
+std::string ShownValue(const shade::TextureParams& t, const SliderField& field) {
+  shade::TextureParams shown = t;
+  shade::UpdateHlsFromColour(shown);
+  const std::int16_t raw = *lustr::SliderTextureField(shown, field.id);
   // The slider holds a 4-byte real: value / 255 rounded to it, or the value.
-  const float v = render::IsByteSlider(field.id) ? static_cast<float>(static_cast<long double>(raw) / 255.0L)
-                                                 : static_cast<float>(raw);
+  const float v = lustr::IsByteSlider(field.id) ? static_cast<float>(static_cast<long double>(raw) / 255.0L)
+                                                : static_cast<float>(raw);
   return common::FormatFixed(v, 0, field.decimals);
 }
 

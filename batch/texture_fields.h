@@ -9,7 +9,7 @@
 #include <string>
 #include <string_view>
 
-#include "render/texture.h"
+#include "shade/texture.h"
 
 namespace batch {
 
@@ -44,10 +44,10 @@ bool ParseSliderValue(const SliderField& field, std::string_view text, float& va
 // transmit flag; a colour change brings the HLS view along, an HLS change
 // the colour; and the HLS view is recomputed from the colour at the end,
 // as the menu does after every event.
-void StoreSliderValue(render::TextureParams& t, const SliderField& field, float v, bool transmitIsFlag);
+void StoreSliderValue(shade::TextureParams& t, const SliderField& field, float v, bool transmitIsFlag);
 
 // The value as the slider shows it: the text with the slider's decimals.
 // The HLS fields are shown as the colour gives them.
-std::string ShownValue(const render::TextureParams& t, const SliderField& field);
+std::string ShownValue(const shade::TextureParams& t, const SliderField& field);
 
 }  // namespace batch

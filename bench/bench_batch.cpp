@@ -14,10 +14,10 @@
 #include "batch/preview_image.h"
 #include "common/file_write.h"
 #include "common/io_error.h"
+#include "lustr/lustr_program.h"
 #include "platform/png_writer.h"
 #include "precalc/scene_file.h"
-#include "render/lustr_program.h"
-#include "render/shading.h"
+#include "shade/shading.h"
 #include "tests/lustr/baked_scene.h"
 
 extern char** environ;
@@ -96,12 +96,12 @@ void BM_BatchRenderInMemory(benchmark::State& state) {
     state.SkipWithError("no scene");
     return;
   }
-  render::Shading().scene = scene.scene;
+  shade::Shading().scene = scene.scene;
   for (auto _ : state) {
     benchmark::DoNotOptimize(batch::RenderPreviewImage(batch::PreviewKind::kOptimalMap));
   }
   batch::ResetPreviewImage();
-  render::ResetAllModules();
+  lustr::ResetAllModules();
 }
 BENCHMARK(BM_BatchRenderInMemory)->Unit(benchmark::kMicrosecond);
 
@@ -113,7 +113,7 @@ void BM_BatchPngWriter(benchmark::State& state) {
     state.SkipWithError("no scene");
     return;
   }
-  render::Shading().scene = scene.scene;
+  shade::Shading().scene = scene.scene;
   const batch::RgbImage image = batch::RenderPreviewImage(batch::PreviewKind::kOptimalMap);
   const std::string path = (dir / "writer.png").string();
   for (auto _ : state) {
@@ -127,7 +127,7 @@ void BM_BatchPngWriter(benchmark::State& state) {
     }
   }
   batch::ResetPreviewImage();
-  render::ResetAllModules();
+  lustr::ResetAllModules();
 }
 BENCHMARK(BM_BatchPngWriter)->Unit(benchmark::kMicrosecond);
 

@@ -19,8 +19,8 @@
 #include "platform/graphics.h"
 #include "platform/headless/headless_backend.h"
 #include "platform/platform.h"
-#include "render/shading.h"
-#include "render/texture.h"
+#include "shade/shading.h"
+#include "shade/texture.h"
 #include "tests/lustr/baked_scene.h"
 
 namespace {
@@ -173,14 +173,14 @@ std::vector<PreviewPixel> GlassPreview() {
   std::filesystem::create_directories(dir, ec);
   lustr_test::LoadedScene scene;
   if (lustr_test::BakeScene(dir) && scene.Load((dir / "TRACE.PRE").string())) {
-    render::TextureTable textures = bench::GlassSphere();
+    shade::TextureTable textures = bench::GlassSphere();
     image.resize(kWidth * kHeight);
     for (int y = 0; y < kHeight; ++y) {
       for (int x = 0; x < kWidth; ++x) {
         PreviewPixel& p = image[static_cast<std::size_t>(y * kWidth + x)];
-        const std::uint8_t code = precalc::GetRayPar(scene.scene.blocks.primary, x, y).surface;
-        render::Rgb c{};
-        p.hit = render::ShadePixel(scene.scene, textures, x, y, code, c);
+        const std::uint8_t code = precalc::GetRayPar(scene.scene.blocks.primary, scene.scene.blocks.size, x, y).surface;
+        shade::Rgb c{};
+        p.hit = shade::ShadePixel(scene.scene, textures, x, y, code, c);
         p.colour = {c.red, c.green, c.blue};
       }
     }

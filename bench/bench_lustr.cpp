@@ -19,14 +19,14 @@
 #include "bench/quiet_stdout.h"
 #include "gui/cursor.h"
 #include "gui/screen.h"
+#include "lustr/edit_session.h"
+#include "lustr/lustr_program.h"
 #include "platform/headless/headless_backend.h"
 #include "platform/platform.h"
-#include "render/edit_session.h"
-#include "render/lustr_program.h"
-#include "render/preview_shading.h"
-#include "render/render_pass.h"
-#include "render/shading.h"
-#include "render/texture.h"
+#include "shade/preview_shading.h"
+#include "shade/render_pass.h"
+#include "shade/shading.h"
+#include "shade/texture.h"
 #include "tests/lustr/baked_scene.h"
 
 namespace {
@@ -57,18 +57,18 @@ struct PreviewSetup {
 
 // A 320 x 200 headless screen with the desktop and the scene loaded.
 void SetUpPreview(PreviewSetup& s, const fs::path& dir) {
-  render::ResetAllModules();
+  lustr::ResetAllModules();
   platform::InstallBackend(std::make_unique<platform::HeadlessBackend>());
   gui::InitScreen((dir / "none.cfg").string());
   gui::InitCursor();
   gui::ShowCursor();
-  render::DrawDesktop();
+  lustr::DrawDesktop();
   s.ok = s.scene.Load((dir / "TRACE.PRE").string());
-  render::Shading().scene = s.scene.scene;
-  render::RenderPass().colourStore = s.store.data();
+  shade::Shading().scene = s.scene.scene;
+  shade::RenderPass().colourStore = s.store.data();
 }
 
-void RenderBench(benchmark::State& state, bool dither, const render::TextureTable& textures, render::ShadingPath path) {
+void RenderBench(benchmark::State& state, bool dither, const shade::TextureTable& textures, shade::ShadingPath path) {
   const fs::path dir = Workspace();
   if (dir.empty()) {
     state.SkipWithError("GLAZBAKE did not make a scene");
@@ -80,44 +80,44 @@ void RenderBench(benchmark::State& state, bool dither, const render::TextureTabl
     state.SkipWithError("cannot load the scene");
     return;
   }
-  if (path == render::ShadingPath::kSimd && !render::SimdShadingAvailable()) {
+  if (path == shade::ShadingPath::kSimd && !shade::SimdShadingAvailable()) {
     state.SkipWithError("this CPU has no AVX2");
     return;
   }
-  render::Shading().path = path;
-  render::RenderPass().ditherMode = dither;
-  render::Textures().textures = textures;
+  shade::Shading().path = path;
+  shade::RenderPass().ditherMode = dither;
+  shade::Textures().textures = textures;
   for (auto _ : state) {
-    render::RenderPreview();
+    shade::RenderPreview();
     benchmark::DoNotOptimize(platform::GetSurface().pixels[20 * 320 + 20]);
   }
-  render::ResetAllModules();
+  lustr::ResetAllModules();
 }
 
 using bench::GlassSphere;
 
 // Each render with the shading kernel chosen as the program does (auto),
 // and with each kernel forced.
-void BM_RenderPreviewOptimalMap(benchmark::State& state, render::ShadingPath path) {
-  RenderBench(state, false, render::StartupTextures(), path);
+void BM_RenderPreviewOptimalMap(benchmark::State& state, shade::ShadingPath path) {
+  RenderBench(state, false, shade::StartupTextures(), path);
 }
-void BM_RenderPreviewDithered(benchmark::State& state, render::ShadingPath path) {
-  RenderBench(state, true, render::StartupTextures(), path);
+void BM_RenderPreviewDithered(benchmark::State& state, shade::ShadingPath path) {
+  RenderBench(state, true, shade::StartupTextures(), path);
 }
-void BM_RenderPreviewOptimalMapGlassSphere(benchmark::State& state, render::ShadingPath path) {
+void BM_RenderPreviewOptimalMapGlassSphere(benchmark::State& state, shade::ShadingPath path) {
   RenderBench(state, false, GlassSphere(), path);
 }
-BENCHMARK_CAPTURE(BM_RenderPreviewOptimalMap, auto, render::ShadingPath::kAuto) -> Unit(benchmark::kMicrosecond);
-BENCHMARK_CAPTURE(BM_RenderPreviewOptimalMap, portable, render::ShadingPath::kPortable)->Unit(benchmark::kMicrosecond);
-BENCHMARK_CAPTURE(BM_RenderPreviewOptimalMap, simd, render::ShadingPath::kSimd)->Unit(benchmark::kMicrosecond);
-BENCHMARK_CAPTURE(BM_RenderPreviewDithered, auto, render::ShadingPath::kAuto) -> Unit(benchmark::kMicrosecond);
-BENCHMARK_CAPTURE(BM_RenderPreviewDithered, portable, render::ShadingPath::kPortable)->Unit(benchmark::kMicrosecond);
-BENCHMARK_CAPTURE(BM_RenderPreviewDithered, simd, render::ShadingPath::kSimd)->Unit(benchmark::kMicrosecond);
-BENCHMARK_CAPTURE(BM_RenderPreviewOptimalMapGlassSphere, auto, render::ShadingPath::kAuto)
+BENCHMARK_CAPTURE(BM_RenderPreviewOptimalMap, auto, shade::ShadingPath::kAuto) -> Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(BM_RenderPreviewOptimalMap, portable, shade::ShadingPath::kPortable)->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(BM_RenderPreviewOptimalMap, simd, shade::ShadingPath::kSimd)->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(BM_RenderPreviewDithered, auto, shade::ShadingPath::kAuto) -> Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(BM_RenderPreviewDithered, portable, shade::ShadingPath::kPortable)->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(BM_RenderPreviewDithered, simd, shade::ShadingPath::kSimd)->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(BM_RenderPreviewOptimalMapGlassSphere, auto, shade::ShadingPath::kAuto)
     -> Unit(benchmark::kMicrosecond);
-BENCHMARK_CAPTURE(BM_RenderPreviewOptimalMapGlassSphere, portable, render::ShadingPath::kPortable)
+BENCHMARK_CAPTURE(BM_RenderPreviewOptimalMapGlassSphere, portable, shade::ShadingPath::kPortable)
     ->Unit(benchmark::kMicrosecond);
-BENCHMARK_CAPTURE(BM_RenderPreviewOptimalMapGlassSphere, simd, render::ShadingPath::kSimd)
+BENCHMARK_CAPTURE(BM_RenderPreviewOptimalMapGlassSphere, simd, shade::ShadingPath::kSimd)
     ->Unit(benchmark::kMicrosecond);
 
 using bench_support::QuietStdout;
@@ -134,7 +134,7 @@ void LivePassBench(benchmark::State& state, bool moving) {
   }
   const fs::path old = fs::current_path();
   fs::current_path(dir);
-  render::ResetAllModules();
+  lustr::ResetAllModules();
   auto backend = std::make_unique<platform::HeadlessBackend>();
   backend->SetQuitTimeout(0);
   platform::HeadlessBackend* headless = backend.get();
@@ -142,13 +142,13 @@ void LivePassBench(benchmark::State& state, bool moving) {
   int code = 0;
   {
     QuietStdout quiet;
-    code = render::StartRenderer({});
+    code = lustr::StartRenderer({});
   }
   fs::current_path(old);
-  render::ProgramState& p = render::Program();
+  lustr::ProgramState& p = lustr::Program();
   if (code != 0 || p.diffuseSlider == nullptr) {
     state.SkipWithError("the program did not start");
-    render::ResetAllModules();
+    lustr::ResetAllModules();
     return;
   }
   p.livePreview = true;
@@ -157,20 +157,20 @@ void LivePassBench(benchmark::State& state, bool moving) {
   const float values[2] = {0.25f, 0.75f};
   int next = 0;
   bool lastPass = false;
-  const std::uint32_t rendersBefore = render::RenderPass().renders;
+  const std::uint32_t rendersBefore = shade::RenderPass().renders;
   const std::uint64_t presentsBefore = headless->PresentsNow();
   for (auto _ : state) {
     if (moving) next ^= 1;
     slider->SetValue(values[next]);
-    render::HandleSelected(slider, lastPass);
-    render::SyncTextureWidgets(p.mainMenu);
-    render::RenderIfChanged();
+    lustr::HandleSelected(slider, lastPass);
+    lustr::SyncTextureWidgets(p.mainMenu);
+    lustr::RenderIfChanged();
     benchmark::DoNotOptimize(platform::GetSurface().pixels[40 * 640 + 40]);
   }
   const double passes = static_cast<double>(state.iterations());
-  state.counters["renders_per_pass"] = (render::RenderPass().renders - rendersBefore) / passes;
+  state.counters["renders_per_pass"] = (shade::RenderPass().renders - rendersBefore) / passes;
   state.counters["presents_per_pass"] = static_cast<double>(headless->PresentsNow() - presentsBefore) / passes;
-  render::ResetAllModules();
+  lustr::ResetAllModules();
 }
 
 void BM_LiveDragPass(benchmark::State& state) { LivePassBench(state, true); }
@@ -191,13 +191,13 @@ void BM_StartupToFirstFrame(benchmark::State& state) {
   fs::current_path(dir);
   int code = 0;
   for (auto _ : state) {
-    render::ResetAllModules();
+    lustr::ResetAllModules();
     platform::InstallBackend(std::make_unique<platform::HeadlessBackend>());
     QuietStdout quiet;
-    code = render::RunRenderer({});
+    code = lustr::RunRenderer({});
   }
   fs::current_path(old);
-  render::ResetAllModules();
+  lustr::ResetAllModules();
   if (code != 99) state.SkipWithError("the program did not end normally");
 }
 BENCHMARK(BM_StartupToFirstFrame)->Unit(benchmark::kMillisecond);

@@ -15,8 +15,8 @@
 
 #include "bench/bench_textures.h"
 #include "precalc/scene_file.h"
-#include "render/preview_shading.h"
-#include "render/shading.h"
+#include "shade/preview_shading.h"
+#include "shade/shading.h"
 #include "tests/lustr/baked_scene.h"
 
 namespace {
@@ -53,22 +53,22 @@ BenchScene& Scene() {
   return s;
 }
 
-void ShadingPass(benchmark::State& state, const render::TextureTable& start) {
+void ShadingPass(benchmark::State& state, const shade::TextureTable& start) {
   BenchScene& s = Scene();
   if (!s.error.empty()) {
     state.SkipWithError(s.error.c_str());
     return;
   }
-  const render::ShadingScene& scene = s.loaded.scene;
-  render::TextureTable textures = start;
+  const shade::ShadingScene& scene = s.loaded.scene;
+  shade::TextureTable textures = start;
   const std::uint8_t* primary = scene.blocks.primary;
   for (auto _ : state) {
     std::uint32_t sum = 0;
     for (int x = 0; x < precalc::kColumns; ++x) {
       for (int y = 0; y < precalc::kRows; ++y) {
         const std::uint8_t code = primary[x * precalc::kColumnSize + y * precalc::kRayParSize + 4];
-        render::Rgb colour{};
-        if (render::ShadePixel(scene, textures, x, y, code, colour)) {
+        shade::Rgb colour{};
+        if (shade::ShadePixel(scene, textures, x, y, code, colour)) {
           sum += static_cast<std::uint32_t>(colour.red + colour.green + colour.blue);
         }
       }
@@ -82,16 +82,16 @@ using bench::GlassSphere;
 
 // The slider's ends: brilliance 100 and phong size 200 on both surfaces,
 // the longest exponent chains the main menu can ask for.
-render::TextureTable HighestExponents() {
-  render::TextureTable textures = render::StartupTextures();
-  for (int i : {render::kFloorTexture, render::kSphereTexture}) {
+shade::TextureTable HighestExponents() {
+  shade::TextureTable textures = shade::StartupTextures();
+  for (int i : {shade::kFloorTexture, shade::kSphereTexture}) {
     textures[static_cast<std::size_t>(i)].brilliance = 100;
     textures[static_cast<std::size_t>(i)].phongSize = 200;
   }
   return textures;
 }
 
-void BM_ShadingPassDefaultTextures(benchmark::State& state) { ShadingPass(state, render::StartupTextures()); }
+void BM_ShadingPassDefaultTextures(benchmark::State& state) { ShadingPass(state, shade::StartupTextures()); }
 void BM_ShadingPassGlassSphere(benchmark::State& state) { ShadingPass(state, GlassSphere()); }
 void BM_ShadingPassHighestExponents(benchmark::State& state) { ShadingPass(state, HighestExponents()); }
 
@@ -100,43 +100,43 @@ BENCHMARK(BM_ShadingPassGlassSphere)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_ShadingPassHighestExponents)->Unit(benchmark::kMicrosecond);
 
 // The whole preview in one pass over the arrays prepared from the scene.
-void OnePass(benchmark::State& state, const render::TextureTable& start, render::ShadingPath path) {
+void OnePass(benchmark::State& state, const shade::TextureTable& start, shade::ShadingPath path) {
   BenchScene& s = Scene();
   if (!s.error.empty()) {
     state.SkipWithError(s.error.c_str());
     return;
   }
-  if (path == render::ShadingPath::kSimd && !render::SimdShadingAvailable()) {
+  if (path == shade::ShadingPath::kSimd && !shade::SimdShadingAvailable()) {
     state.SkipWithError("this CPU has no AVX2");
     return;
   }
-  static const std::unique_ptr<render::PreparedScene> prepared = [&s] {
-    auto p = std::make_unique<render::PreparedScene>();
-    render::PrepareScene(s.loaded.scene.blocks, *p);
+  static const std::unique_ptr<shade::PreparedScene> prepared = [&s] {
+    auto p = std::make_unique<shade::PreparedScene>();
+    shade::PrepareScene(s.loaded.scene.blocks, *p);
     return p;
   }();
-  render::TextureTable textures = start;
-  std::vector<render::PackedRgb> colours(render::kPreviewPixels);
+  shade::TextureTable textures = start;
+  std::vector<shade::PackedRgb> colours(shade::kPreviewPixels);
   for (auto _ : state) {
-    render::ShadePreview(*prepared, s.loaded.scene.flags, textures, colours.data(), path);
+    shade::ShadePreview(*prepared, s.loaded.scene.flags, textures, colours.data(), path);
     benchmark::DoNotOptimize(colours.data());
   }
-  state.SetItemsProcessed(state.iterations() * render::kPreviewPixels);
+  state.SetItemsProcessed(state.iterations() * shade::kPreviewPixels);
 }
 
-void BM_OnePassDefaultTextures(benchmark::State& state, render::ShadingPath path) {
-  OnePass(state, render::StartupTextures(), path);
+void BM_OnePassDefaultTextures(benchmark::State& state, shade::ShadingPath path) {
+  OnePass(state, shade::StartupTextures(), path);
 }
-void BM_OnePassGlassSphere(benchmark::State& state, render::ShadingPath path) { OnePass(state, GlassSphere(), path); }
-void BM_OnePassHighestExponents(benchmark::State& state, render::ShadingPath path) {
+void BM_OnePassGlassSphere(benchmark::State& state, shade::ShadingPath path) { OnePass(state, GlassSphere(), path); }
+void BM_OnePassHighestExponents(benchmark::State& state, shade::ShadingPath path) {
   OnePass(state, HighestExponents(), path);
 }
-BENCHMARK_CAPTURE(BM_OnePassDefaultTextures, portable, render::ShadingPath::kPortable)->Unit(benchmark::kMicrosecond);
-BENCHMARK_CAPTURE(BM_OnePassDefaultTextures, simd, render::ShadingPath::kSimd)->Unit(benchmark::kMicrosecond);
-BENCHMARK_CAPTURE(BM_OnePassGlassSphere, portable, render::ShadingPath::kPortable)->Unit(benchmark::kMicrosecond);
-BENCHMARK_CAPTURE(BM_OnePassGlassSphere, simd, render::ShadingPath::kSimd)->Unit(benchmark::kMicrosecond);
-BENCHMARK_CAPTURE(BM_OnePassHighestExponents, portable, render::ShadingPath::kPortable)->Unit(benchmark::kMicrosecond);
-BENCHMARK_CAPTURE(BM_OnePassHighestExponents, simd, render::ShadingPath::kSimd)->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(BM_OnePassDefaultTextures, portable, shade::ShadingPath::kPortable)->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(BM_OnePassDefaultTextures, simd, shade::ShadingPath::kSimd)->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(BM_OnePassGlassSphere, portable, shade::ShadingPath::kPortable)->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(BM_OnePassGlassSphere, simd, shade::ShadingPath::kSimd)->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(BM_OnePassHighestExponents, portable, shade::ShadingPath::kPortable)->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(BM_OnePassHighestExponents, simd, shade::ShadingPath::kSimd)->Unit(benchmark::kMicrosecond);
 
 // Copying the records into the arrays, once per loaded scene.
 void BM_PrepareScene(benchmark::State& state) {
@@ -145,9 +145,9 @@ void BM_PrepareScene(benchmark::State& state) {
     state.SkipWithError(s.error.c_str());
     return;
   }
-  auto prepared = std::make_unique<render::PreparedScene>();
+  auto prepared = std::make_unique<shade::PreparedScene>();
   for (auto _ : state) {
-    render::PrepareScene(s.loaded.scene.blocks, *prepared);
+    shade::PrepareScene(s.loaded.scene.blocks, *prepared);
     benchmark::DoNotOptimize(prepared.get());
   }
 }

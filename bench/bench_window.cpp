@@ -31,11 +31,11 @@
 #include "gui/menu_loader.h"
 #include "gui/screen.h"
 #include "gui/widgets.h"
+#include "lustr/lustr_program.h"
 #include "platform/headless/headless_backend.h"
 #include "platform/platform.h"
 #include "platform/sdl2/windowed_backend.h"
-#include "render/lustr_program.h"
-#include "render/render_pass.h"
+#include "shade/render_pass.h"
 #ifdef LUSTR_BENCH_XTEST
 #include <X11/Xlib.h>
 #include <X11/extensions/XTest.h>
@@ -51,7 +51,7 @@ std::string LustrExe() {
   std::string glazbake = GLAZBAKE_EXE;
   std::string tail = "precalc/glazbake";
   if (glazbake.size() >= tail.size() && glazbake.compare(glazbake.size() - tail.size(), tail.size(), tail) == 0)
-    return glazbake.substr(0, glazbake.size() - tail.size()) + "render/lustr";
+    return glazbake.substr(0, glazbake.size() - tail.size()) + "lustr/lustr";
   return "";
 }
 
@@ -181,7 +181,7 @@ class WatchedBackend : public platform::Backend {
     const std::uint64_t presents = window_->Presents();
     if (presents == seenPresents_) return;
     seenPresents_ = presents;
-    const std::uint32_t renders = render::RenderPass().renders;
+    const std::uint32_t renders = shade::RenderPass().renders;
     if (renders == shownRenders.load()) return;
     lastShownNs.store(NowNs());
     shownRenders.store(renders);
@@ -197,7 +197,7 @@ common::Point CentreOf(const std::string& config, std::int16_t id) {
   common::Point c{0, 0};
   auto backend = std::make_unique<platform::HeadlessBackend>();
   backend->SetQuitTimeout(0);
-  render::ResetAllModules();
+  lustr::ResetAllModules();
   platform::InstallBackend(std::move(backend));
   gui::InitScreen(config);
   if (gui::Menu* m = gui::LoadMenu(config, "RENDER")) {
@@ -208,7 +208,7 @@ common::Point CentreOf(const std::string& config, std::int16_t id) {
     gui::Dispose(m);
   }
   gui::CloseScreen();
-  render::ResetAllModules();
+  lustr::ResetAllModules();
   return c;
 }
 
@@ -284,7 +284,7 @@ void BM_WindowLatency(benchmark::State& state) {
     ::setenv("DISPLAY", x.Display().c_str(), 1);
     ::setenv("SDL_AUDIODRIVER", "dummy", 1);
     ::setenv("LUSTR_SCALE", "1", 1);
-    render::ResetAllModules();
+    lustr::ResetAllModules();
     auto inner = platform::MakeBackend("sdl", error);
     if (inner == nullptr) {
       state.SkipWithError(error.c_str());
@@ -349,11 +349,11 @@ void BM_WindowLatency(benchmark::State& state) {
     });
     {
       QuietStdout quiet;
-      code = render::RunRenderer({});
+      code = lustr::RunRenderer({});
     }
     user.join();
     std::filesystem::current_path(old);
-    render::ResetAllModules();
+    lustr::ResetAllModules();
   }
   std::error_code ec;
   std::filesystem::remove_all(dir, ec);

@@ -14,12 +14,12 @@
 
 #include "gui/cursor.h"
 #include "gui/screen.h"
+#include "lustr/lustr_program.h"
 #include "platform/headless/headless_backend.h"
 #include "platform/platform.h"
-#include "render/lustr_program.h"
-#include "render/preview_shading.h"
-#include "render/render_pass.h"
-#include "render/shading.h"
+#include "shade/preview_shading.h"
+#include "shade/render_pass.h"
+#include "shade/shading.h"
 #include "tests/lustr/baked_scene.h"
 
 namespace {
@@ -32,14 +32,14 @@ struct PassTime {
 };
 
 PassTime TimePass(bool dither, int passesPerBatch) {
-  render::RenderPass().ditherMode = dither;
+  shade::RenderPass().ditherMode = dither;
   // Warm up with a whole batch: in the page the first passes may still run
   // before the browser's optimising compiler has finished.
-  for (int i = 0; i < passesPerBatch; ++i) render::RenderPreview();
+  for (int i = 0; i < passesPerBatch; ++i) shade::RenderPreview();
   std::vector<double> batches;
   for (int b = 0; b < kBatches; ++b) {
     const auto start = std::chrono::steady_clock::now();
-    for (int i = 0; i < passesPerBatch; ++i) render::RenderPreview();
+    for (int i = 0; i < passesPerBatch; ++i) shade::RenderPreview();
     const std::chrono::duration<double, std::micro> took = std::chrono::steady_clock::now() - start;
     batches.push_back(took.count() / passesPerBatch);
   }
@@ -52,31 +52,31 @@ PassTime TimePass(bool dither, int passesPerBatch) {
 int main(int argc, char** argv) {
   const char* sceneFile = argc > 1 ? argv[1] : "TRACE.PRE";
   const int passes = argc > 2 ? std::max(1, std::atoi(argv[2])) : 20;
-  render::ResetAllModules();
+  lustr::ResetAllModules();
   platform::InstallBackend(std::make_unique<platform::HeadlessBackend>());
   gui::InitScreen("none.cfg");  // no such file: the 320 x 200 default
   gui::InitCursor();
   gui::ShowCursor();
-  render::DrawDesktop();
+  lustr::DrawDesktop();
   lustr_test::LoadedScene scene;
   if (!scene.Load(sceneFile)) {
     std::printf("cannot load the scene %s\n", sceneFile);
     return 1;
   }
-  render::Shading().scene = scene.scene;
+  shade::Shading().scene = scene.scene;
   std::vector<std::uint8_t> store(27068);
-  render::RenderPass().colourStore = store.data();
+  shade::RenderPass().colourStore = store.data();
   const PassTime optimal = TimePass(false, passes);
   const PassTime dither = TimePass(true, passes);
   std::printf("render pass, optimal map: %.1f us (best batch %.1f us)\n", optimal.median, optimal.best);
   std::printf("render pass, dither: %.1f us (best batch %.1f us)\n", dither.median, dither.best);
   // What the SIMD shading kernel saves, where there is one.
-  if (render::SimdShadingAvailable()) {
-    render::Shading().path = render::ShadingPath::kPortable;
+  if (shade::SimdShadingAvailable()) {
+    shade::Shading().path = shade::ShadingPath::kPortable;
     const PassTime portable = TimePass(false, passes);
     std::printf("render pass, optimal map, portable kernel: %.1f us (best batch %.1f us)\n", portable.median,
                 portable.best);
   }
-  render::ResetAllModules();
+  lustr::ResetAllModules();
   return 0;
 }

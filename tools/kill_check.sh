@@ -64,7 +64,7 @@ lustr_point() {
   cp "$work/LUSTR.CFG" "$work/new.pre" "$work/script.txt" "$dir/" && mv "$dir/new.pre" "$dir/TRACE.PRE"
   cp "$work/$start" "$dir/LUSTR.OPT"
   { (cd "$dir" && LUSTR_BACKEND=headless LUSTR_SCRIPT=script.txt timeout 20 strace -f -o /dev/null \
-    -e trace="$name" -e inject="$name:signal=KILL:when=$when" "$bin/render/lustr" >/dev/null 2>&1 </dev/null); } 2>/dev/null
+    -e trace="$name" -e inject="$name:signal=KILL:when=$when" "$bin/lustr/lustr" >/dev/null 2>&1 </dev/null); } 2>/dev/null
   local code=$?
   [ -n "$(others "$dir" | grep -v -x LUSTR.OPT.BAK)" ] && echo "$name#$when" >>"$work/leftovers"
   if [ "$code" -ne 137 ]; then echo "lustr $start $name#$when: not killed (exit $code)"; return 1; fi
@@ -80,7 +80,7 @@ lustr_point() {
       echo "lustr $start $name#$when: the refused file was lost or the new one is damaged"; return 1
     fi
   fi
-  (cd "$dir" && LUSTR_BACKEND=headless LUSTR_SCRIPT=script.txt timeout 20 "$bin/render/lustr" >/dev/null 2>&1 </dev/null)
+  (cd "$dir" && LUSTR_BACKEND=headless LUSTR_SCRIPT=script.txt timeout 20 "$bin/lustr/lustr" >/dev/null 2>&1 </dev/null)
   code=$?
   local left
   left="$(others "$dir" | grep -v -x LUSTR.OPT.BAK)"
@@ -113,7 +113,7 @@ rm -f "$ref"/*
 cp "$work/LUSTR.CFG" "$work/new.pre" "$work/script.txt" "$ref/" && mv "$ref/new.pre" "$ref/TRACE.PRE"
 cp "$work/old.opt" "$ref/LUSTR.OPT"
 (cd "$ref" && LUSTR_BACKEND=headless LUSTR_SCRIPT=script.txt strace -f -o "$work/lustr.trace" \
-  "$bin/render/lustr" >/dev/null </dev/null)
+  "$bin/lustr/lustr" >/dev/null </dev/null)
 [ $? -eq 99 ] || { echo "LUSTR's reference run failed"; exit 1; }
 cp "$ref/LUSTR.OPT" "$work/new.opt"
 cmp -s "$work/old.opt" "$work/new.opt" && { echo "the reference options did not change"; exit 1; }
@@ -127,7 +127,7 @@ lustr_points() {
   cp "$work/LUSTR.CFG" "$work/new.pre" "$work/script.txt" "$ref/" && mv "$ref/new.pre" "$ref/TRACE.PRE"
   cp "$work/$1" "$ref/LUSTR.OPT"
   (cd "$ref" && LUSTR_BACKEND=headless LUSTR_SCRIPT=script.txt strace -f -o "$work/lustr.trace" \
-    "$bin/render/lustr" >/dev/null </dev/null)
+    "$bin/lustr/lustr" >/dev/null </dev/null)
   [ $? -eq 99 ] || { echo "LUSTR's reference run with $1 failed"; return 1; }
   cp "$ref/LUSTR.OPT" "$work/$1.new"
   local start

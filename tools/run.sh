@@ -20,8 +20,8 @@ fi
 if [ ! -f TRACE.PRE ]; then
   echo 1.5 | "$root/build/precalc/glazbake"
 fi
-if [ ! -x "$root/build/render/lustr" ]; then
-  echo "run.sh: $root/build/render/lustr was not built" >&2
+if [ ! -x "$root/build/lustr/lustr" ]; then
+  echo "run.sh: $root/build/lustr/lustr was not built" >&2
   exit 1
 fi
-exec "$root/build/render/lustr" "$@"
+exec "$root/build/lustr/lustr" "$@"

@@ -21,7 +21,7 @@ config="$root/data/LUSTR.CFG"
 
 cmake -S "$root" -B "$build" >/dev/null
 cmake --build "$build" --target lustr glazbake -j"$(nproc)" >/dev/null
-lustr="$build/render/lustr"
+lustr="$build/lustr/lustr"
 glazbake="$build/precalc/glazbake"
 
 work="$(mktemp -d)"

@@ -107,7 +107,7 @@ wait 300
 key q
 SCRIPT
   code=0
-  (cd "$dir" && LUSTR_BACKEND=headless LUSTR_SCRIPT="$dir/session.txt" "${vg[@]}" "$bin/render/lustr" \
+  (cd "$dir" && LUSTR_BACKEND=headless LUSTR_SCRIPT="$dir/session.txt" "${vg[@]}" "$bin/lustr/lustr" \
     >lustr.log 2>&1) || code=$?
   if [ "$code" -ne 99 ] || [ ! -s "$dir/VG.INC" ]; then
     echo "LUSTR under valgrind: exit $code (99 expected), export file $(test -s "$dir/VG.INC" && echo written || echo missing)"
@@ -143,14 +143,14 @@ browser_tests() {
 stage "normal build and tests" normal_tests
 stage "sanitizer build and tests" sanitizer_tests
 stage "fuzzing" fuzz_targets
-if [ -x "$root/build/render/lustr" ] && [ -x "$root/build/precalc/glazbake" ]; then
+if [ -x "$root/build/lustr/lustr" ] && [ -x "$root/build/precalc/glazbake" ]; then
   stage "valgrind" valgrind_runs
 else
   echo "=== valgrind: FAILED (programs not built)"
   failed+=("valgrind")
 fi
 
-if [ -x "$root/build/render/lustr" ] && [ -x "$root/build/precalc/glazbake" ]; then
+if [ -x "$root/build/lustr/lustr" ] && [ -x "$root/build/precalc/glazbake" ]; then
   # A few seconds; the limit only guards against a hang.
   stage "kill at every system call" timeout 300 bash "$root/tools/kill_check.sh" "$root/build"
 else
@@ -158,7 +158,7 @@ else
   failed+=("kill at every system call")
 fi
 
-if [ -x "$root/build/render/lustr" ]; then
+if [ -x "$root/build/lustr/lustr" ]; then
   stage "browser" browser_tests
 else
   echo "=== browser: FAILED (native LUSTR not built)"

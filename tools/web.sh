@@ -40,7 +40,7 @@ done
 
 emcmake cmake -S "$root" -B "$out/cmake" -DCMAKE_BUILD_TYPE=Release -DLUSTR_WEB_PACK="$pack" >/dev/null
 cmake --build "$out/cmake" -j"$jobs" --target lustr render_timing shading_check
-cp "$out/cmake/render/lustr.js" "$out/lustr.js"
+cp "$out/cmake/lustr/lustr.js" "$out/lustr.js"
 cp "$out/cmake/bench/render_timing.js" "$out/render_timing.js"
 cp "$out/cmake/tests/web/shading_check.js" "$out/shading_check.js"
 cp "$root/platform/web/page/index.html" "$root/platform/web/page/bench.html" "$out/"

@@ -5,7 +5,7 @@
 
 #include "batch/batch_program.h"
 #include "batch/preview_image.h"
-#include "render/lustr_program.h"
+#include "lustr/lustr_program.h"
 
 namespace batch_test {
 
@@ -20,12 +20,12 @@ BatchResult RunBatchIn(const lustr_test::Workspace& ws, const std::vector<std::s
   r.err = err.str();
   std::filesystem::current_path(old);
   batch::ResetPreviewImage();
-  render::ResetAllModules();
+  lustr::ResetAllModules();
   return r;
 }
 
-render::TextureParams GlassTexture() {
-  render::TextureParams t = render::StartupTexture(render::kSphereTexture);
+shade::TextureParams GlassTexture() {
+  shade::TextureParams t = shade::StartupTexture(shade::kSphereTexture);
   t.red = 180;
   t.green = 220;
   t.blue = 255;
@@ -38,12 +38,12 @@ render::TextureParams GlassTexture() {
   t.phongSize = 60;
   t.ambient = 40;
   t.diffuse = 70;
-  render::UpdateHlsFromColour(t);
+  shade::UpdateHlsFromColour(t);
   return t;
 }
 
-void WriteOptions(const lustr_test::Workspace& ws, const render::PersistentOptions& o) {
-  ws.WriteFile("LUSTR.OPT", render::EncodeOptions(o));
+void WriteOptions(const lustr_test::Workspace& ws, const exports::PersistentOptions& o) {
+  ws.WriteFile("LUSTR.OPT", exports::EncodeOptions(o));
 }
 
 }  // namespace batch_test

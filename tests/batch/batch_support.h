@@ -19,9 +19,9 @@ BatchResult RunBatchIn(const lustr_test::Workspace& ws, const std::vector<std::s
 
 // The sphere texture of the glass tests: transparent, refracting,
 // transmitting, reflecting, with a brilliance above 1.
-render::TextureParams GlassTexture();
+shade::TextureParams GlassTexture();
 
 // Writes LUSTR.OPT into the workspace.
-void WriteOptions(const lustr_test::Workspace& ws, const render::PersistentOptions& o);
+void WriteOptions(const lustr_test::Workspace& ws, const exports::PersistentOptions& o);
 
 }  // namespace batch_test

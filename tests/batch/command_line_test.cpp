@@ -9,7 +9,7 @@
 
 #include "batch/batch_command_line.h"
 #include "batch/batch_program.h"
-#include "render/export_text.h"
+#include "export/export_text.h"
 #include "tests/batch/batch_support.h"
 
 namespace {
@@ -300,7 +300,7 @@ TEST(BatchFiles, AMissingNamedOptionsFileIsSaid) {
 }
 
 TEST(BatchExportTarget, NamesAndNumbersGiveTheSameTarget) {
-  for (int t = 0; t < render::kExportTargetCount; ++t) {
+  for (int t = 0; t < exports::kExportTargetCount; ++t) {
     const std::string word = batch::ExportTargetWord(t);
     ASSERT_FALSE(word.empty()) << t;
     EXPECT_EQ(batch::ParseExportTarget(word), t);

@@ -59,7 +59,7 @@ TEST(ShippedConfig, TheCheckoutsWhenRunFromTheBuildTree) {
   d.Write("src/data/LUSTR.CFG", "[LIGHT]\n");
   d.Write("out/CMakeCache.txt",
           "CMAKE_BUILD_TYPE:STRING=Release\nlustr_SOURCE_DIR:STATIC=" + (d.Path() / "src").string() + "\n");
-  EXPECT_EQ(common::ShippedConfigFor((d.Path() / "out/render/lustr").string()),
+  EXPECT_EQ(common::ShippedConfigFor((d.Path() / "out/lustr/lustr").string()),
             (d.Path() / "src/data/LUSTR.CFG").string());
   // The build tree of another project names no checkout of ours.
   d.Write("other/CMakeCache.txt", "foo_SOURCE_DIR:STATIC=/nowhere\n");

@@ -17,22 +17,22 @@
 #include <unistd.h>
 
 #include "common/config.h"
+#include "export/export_text.h"
 #include "gui/cursor.h"
 #include "gui/font.h"
 #include "gui/menu_loader.h"
 #include "gui/object_list.h"
 #include "gui/screen.h"
 #include "gui/widgets.h"
+#include "lustr/edit_session.h"
+#include "lustr/exact_value.h"
+#include "lustr/lustr_program.h"
+#include "lustr/settings.h"
 #include "platform/graphics.h"
 #include "platform/headless/headless_backend.h"
 #include "platform/heap.h"
 #include "platform/platform.h"
-#include "render/edit_session.h"
-#include "render/exact_value.h"
-#include "render/export_text.h"
-#include "render/lustr_program.h"
-#include "render/settings.h"
-#include "render/texture.h"
+#include "shade/texture.h"
 
 namespace {
 
@@ -106,7 +106,7 @@ class ShippedConfigTest : public ::testing::TestWithParam<ModeCase> {
     gui::ResetScreenState();
     gui::ResetFontState();
     gui::ResetPointerState();
-    render::ResetProgramState();
+    lustr::ResetProgramState();
 
     // The shipped file with this mode's SCREEN section in front: the
     // screen set-up reads the first one it finds.
@@ -124,7 +124,7 @@ class ShippedConfigTest : public ::testing::TestWithParam<ModeCase> {
   }
 
   void TearDown() override {
-    render::ResetProgramState();
+    lustr::ResetProgramState();
     gui::CloseScreen();
     platform::ResetPlatformState();
     std::error_code ec;
@@ -218,11 +218,11 @@ TEST_P(ShippedConfigTest, MainMenuHasEveryWidgetTheProgramDispatchesOn) {
     float maximum;  // 0: any maximum above the minimum
   };
   const SliderCase sliders[] = {
-      {render::ids::kAmbient, 0, 1},      {render::ids::kDiffuse, 0, 1},  {render::ids::kPhong, 0, 1},
-      {render::ids::kPhongSize, 1, 0},    {render::ids::kRed, 0, 1},      {render::ids::kGreen, 0, 1},
-      {render::ids::kBlue, 0, 1},         {render::ids::kHue, 0, 360},    {render::ids::kLightness, 0, 100},
-      {render::ids::kSaturation, 0, 100}, {render::ids::kAlpha, 0, 1},    {render::ids::kReflection, 0, 1},
-      {render::ids::kBrilliance, 1, 0},   {render::ids::kTransmit, 0, 1}, {render::ids::kRefraction, 0, 1},
+      {lustr::ids::kAmbient, 0, 1},      {lustr::ids::kDiffuse, 0, 1},  {lustr::ids::kPhong, 0, 1},
+      {lustr::ids::kPhongSize, 1, 0},    {lustr::ids::kRed, 0, 1},      {lustr::ids::kGreen, 0, 1},
+      {lustr::ids::kBlue, 0, 1},         {lustr::ids::kHue, 0, 360},    {lustr::ids::kLightness, 0, 100},
+      {lustr::ids::kSaturation, 0, 100}, {lustr::ids::kAlpha, 0, 1},    {lustr::ids::kReflection, 0, 1},
+      {lustr::ids::kBrilliance, 1, 0},   {lustr::ids::kTransmit, 0, 1}, {lustr::ids::kRefraction, 0, 1},
   };
   std::vector<gui::Widget*> all = Widgets(menu.get());
   for (const SliderCase& c : sliders) {
@@ -247,28 +247,28 @@ TEST_P(ShippedConfigTest, MainMenuHasEveryWidgetTheProgramDispatchesOn) {
 
   // The exponents of both start-up textures must be reachable, or the
   // slider could not show them.
-  for (int t : {render::kFloorTexture, render::kSphereTexture}) {
-    render::TextureParams start = render::StartupTexture(t);
-    auto* size = dynamic_cast<gui::Slider*>(menu->FindById(render::ids::kPhongSize));
-    auto* brilliance = dynamic_cast<gui::Slider*>(menu->FindById(render::ids::kBrilliance));
+  for (int t : {shade::kFloorTexture, shade::kSphereTexture}) {
+    shade::TextureParams start = shade::StartupTexture(t);
+    auto* size = dynamic_cast<gui::Slider*>(menu->FindById(lustr::ids::kPhongSize));
+    auto* brilliance = dynamic_cast<gui::Slider*>(menu->FindById(lustr::ids::kBrilliance));
     ASSERT_NE(size, nullptr);
     ASSERT_NE(brilliance, nullptr);
     EXPECT_LE(start.phongSize, size->maximum);
     EXPECT_LE(start.brilliance, brilliance->maximum);
   }
 
-  for (std::int16_t id : {render::ids::kHelp, render::ids::kExport, render::ids::kOptions, render::ids::kLink,
-                          render::ids::kDither, render::ids::kQuit}) {
+  for (std::int16_t id : {lustr::ids::kHelp, lustr::ids::kExport, lustr::ids::kOptions, lustr::ids::kLink,
+                          lustr::ids::kDither, lustr::ids::kQuit}) {
     gui::Widget* w = menu->FindById(id);
     EXPECT_NE(dynamic_cast<gui::TextButton*>(w), nullptr) << "button " << id;
     EXPECT_EQ(dynamic_cast<gui::Switch*>(w), nullptr) << "button " << id << " must not be a switch";
     EXPECT_EQ(dynamic_cast<gui::Label*>(w), nullptr) << "button " << id << " must not be a label";
   }
-  auto* dither = dynamic_cast<gui::TextButton*>(menu->FindById(render::ids::kDither));
+  auto* dither = dynamic_cast<gui::TextButton*>(menu->FindById(lustr::ids::kDither));
   ASSERT_NE(dither, nullptr);
   EXPECT_EQ(dither->caption, "Dither  D");
   EXPECT_EQ(dither->hotkey, 'D');
-  for (std::int16_t id : {render::ids::kSphere, render::ids::kFloor})
+  for (std::int16_t id : {lustr::ids::kSphere, lustr::ids::kFloor})
     EXPECT_NE(dynamic_cast<gui::Switch*>(menu->FindById(id)), nullptr) << "switch " << id;
 }
 
@@ -277,9 +277,9 @@ TEST_P(ShippedConfigTest, MainMenuLayoutFitsTheMode) {
   ASSERT_NE(menu, nullptr);
   std::map<std::int16_t, std::vector<std::string>> extra;
   // The program marks the active texture and renames the dither button.
-  for (std::int16_t id : {render::ids::kSphere, render::ids::kFloor})
+  for (std::int16_t id : {lustr::ids::kSphere, lustr::ids::kFloor})
     if (auto* s = dynamic_cast<gui::TextButton*>(menu->FindById(id))) extra[id] = {s->caption + " (ACTIVE)"};
-  extra[render::ids::kDither] = {"Optimal Map"};
+  extra[lustr::ids::kDither] = {"Optimal Map"};
   CheckLayout("RENDER", menu.get(), DesktopArea(), true, extra);
 }
 
@@ -290,7 +290,7 @@ TEST_P(ShippedConfigTest, OptionsAndLinkPopUps) {
   EXPECT_NE(dynamic_cast<gui::TextButton*>(options->FindById(2)), nullptr) << "reset textures";
   ASSERT_NE(dynamic_cast<gui::TextButton*>(options->FindById(11)), nullptr) << "target name";
   std::vector<std::string> targets;
-  for (int t = 0; t < render::kExportTargetCount; ++t) targets.emplace_back(render::ExportTargetName(t));
+  for (int t = 0; t < exports::kExportTargetCount; ++t) targets.emplace_back(exports::ExportTargetName(t));
   CheckPopup("OPTIONS", options.get(), {{11, targets}});
 
   MenuPtr link = Load("LINK");
@@ -370,8 +370,8 @@ TEST_P(ShippedConfigTest, HelpTellsTheKeysAndTheRightButton) {
 }
 
 TEST_P(ShippedConfigTest, InputDialogFitsTheMode) {
-  render::ReadRendererSettings(config_);
-  Rect r = render::Program().dialogRect;
+  lustr::ReadRendererSettings(config_);
+  Rect r = lustr::Program().dialogRect;
   EXPECT_TRUE(Inside(r, DesktopArea())) << Show(r);
   // The dialog saves the screen under it and does not open above 64000 bytes.
   EXPECT_LE(gui::SavedImageSize(r.x1, r.y1, r.x2, r.y2) + 256, 64000);
@@ -394,8 +394,8 @@ TEST_P(ShippedConfigTest, InputDialogFitsTheMode) {
   for (const gui::Widget* w : Widgets(menu.get())) {
     auto* slider = dynamic_cast<const gui::Slider*>(w);
     if (slider == nullptr) continue;
-    const std::string outOfRange = render::ParseExactValue("99999", *slider).reason;
-    for (const std::string& title : {render::SliderName(slider->id), outOfRange, std::string("Not a number")})
+    const std::string outOfRange = lustr::ParseExactValue("99999", *slider).reason;
+    for (const std::string& title : {lustr::SliderName(slider->id), outOfRange, std::string("Not a number")})
       EXPECT_LE(gui::FontTextWidth(title) + 24, inner.x2 - inner.x1 + 1) << title;
     EXPECT_LE(gui::FontTextWidth(slider->ValueText()) + 24, inner.x2 - inner.x1 + 1) << slider->ValueText();
   }
@@ -405,9 +405,9 @@ TEST_P(ShippedConfigTest, InputDialogFitsTheMode) {
 // one the reader knows.
 TEST_P(ShippedConfigTest, SettingsAskForTheLivePreview) {
   testing::internal::CaptureStdout();
-  render::ReadRendererSettings(config_);
+  lustr::ReadRendererSettings(config_);
   EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
-  EXPECT_TRUE(render::Program().livePreview);
+  EXPECT_TRUE(lustr::Program().livePreview);
 }
 
 INSTANTIATE_TEST_SUITE_P(AllModes, ShippedConfigTest, ::testing::ValuesIn(kModes),

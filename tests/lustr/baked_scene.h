@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "precalc/scene_file.h"
-#include "render/shading.h"
+#include "shade/shading.h"
 
 namespace lustr_test {
 
@@ -24,7 +24,7 @@ inline bool BakeScene(const std::filesystem::path& dir) {
 // so the record is neither copied nor moved.
 struct LoadedScene {
   std::array<std::vector<std::uint8_t>, 4> blocks;
-  render::ShadingScene scene;
+  shade::ShadingScene scene;
 
   LoadedScene() {
     for (std::vector<std::uint8_t>& b : blocks) b.assign(precalc::kParBlockSize, 0);

@@ -1,4 +1,4 @@
-#include "render/command_line.h"
+#include "lustr/command_line.h"
 
 #include <gtest/gtest.h>
 
@@ -26,7 +26,7 @@ TEST_P(CommandLineTest, SetsNamesOrEnds) {
   const Case& c = GetParam();
   std::string scene = "TRACE.PRE";
   std::string config = "LUSTR.CFG";
-  EXPECT_EQ(render::ParseCommandLine(c.args, scene, config), c.code);
+  EXPECT_EQ(lustr::ParseCommandLine(c.args, scene, config), c.code);
   EXPECT_EQ(scene, c.scene);
   EXPECT_EQ(config, c.config);
 }
@@ -74,14 +74,14 @@ fs::path ResolveNameCaseTest::dir_;
 
 TEST_P(ResolveNameCaseTest, FindsTheFileWhateverItsCase) {
   const std::string base = dir_.string() + "/";
-  EXPECT_EQ(render::ResolveNameCase(base + GetParam().name), base + GetParam().resolved);
+  EXPECT_EQ(lustr::ResolveNameCase(base + GetParam().name), base + GetParam().resolved);
 }
 
 // A whole absolute path upper-cased, as the command line gives it.
 TEST_F(ResolveNameCaseTest, FindsTheDirectoriesOfAnUpperCasedPath) {
   const std::string upper = common::UpperCase(dir_.string());
-  EXPECT_EQ(render::ResolveNameCase(upper + "/SUB/INNER.PRE"), dir_.string() + "/sub/inner.pre");
-  EXPECT_EQ(render::ResolveNameCase(upper + "/SUB/NEW.PRE"), dir_.string() + "/sub/NEW.PRE");
+  EXPECT_EQ(lustr::ResolveNameCase(upper + "/SUB/INNER.PRE"), dir_.string() + "/sub/inner.pre");
+  EXPECT_EQ(lustr::ResolveNameCase(upper + "/SUB/NEW.PRE"), dir_.string() + "/sub/NEW.PRE");
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -125,13 +125,13 @@ TEST(CommandLinePathTest, AnExistingPathIsNoSwitch) {
   for (const PathCase& c : cases) {
     std::string scene = "TRACE.PRE";
     std::string config = "LUSTR.CFG";
-    const std::int16_t code = render::ParseCommandLine({c.arg}, scene, config);
-    EXPECT_EQ(code, c.arg == "/" ? render::kCommandLineBadSwitch : render::kCommandLineOk) << c.arg;
+    const std::int16_t code = lustr::ParseCommandLine({c.arg}, scene, config);
+    EXPECT_EQ(code, c.arg == "/" ? lustr::kCommandLineBadSwitch : lustr::kCommandLineOk) << c.arg;
     EXPECT_EQ(scene, c.scene) << c.arg;
     EXPECT_EQ(config, c.config) << c.arg;
     // The name found on the disk is the file as it is there.
     if (c.arg == d + "/x.pre") {
-      EXPECT_EQ(render::ResolveNameCase(scene), d + "/x.pre");
+      EXPECT_EQ(lustr::ResolveNameCase(scene), d + "/x.pre");
     }
   }
   fs::remove_all(dir);

@@ -9,12 +9,12 @@
 
 #include "colour/quantiser.h"
 #include "gui/widgets.h"
+#include "lustr/edit_session.h"
+#include "lustr/lustr_program.h"
 #include "lustr_support.h"
 #include "platform/heap.h"
-#include "render/edit_session.h"
-#include "render/lustr_program.h"
-#include "render/render_pass.h"
-#include "render/texture.h"
+#include "shade/render_pass.h"
+#include "shade/texture.h"
 
 namespace {
 
@@ -45,7 +45,7 @@ std::string Exact(lustr_test::SliderSpot s, const std::string& typed) {
 class LiveEditTest : public testing::Test {
  protected:
   void SetUp() override { ASSERT_TRUE(ws_.ready) << "GLAZBAKE did not make a scene"; }
-  void TearDown() override { render::ResetAllModules(); }
+  void TearDown() override { lustr::ResetAllModules(); }
 
   void Live() { ws_.EditConfig("PRECISION 2\n", "PRECISION 2\nPREVIEW LIVE\n"); }
   lustr_test::InProcessResult Run(const std::string& script) {
@@ -57,16 +57,16 @@ class LiveEditTest : public testing::Test {
   // the sphere and the light (the HLS view follows the colour).
   static std::vector<int> Edited() {
     std::vector<int> words;
-    for (int t = render::kFloorTexture; t <= render::kLightTexture; ++t) {
+    for (int t = shade::kFloorTexture; t <= shade::kLightTexture; ++t) {
       for (std::size_t w = 0; w < 12; ++w) {
-        words.push_back(render::TextureWord(render::Textures().textures[static_cast<std::size_t>(t)], w));
+        words.push_back(shade::TextureWord(shade::Textures().textures[static_cast<std::size_t>(t)], w));
       }
     }
     return words;
   }
-  const render::TextureParams& Sphere() const { return render::Textures().textures[render::kSphereTexture]; }
+  const shade::TextureParams& Sphere() const { return shade::Textures().textures[shade::kSphereTexture]; }
   void ExpectPreview(bool dithered) const {
-    const render::TextureTable& t = render::Textures().textures;
+    const shade::TextureTable& t = shade::Textures().textures;
     const lustr_test::ExpectedPreview e = dithered ? lustr_test::ExpectDithered(ws_.Path("TRACE.PRE"), t)
                                                    : lustr_test::ExpectOptimal(ws_.Path("TRACE.PRE"), t);
     EXPECT_EQ(lustr_test::PreviewMismatches(e), 0);
@@ -91,7 +91,7 @@ TEST_P(RenderWhenTest, RendersOnlyForAChangeOrTheRightButton) {
   const RenderCase& c = GetParam();
   if (c.live) Live();
   const lustr_test::InProcessResult r = Run(c.script);
-  EXPECT_EQ(render::RenderPass().renders, c.renders);
+  EXPECT_EQ(shade::RenderPass().renders, c.renders);
   // Every picture was put on the screen at once.
   EXPECT_EQ(r.backend->PresentsNow(), c.renders);
   if (c.current) ExpectPreview(c.dithered);
@@ -139,16 +139,16 @@ TEST_F(LiveEditTest, LiveDragShowsEachValueWhileTheButtonIsHeld) {
   Live();
   Run(At(lustr_test::kDiffuse, 25) + "press left\nwait 20\nscreenshot " + ws_.Path("a.png") + "\n" +
       At(lustr_test::kDiffuse, 80) + "wait 20\nscreenshot " + ws_.Path("b.png") + "\nrelease left\n");
-  render::TextureTable t = render::Textures().textures;
+  shade::TextureTable t = shade::Textures().textures;
   int w = 0;
   int h = 0;
   std::vector<std::uint8_t> a;
   std::vector<std::uint8_t> b;
   ASSERT_TRUE(lustr_test::ReadPng(ws_.Path("a.png"), w, h, a));
   ASSERT_TRUE(lustr_test::ReadPng(ws_.Path("b.png"), w, h, b));
-  t[render::kSphereTexture].diffuse = 64;  // round(0.25 x 255)
+  t[shade::kSphereTexture].diffuse = 64;  // round(0.25 x 255)
   EXPECT_EQ(lustr_test::ShotPreviewMismatches(a, w, lustr_test::ExpectOptimal(ws_.Path("TRACE.PRE"), t)), 0);
-  t[render::kSphereTexture].diffuse = 204;  // round(0.8 x 255)
+  t[shade::kSphereTexture].diffuse = 204;  // round(0.8 x 255)
   EXPECT_EQ(lustr_test::ShotPreviewMismatches(b, w, lustr_test::ExpectOptimal(ws_.Path("TRACE.PRE"), t)), 0);
   EXPECT_NE(a, b);
 }
@@ -158,7 +158,7 @@ TEST_F(LiveEditTest, LiveDragShowsEachValueWhileTheButtonIsHeld) {
 class ShortHeapBackend : public platform::HeadlessBackend {
  public:
   std::uint16_t MouseButtons() override {
-    if (!limited_ && render::RenderPass().renders >= 1) {
+    if (!limited_ && shade::RenderPass().renders >= 1) {
       limited_ = true;
       colour::ResetQuantState();
       platform::SetHeapLimit(1LL << 30);
@@ -173,7 +173,7 @@ class ShortHeapBackend : public platform::HeadlessBackend {
 
 TEST_F(LiveEditTest, OverflowBeepsOncePerDrag) {
   Live();
-  render::ResetAllModules();
+  lustr::ResetAllModules();
   auto backend = std::make_unique<ShortHeapBackend>();
   std::string error;
   // A drag through four values, then a right click, then a second drag.
@@ -187,12 +187,12 @@ TEST_F(LiveEditTest, OverflowBeepsOncePerDrag) {
   const std::filesystem::path old = std::filesystem::current_path();
   std::filesystem::current_path(ws_.Dir());
   testing::internal::CaptureStdout();
-  const int code = render::RunRenderer({});
+  const int code = lustr::RunRenderer({});
   testing::internal::GetCapturedStdout();
   std::filesystem::current_path(old);
   EXPECT_EQ(code, 99);
-  ASSERT_GE(render::RenderPass().renders, 7u);
-  EXPECT_TRUE(render::RenderPass().overflow);
+  ASSERT_GE(shade::RenderPass().renders, 7u);
+  EXPECT_TRUE(shade::RenderPass().overflow);
   // The first drag (two renders), the second (two), the right click, the
   // third drag: one beep each.
   EXPECT_EQ(b->Tones().size(), 4u);
@@ -219,9 +219,9 @@ TEST_P(UndoTest, LeavesTheTexturesOfTheShorterSession) {
   Run(c.script);
   EXPECT_EQ(Edited(), expected);
   // The widgets show it, and the live preview followed at once.
-  auto* diffuse = dynamic_cast<gui::Slider*>(render::Program().mainMenu->FindById(2));
+  auto* diffuse = dynamic_cast<gui::Slider*>(lustr::Program().mainMenu->FindById(2));
   ASSERT_NE(diffuse, nullptr);
-  EXPECT_EQ(render::ByteField(diffuse->GetValue()), Sphere().diffuse);
+  EXPECT_EQ(lustr::ByteField(diffuse->GetValue()), Sphere().diffuse);
   ExpectPreview(false);
 }
 
@@ -270,8 +270,8 @@ TEST_F(LiveEditTest, HistoryKeepsAHundredSteps) {
   Run(script + "wait 20\n");
   // 101 edits, 100 undone: the first edit (diffuse 1) is what is left.
   EXPECT_EQ(Sphere().diffuse, 255);
-  EXPECT_GE(render::EditSession().history.UndoSteps(), 1u);
-  EXPECT_EQ(render::EditSession().history.RedoSteps(), 100u);
+  EXPECT_GE(lustr::EditSession().history.UndoSteps(), 1u);
+  EXPECT_EQ(lustr::EditSession().history.RedoSteps(), 100u);
 }
 
 // ---- Exact values and key steps ----------------------------------------------
@@ -295,8 +295,8 @@ TEST_P(ExactValueTest, SetsTheSliderAsADragWouldOrChangesNothing) {
       Run(At(lustr_test::kDiffuse, 50) + shot + ws_.Path("before.png") + "\n" + Exact(lustr_test::kDiffuse, c.typed) +
           shot + ws_.Path("open.png") + "\nkey Esc\n" + shot + ws_.Path("after.png") + "\n");
   EXPECT_EQ(Sphere().diffuse, c.diffuse);
-  EXPECT_EQ(render::EditSession().history.UndoSteps(), c.accepted ? 1u : 0u);
-  EXPECT_EQ(render::RenderPass().renders, c.accepted ? 2u : 1u);
+  EXPECT_EQ(lustr::EditSession().history.UndoSteps(), c.accepted ? 1u : 0u);
+  EXPECT_EQ(shade::RenderPass().renders, c.accepted ? 2u : 1u);
   ExpectPreview(false);
   int w = 0;
   int h = 0;
@@ -331,7 +331,7 @@ TEST_F(LiveEditTest, ExactValueTypedReplacesTheOfferedValue) {
   // The dialog offers "0.50" selected: typing 1 gives 1, not 10.50.
   Run(At(lustr_test::kDiffuse, 50) + "key Enter\ntype 1\nkey Enter\nwait 20\n");
   EXPECT_EQ(Sphere().diffuse, 255);
-  EXPECT_EQ(render::EditSession().history.UndoSteps(), 1u);
+  EXPECT_EQ(lustr::EditSession().history.UndoSteps(), 1u);
 }
 
 TEST_F(LiveEditTest, EnterOverADisabledSliderOpensNothing) {
@@ -354,8 +354,8 @@ class KeyStepTest : public LiveEditTest, public testing::WithParamInterface<Step
 TEST_P(KeyStepTest, LeftAndRightMoveOneUnitOfTheField) {
   const StepCase& c = GetParam();
   Run(c.script + "wait 20\n");
-  EXPECT_EQ(render::TextureWord(Sphere(), c.word), c.expected);
-  EXPECT_EQ(render::EditSession().history.UndoSteps(), c.steps);
+  EXPECT_EQ(shade::TextureWord(Sphere(), c.word), c.expected);
+  EXPECT_EQ(lustr::EditSession().history.UndoSteps(), c.steps);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -383,7 +383,7 @@ class PopUpKeyTest : public LiveEditTest, public testing::WithParamInterface<Pop
 TEST_P(PopUpKeyTest, NothingTypedInAPopUpFiresLater) {
   const PopUpKeyCase& c = GetParam();
   Run(c.script + "wait 50\n" + Click(lustr_test::kDitherButton) + "wait 50\n");
-  EXPECT_TRUE(render::RenderPass().ditherMode) << "the main menu did not get the click";
+  EXPECT_TRUE(shade::RenderPass().ditherMode) << "the main menu did not get the click";
   if (*c.forbidden != '\0') {
     EXPECT_FALSE(ws_.Exists(c.forbidden));
   }

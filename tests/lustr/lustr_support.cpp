@@ -13,11 +13,11 @@
 
 #include "colour/palette.h"
 #include "colour/quantiser.h"
+#include "lustr/lustr_program.h"
 #include "platform/platform.h"
 #include "platform/screenshot.h"
 #include "precalc/scene_file.h"
-#include "render/lustr_program.h"
-#include "render/texture.h"
+#include "shade/texture.h"
 #include "tests/lustr/baked_scene.h"
 #include "tests/support/shading_model.h"
 
@@ -117,9 +117,9 @@ std::string Workspace::ReadFile(const std::string& name) const { return Slurp(di
 
 bool Workspace::Exists(const std::string& name) const { return fs::exists(dir_ / name); }
 
-render::PersistentOptions Workspace::Options() const {
-  render::PersistentOptions o;
-  EXPECT_TRUE(render::LoadOptions(Path("LUSTR.OPT"), o)) << "no sound options file";
+exports::PersistentOptions Workspace::Options() const {
+  exports::PersistentOptions o;
+  EXPECT_TRUE(exports::LoadOptions(Path("LUSTR.OPT"), o)) << "no sound options file";
   return o;
 }
 
@@ -136,7 +136,7 @@ ProcessResult RunLustr(const Workspace& ws, const std::vector<std::string>& args
 
 InProcessResult RunInProcess(const Workspace& ws, const std::vector<std::string>& args, const std::string& script) {
   InProcessResult r;
-  render::ResetAllModules();
+  lustr::ResetAllModules();
   auto backend = std::make_unique<platform::HeadlessBackend>();
   std::string error;
   EXPECT_TRUE(backend->LoadScript(script, error)) << error;
@@ -145,7 +145,7 @@ InProcessResult RunInProcess(const Workspace& ws, const std::vector<std::string>
   const fs::path old = fs::current_path();
   fs::current_path(ws.Dir());
   testing::internal::CaptureStdout();
-  r.exitCode = render::RunRenderer(args);
+  r.exitCode = lustr::RunRenderer(args);
   r.out = testing::internal::GetCapturedStdout();
   fs::current_path(old);
   return r;
@@ -171,12 +171,12 @@ namespace {
 
 // The colour of preview pixel (x, y) as the tests' own model of the shading
 // has it; a pixel without a surface keeps the colour it has.
-void ModelShade(const LoadedScene& s, const render::TextureTable& textures, int x, int y, render::Rgb& colour) {
+void ModelShade(const LoadedScene& s, const shade::TextureTable& textures, int x, int y, shade::Rgb& colour) {
   shading_model::RefPixelInput in;
-  in.rays[shading_model::kPrimary] = precalc::GetRayPar(s.scene.blocks.primary, x, y);
-  in.rays[shading_model::kReflected] = precalc::GetRayPar(s.scene.blocks.reflected, x, y);
-  in.rays[shading_model::kRefracted] = precalc::GetRayPar(s.scene.blocks.refracted, x, y);
-  in.rays[shading_model::kTransmitted] = precalc::GetRayPar(s.scene.blocks.transmitted, x, y);
+  in.rays[shading_model::kPrimary] = precalc::GetRayPar(s.scene.blocks.primary, s.scene.blocks.size, x, y);
+  in.rays[shading_model::kReflected] = precalc::GetRayPar(s.scene.blocks.reflected, s.scene.blocks.size, x, y);
+  in.rays[shading_model::kRefracted] = precalc::GetRayPar(s.scene.blocks.refracted, s.scene.blocks.size, x, y);
+  in.rays[shading_model::kTransmitted] = precalc::GetRayPar(s.scene.blocks.transmitted, s.scene.blocks.size, x, y);
   in.hasRefracted = s.scene.flags.sceneHasRefracted;
   in.hasTransmitted = s.scene.flags.sceneHasTransmitted;
   const std::uint8_t surface = in.rays[shading_model::kPrimary].surface;
@@ -185,16 +185,16 @@ void ModelShade(const LoadedScene& s, const render::TextureTable& textures, int 
 
 }  // namespace
 
-ExpectedPreview ExpectOptimal(const std::string& sceneFile, const render::TextureTable& textures) {
+ExpectedPreview ExpectOptimal(const std::string& sceneFile, const shade::TextureTable& textures) {
   LoadedScene s;
   EXPECT_TRUE(s.Load(sceneFile)) << sceneFile;
-  std::vector<render::Rgb> shaded(101 * 67);
+  std::vector<shade::Rgb> shaded(101 * 67);
   std::vector<std::uint8_t> surface(101 * 67);
   colour::QuantInit(228, 1);
   for (int y = 0; y < 67; ++y) {
     for (int x = 0; x < 101; ++x) {
       const std::size_t i = static_cast<std::size_t>(y * 101 + x);
-      surface[i] = precalc::GetRayPar(s.scene.blocks.primary, x, y).surface;
+      surface[i] = precalc::GetRayPar(s.scene.blocks.primary, s.scene.blocks.size, x, y).surface;
       ModelShade(s, textures, x, y, shaded[i]);
       EXPECT_TRUE(colour::QuantAddColour(shaded[i].red, shaded[i].green, shaded[i].blue));
     }
@@ -220,7 +220,7 @@ ExpectedPreview ExpectOptimal(const std::string& sceneFile, const render::Textur
   return e;
 }
 
-ExpectedPreview ExpectDithered(const std::string& sceneFile, const render::TextureTable& textures) {
+ExpectedPreview ExpectDithered(const std::string& sceneFile, const shade::TextureTable& textures) {
   LoadedScene s;
   EXPECT_TRUE(s.Load(sceneFile)) << sceneFile;
   ExpectedPreview e;
@@ -229,7 +229,7 @@ ExpectedPreview ExpectDithered(const std::string& sceneFile, const render::Textu
   for (int y = 0; y < 67; ++y) {
     for (int x = 0; x < 101; ++x) {
       const std::size_t i = static_cast<std::size_t>(y * 101 + x);
-      render::Rgb c;
+      shade::Rgb c;
       ModelShade(s, textures, x, y, c);
       // The cube entry of the ordered dither, at the pixel's screen place.
       const int sx = x + 9;

@@ -9,9 +9,9 @@
 #include <string>
 #include <vector>
 
+#include "export/options_file.h"
 #include "platform/headless/headless_backend.h"
-#include "render/options_file.h"
-#include "render/shading.h"
+#include "shade/shading.h"
 
 namespace lustr_test {
 
@@ -79,7 +79,7 @@ class Workspace {
   std::string ReadFile(const std::string& name) const;
   bool Exists(const std::string& name) const;
   // The options file the program left behind.
-  render::PersistentOptions Options() const;
+  exports::PersistentOptions Options() const;
   bool ready = false;  // false when GLAZBAKE could not make the scene
 
  private:
@@ -121,8 +121,8 @@ struct ExpectedPreview {
   std::vector<std::uint8_t> colours;  // 6767 x 3
   int last = 0;                       // last palette index the quantiser used
 };
-ExpectedPreview ExpectOptimal(const std::string& sceneFile, const render::TextureTable& textures);
-ExpectedPreview ExpectDithered(const std::string& sceneFile, const render::TextureTable& textures);
+ExpectedPreview ExpectOptimal(const std::string& sceneFile, const shade::TextureTable& textures);
+ExpectedPreview ExpectDithered(const std::string& sceneFile, const shade::TextureTable& textures);
 
 // Pixels of the screen's preview that differ from e in index or colour
 // (the first few are reported as test failures).

@@ -1,6 +1,6 @@
 // The render pass on its own: a 320 x 200 headless screen, the scene of
 // GLAZBAKE, and the heap lowered to reach the fallbacks.
-#include "render/render_pass.h"
+#include "shade/render_pass.h"
 
 #include <gtest/gtest.h>
 
@@ -13,15 +13,15 @@
 #include "colour/quantiser.h"
 #include "gui/cursor.h"
 #include "gui/screen.h"
+#include "lustr/lustr_program.h"
 #include "lustr_support.h"
 #include "platform/headless/headless_backend.h"
 #include "platform/heap.h"
 #include "platform/platform.h"
 #include "precalc/scene_file.h"
-#include "render/lustr_program.h"
-#include "render/preview_shading.h"
-#include "render/shading.h"
-#include "render/texture.h"
+#include "shade/preview_shading.h"
+#include "shade/shading.h"
+#include "shade/texture.h"
 #include "tests/lustr/baked_scene.h"
 
 namespace {
@@ -30,7 +30,7 @@ class RenderPassTest : public testing::Test {
  protected:
   void SetUp() override {
     ASSERT_TRUE(ws_.ready) << "GLAZBAKE did not make a scene";
-    render::ResetAllModules();
+    lustr::ResetAllModules();
     auto backend = std::make_unique<platform::HeadlessBackend>();
     backend_ = backend.get();
     platform::InstallBackend(std::move(backend));
@@ -41,12 +41,12 @@ class RenderPassTest : public testing::Test {
     // The entries the preview must leave alone.
     for (std::int16_t i = 229; i <= 255; ++i) colour::SetPaletteEntry(i, static_cast<std::uint8_t>(i), 7, 9);
     colour::ApplyPalette(0, 255);
-    render::DrawDesktop();
+    lustr::DrawDesktop();
     ASSERT_TRUE(scene_.Load(ws_.Path("TRACE.PRE")));
-    render::Shading().scene = scene_.scene;
-    render::RenderPass().colourStore = store_.data();
+    shade::Shading().scene = scene_.scene;
+    shade::RenderPass().colourStore = store_.data();
   }
-  void TearDown() override { render::ResetAllModules(); }
+  void TearDown() override { lustr::ResetAllModules(); }
 
   // Bytes the program holds from the heap right now.
   static std::int64_t Outstanding() {
@@ -62,7 +62,7 @@ class RenderPassTest : public testing::Test {
       EXPECT_EQ((std::vector<int>{r, g, b}), (std::vector<int>{i >> 2, 7 >> 2, 9 >> 2})) << "entry " << i;
     }
   }
-  const render::TextureTable& Textures() const { return render::Textures().textures; }
+  const shade::TextureTable& Textures() const { return shade::Textures().textures; }
 
   lustr_test::Workspace ws_;
   platform::HeadlessBackend* backend_ = nullptr;
@@ -71,24 +71,24 @@ class RenderPassTest : public testing::Test {
 };
 
 TEST_F(RenderPassTest, OptimalMapMatchesTheIndependentComputation) {
-  render::RenderPreview();
-  EXPECT_FALSE(render::RenderPass().overflow);
-  EXPECT_EQ(render::RenderPass().lastPath, render::RenderPath::kIndexBuffer);
+  shade::RenderPreview();
+  EXPECT_FALSE(shade::RenderPass().overflow);
+  EXPECT_EQ(shade::RenderPass().lastPath, shade::RenderPath::kIndexBuffer);
   EXPECT_EQ(lustr_test::PreviewMismatches(lustr_test::ExpectOptimal(ws_.Path("TRACE.PRE"), Textures())), 0);
   ExpectTopEntriesKept();
   EXPECT_TRUE(backend_->Tones().empty());
 }
 
 TEST_F(RenderPassTest, DitherModeMatchesAndLeavesTheQuantiserAlone) {
-  render::RenderPass().ditherMode = true;
-  render::RenderPreview();
+  shade::RenderPass().ditherMode = true;
+  shade::RenderPreview();
   EXPECT_EQ(colour::Quant().root, nullptr);
   EXPECT_EQ(lustr_test::PreviewMismatches(lustr_test::ExpectDithered(ws_.Path("TRACE.PRE"), Textures())), 0);
   ExpectTopEntriesKept();
 }
 
 TEST_F(RenderPassTest, ShortHeapDrawsPixelByPixelTheSamePicture) {
-  render::RenderPreview();
+  shade::RenderPreview();
   const std::vector<std::uint8_t> fast = lustr_test::ScreenPreview();
   // The quantiser's tree stays until the next render frees it; that render
   // needs it again, and no more than 6767 bytes are left beside it.
@@ -99,19 +99,19 @@ TEST_F(RenderPassTest, ShortHeapDrawsPixelByPixelTheSamePicture) {
   gui::SetDrawColour(255);
   gui::FillRect(common::Rect{9, 9, 109, 75});
   gui::ShowCursor();
-  platform::SetHeapLimit(Outstanding() + tree + render::kIndexBufferSize);
-  render::RenderPreview();
-  ASSERT_FALSE(render::RenderPass().overflow) << "the limit was too tight for the quantiser";
-  EXPECT_EQ(render::RenderPass().lastPath, render::RenderPath::kPixelByPixel);
+  platform::SetHeapLimit(Outstanding() + tree + shade::kIndexBufferSize);
+  shade::RenderPreview();
+  ASSERT_FALSE(shade::RenderPass().overflow) << "the limit was too tight for the quantiser";
+  EXPECT_EQ(shade::RenderPass().lastPath, shade::RenderPath::kPixelByPixel);
   EXPECT_EQ(lustr_test::ScreenPreview(), fast);
 }
 
 TEST_F(RenderPassTest, QuantiserOutOfMemoryBeepsAndDithersThisRenderOnly) {
   platform::SetHeapLimit(Outstanding() + 200);
-  render::RenderPreview();
-  EXPECT_TRUE(render::RenderPass().overflow);
-  EXPECT_EQ(render::RenderPass().lastPath, render::RenderPath::kDithered);
-  EXPECT_FALSE(render::RenderPass().ditherMode);
+  shade::RenderPreview();
+  EXPECT_TRUE(shade::RenderPass().overflow);
+  EXPECT_EQ(shade::RenderPass().lastPath, shade::RenderPath::kDithered);
+  EXPECT_FALSE(shade::RenderPass().ditherMode);
   ASSERT_EQ(backend_->Tones().size(), 1u);
   const platform::ToneRecord& tone = backend_->Tones()[0];
   EXPECT_EQ(tone.hz, 2000);
@@ -121,8 +121,8 @@ TEST_F(RenderPassTest, QuantiserOutOfMemoryBeepsAndDithersThisRenderOnly) {
   ExpectTopEntriesKept();
 
   platform::SetHeapLimit(-1);
-  render::RenderPreview();
-  EXPECT_FALSE(render::RenderPass().overflow);
+  shade::RenderPreview();
+  EXPECT_FALSE(shade::RenderPass().overflow);
   EXPECT_EQ(backend_->Tones().size(), 1u);
   EXPECT_EQ(lustr_test::PreviewMismatches(lustr_test::ExpectOptimal(ws_.Path("TRACE.PRE"), Textures())), 0);
 }
@@ -133,30 +133,30 @@ TEST_F(RenderPassTest, QuantiserOutOfMemoryBeepsAndDithersThisRenderOnly) {
 // ShadePixel, and in a mode without direct video the rows still reach the
 // screen as one block.
 TEST_F(RenderPassTest, EveryKernelAndDisplayGivesTheSamePicture) {
-  render::TextureTable glass = render::StartupTextures();
+  shade::TextureTable glass = shade::StartupTextures();
   glass[2].alpha = 160;
   glass[2].refraction = 200;
   glass[2].transmit = 100;
   glass[2].reflection = 128;
   glass[1].reflection = 60;
-  render::TextureTable highest = glass;
+  shade::TextureTable highest = glass;
   for (const int i : {1, 2}) {
     highest[static_cast<std::size_t>(i)].brilliance = 100;
     highest[static_cast<std::size_t>(i)].phongSize = 200;
   }
   struct Kernel {
     const char* name;
-    render::ShadingPath path;
+    shade::ShadingPath path;
   };
-  const Kernel kernels[] = {{"portable", render::ShadingPath::kPortable}, {"simd", render::ShadingPath::kSimd}};
+  const Kernel kernels[] = {{"portable", shade::ShadingPath::kPortable}, {"simd", shade::ShadingPath::kSimd}};
   struct Look {
     const char* name;
-    const render::TextureTable* textures;
+    const shade::TextureTable* textures;
   };
-  const render::TextureTable startup = render::StartupTextures();
+  const shade::TextureTable startup = shade::StartupTextures();
   const Look looks[] = {{"start-up", &startup}, {"glass", &glass}, {"highest exponents", &highest}};
   for (const Kernel& k : kernels) {
-    if (k.path == render::ShadingPath::kSimd && !render::SimdShadingAvailable()) continue;
+    if (k.path == shade::ShadingPath::kSimd && !shade::SimdShadingAvailable()) continue;
     for (const Look& look : looks) {
       for (const bool dither : {false, true}) {
         for (const bool direct : {true, false}) {
@@ -164,31 +164,32 @@ TEST_F(RenderPassTest, EveryKernelAndDisplayGivesTheSamePicture) {
           SCOPED_TRACE(look.name);
           SCOPED_TRACE(dither ? "dithered" : "optimal map");
           SCOPED_TRACE(direct ? "direct video" : "no direct video");
-          render::Shading().path = k.path;
-          render::Textures().textures = *look.textures;
-          render::RenderPass().ditherMode = dither;
+          shade::Shading().path = k.path;
+          shade::Textures().textures = *look.textures;
+          shade::RenderPass().ditherMode = dither;
           gui::Screen().directVideo = direct;
           store_.fill(0xEE);
           // With the cursor hidden, the cursor's own drawing adds no changes.
           gui::HideCursor();
           const std::uint64_t before = backend_->SurfaceChanges();
-          render::RenderPreview();
+          shade::RenderPreview();
           EXPECT_LT(backend_->SurfaceChanges() - before, 8u) << "the preview went to the screen piece by piece";
           gui::ShowCursor();
           // The dithered display counts as an overflow of the optimal map.
-          EXPECT_EQ(render::RenderPass().overflow, dither);
+          EXPECT_EQ(shade::RenderPass().overflow, dither);
           const lustr_test::ExpectedPreview e = dither
                                                     ? lustr_test::ExpectDithered(ws_.Path("TRACE.PRE"), *look.textures)
                                                     : lustr_test::ExpectOptimal(ws_.Path("TRACE.PRE"), *look.textures);
           EXPECT_EQ(lustr_test::PreviewMismatches(e), 0);
           ExpectTopEntriesKept();
 
-          render::TextureTable byPixel = *look.textures;
+          shade::TextureTable byPixel = *look.textures;
           for (int y = 0; y < precalc::kRows; ++y) {
             for (int x = 0; x < precalc::kColumns; ++x) {
-              const std::uint8_t code = precalc::GetRayPar(scene_.scene.blocks.primary, x, y).surface;
-              render::Rgb c;
-              render::ShadePixel(scene_.scene, byPixel, x, y, code, c);
+              const std::uint8_t code =
+                  precalc::GetRayPar(scene_.scene.blocks.primary, scene_.scene.blocks.size, x, y).surface;
+              shade::Rgb c;
+              shade::ShadePixel(scene_.scene, byPixel, x, y, code, c);
               if (dither) continue;  // the dithered picture keeps no colours
               const std::uint8_t* entry = store_.data() + x * 268 + y * 4;
               ASSERT_EQ((std::vector<int>{entry[0], entry[1], entry[2], entry[3]}),
@@ -207,29 +208,29 @@ TEST_F(RenderPassTest, EveryKernelAndDisplayGivesTheSamePicture) {
 // blocks is copied anew, and records loaded into the same blocks are taken
 // once the copy is dropped.
 TEST_F(RenderPassTest, ANewSceneIsShadedNotTheCopyOfTheLastOne) {
-  render::RenderPreview();
+  shade::RenderPreview();
   const std::vector<std::uint8_t> first = lustr_test::ScreenPreview();
   ASSERT_NE(std::count(first.begin(), first.end(), std::uint8_t{0}), static_cast<long>(first.size()));
 
   lustr_test::LoadedScene empty;  // other blocks, nothing hit
-  render::Shading().scene = empty.scene;
-  render::RenderPreview();
+  shade::Shading().scene = empty.scene;
+  shade::RenderPreview();
   for (std::uint8_t index : lustr_test::ScreenPreview()) ASSERT_EQ(index, 0);
 
-  render::Shading().scene = scene_.scene;
-  render::RenderPreview();
+  shade::Shading().scene = scene_.scene;
+  shade::RenderPreview();
   EXPECT_EQ(lustr_test::ScreenPreview(), first);
 
   std::fill(scene_.blocks[0].begin(), scene_.blocks[0].end(), 0);
-  render::InvalidatePreparedScene();
-  render::RenderPreview();
+  shade::InvalidatePreparedScene();
+  shade::RenderPreview();
   for (std::uint8_t index : lustr_test::ScreenPreview()) ASSERT_EQ(index, 0);
 }
 
 TEST_F(RenderPassTest, NothingHitGivesIndexZeroEverywhere) {
   std::fill(scene_.blocks[0].begin(), scene_.blocks[0].end(), 0);
-  render::RenderPreview();
-  EXPECT_FALSE(render::RenderPass().overflow);
+  shade::RenderPreview();
+  EXPECT_FALSE(shade::RenderPass().overflow);
   for (std::uint8_t index : lustr_test::ScreenPreview()) ASSERT_EQ(index, 0);
   // The frame round the preview is not touched.
   EXPECT_NE(platform::GetSurface().pixels[8 * 320 + 8], 0);

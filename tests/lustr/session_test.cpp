@@ -8,14 +8,14 @@
 #include <vector>
 
 #include "colour/hls.h"
+#include "export/export_text.h"
+#include "export/options_file.h"
 #include "gui/widgets.h"
+#include "lustr/dialogs.h"
+#include "lustr/lustr_program.h"
 #include "lustr_support.h"
-#include "render/dialogs.h"
-#include "render/export_text.h"
-#include "render/lustr_program.h"
-#include "render/options_file.h"
-#include "render/render_pass.h"
-#include "render/texture.h"
+#include "shade/render_pass.h"
+#include "shade/texture.h"
 
 namespace {
 
@@ -28,20 +28,20 @@ using lustr_test::Workspace;
 class SessionTest : public testing::Test {
  protected:
   void SetUp() override { ASSERT_TRUE(ws_.ready) << "GLAZBAKE did not make a scene"; }
-  void TearDown() override { render::ResetAllModules(); }
+  void TearDown() override { lustr::ResetAllModules(); }
 
   lustr_test::InProcessResult Run(const std::string& script, const std::vector<std::string>& args = {}) {
     lustr_test::InProcessResult r = RunInProcess(ws_, args, script);
     EXPECT_EQ(r.exitCode, 99) << r.out;
     return r;
   }
-  render::TextureParams Sphere() const { return ws_.Options().textures[render::kSphereTexture]; }
+  shade::TextureParams Sphere() const { return ws_.Options().textures[shade::kSphereTexture]; }
   gui::Slider* MainSlider(std::int16_t id) const {
-    return dynamic_cast<gui::Slider*>(render::Program().mainMenu->FindById(id));
+    return dynamic_cast<gui::Slider*>(lustr::Program().mainMenu->FindById(id));
   }
   // The preview on the screen against the independent computation.
   void ExpectPreview(bool dithered, const std::string& scene = "TRACE.PRE") const {
-    const render::TextureTable& t = render::Textures().textures;
+    const shade::TextureTable& t = shade::Textures().textures;
     const lustr_test::ExpectedPreview e =
         dithered ? lustr_test::ExpectDithered(ws_.Path(scene), t) : lustr_test::ExpectOptimal(ws_.Path(scene), t);
     EXPECT_EQ(lustr_test::PreviewMismatches(e), 0);
@@ -55,17 +55,17 @@ TEST_F(SessionTest, StartAndQuitShowsTheStartTexturesAndSavesThem) {
             "LUSTR    V1.5  Texture designer for ray tracers\nLUSTR     V1.5  Texture designer for ray tracers\n\n"
             "Options saved in LUSTR.OPT.\n\n");
   ExpectPreview(false);
-  const render::PersistentOptions o = ws_.Options();
+  const exports::PersistentOptions o = ws_.Options();
   // The floor as it started, but for the last shaded colour the record carries along.
   for (std::size_t w = 0; w < 15; ++w) {
-    EXPECT_EQ(render::TextureWord(o.textures[render::kFloorTexture], w),
-              render::TextureWord(render::StartupTexture(render::kFloorTexture), w))
+    EXPECT_EQ(shade::TextureWord(o.textures[shade::kFloorTexture], w),
+              shade::TextureWord(shade::StartupTexture(shade::kFloorTexture), w))
         << "word " << w;
   }
-  EXPECT_EQ(o.textures[render::kSphereTexture].diffuse, 128);
+  EXPECT_EQ(o.textures[shade::kSphereTexture].diffuse, 128);
   EXPECT_EQ(o.exportTarget, 3);
   // A preview without overflow: at most 228 colours, background in entry 0.
-  EXPECT_FALSE(render::RenderPass().overflow);
+  EXPECT_FALSE(shade::RenderPass().overflow);
   std::uint8_t r0 = 0;
   std::uint8_t g0 = 0;
   std::uint8_t b0 = 0;
@@ -80,8 +80,8 @@ TEST_F(SessionTest, StartAndQuitShowsTheStartTexturesAndSavesThem) {
   lustr_test::SurfacePalette(231, red, green, blue);
   EXPECT_EQ((std::vector<int>{red, green, blue}), (std::vector<int>{63, 63, 0}));
   // The sphere is the active texture and its switch says so.
-  EXPECT_EQ(render::Program().sphereSwitch->caption, "Sphere (ACTIVE)");
-  EXPECT_EQ(render::Program().floorSwitch->caption, "Floor");
+  EXPECT_EQ(lustr::Program().sphereSwitch->caption, "Sphere (ACTIVE)");
+  EXPECT_EQ(lustr::Program().floorSwitch->caption, "Floor");
 }
 
 TEST_F(SessionTest, DraggedDiffuseChangesThePreviewAfterTheRightButton) {
@@ -122,7 +122,7 @@ class SliderFieldTest : public SessionTest, public testing::WithParamInterface<S
 TEST_P(SliderFieldTest, StoresTheRoundedValue) {
   const SliderCase& c = GetParam();
   Run(Drag(c.spot, c.k));
-  EXPECT_EQ(render::TextureWord(Sphere(), c.word), c.expected);
+  EXPECT_EQ(shade::TextureWord(Sphere(), c.word), c.expected);
 }
 
 INSTANTIATE_TEST_SUITE_P(Sliders, SliderFieldTest,
@@ -140,7 +140,7 @@ INSTANTIATE_TEST_SUITE_P(Sliders, SliderFieldTest,
 
 TEST_F(SessionTest, RedRecomputesHlsAndTheSwatchAtOnce) {
   Run(Drag(lustr_test::kRed, 50));
-  const render::TextureParams s = Sphere();
+  const shade::TextureParams s = Sphere();
   EXPECT_EQ(s.red, 128);
   colour::Hls hls;
   colour::RgbToHls(colour::Rgb{128, 255, 0}, hls);
@@ -159,7 +159,7 @@ TEST_F(SessionTest, RedRecomputesHlsAndTheSwatchAtOnce) {
 TEST_F(SessionTest, HueRecomputesTheColour) {
   // Hue slider 0..360: k = 50 gives 180; the sphere's yellow is (60, 50, 100).
   Run(Drag(lustr_test::kHue, 50));
-  const render::TextureParams s = Sphere();
+  const shade::TextureParams s = Sphere();
   colour::Rgb rgb;
   colour::HlsToRgb(colour::Hls{180, 50, 100}, rgb);
   EXPECT_EQ((std::vector<int>{s.red, s.green, s.blue}), (std::vector<int>{rgb.red, rgb.green, rgb.blue}));
@@ -169,14 +169,14 @@ TEST_F(SessionTest, HueRecomputesTheColour) {
 
 TEST_F(SessionTest, FloorSwitchSelectsTheFloorTexture) {
   Run(Click(lustr_test::kFloorButton) + Drag(lustr_test::kDiffuse, 25) + Click(lustr_test::kFloorButton));
-  const render::PersistentOptions o = ws_.Options();
-  EXPECT_EQ(o.textures[render::kFloorTexture].diffuse, 64);
-  EXPECT_EQ(o.textures[render::kSphereTexture].diffuse, 128);
-  EXPECT_EQ(render::Program().activeTexture, render::kFloorTexture);
-  EXPECT_EQ(render::Program().floorSwitch->caption, "Floor (ACTIVE)");
-  EXPECT_EQ(render::Program().sphereSwitch->caption, "Sphere");
+  const exports::PersistentOptions o = ws_.Options();
+  EXPECT_EQ(o.textures[shade::kFloorTexture].diffuse, 64);
+  EXPECT_EQ(o.textures[shade::kSphereTexture].diffuse, 128);
+  EXPECT_EQ(lustr::Program().activeTexture, shade::kFloorTexture);
+  EXPECT_EQ(lustr::Program().floorSwitch->caption, "Floor (ACTIVE)");
+  EXPECT_EQ(lustr::Program().sphereSwitch->caption, "Sphere");
   // Alpha is only for the sphere.
-  EXPECT_TRUE(render::Program().mainMenu->FindById(11)->disabled);
+  EXPECT_TRUE(lustr::Program().mainMenu->FindById(11)->disabled);
 }
 
 struct LinkCase {
@@ -198,11 +198,11 @@ TEST_P(LinkTest, CouplesThePartnerSlider) {
   if (c.totalK >= 0) script += Drag(lustr_test::kLinkTotal, c.totalK);
   script += RightClick() + Drag(c.moved, c.k);
   Run(script);
-  EXPECT_EQ(render::TextureWord(Sphere(), c.partnerWord), c.partnerField);
+  EXPECT_EQ(shade::TextureWord(Sphere(), c.partnerWord), c.partnerField);
   // The partner showed linkTotal - v; the end of the pass shows its field.
   const std::int16_t partnerId = c.partnerWord == 1 ? 2 : (c.partnerWord == 2 ? 3 : 1);
   EXPECT_FLOAT_EQ(MainSlider(partnerId)->GetValue(), static_cast<float>(c.partnerField / 255.0L));
-  EXPECT_EQ(render::ByteField(c.partnerSlider), c.partnerField);
+  EXPECT_EQ(lustr::ByteField(c.partnerSlider), c.partnerField);
   EXPECT_FLOAT_EQ(ws_.Options().linkTotal, c.totalK >= 0 ? 1.3f : 1.0f);
 }
 
@@ -225,13 +225,13 @@ TEST_F(SessionTest, SecondSwitchMovesTheLinkAndTheLitOneTurnsItOff) {
   // Mode 1, then 5 moves it to mode 2 (ambient with phong).
   Run(Click(lustr_test::kLinkButton) + Click(lustr_test::kLinkSwitch1) + Click(lustr_test::kLinkSwitch5) +
       RightClick() + Drag(lustr_test::kAmbient, 25));
-  EXPECT_EQ(render::Program().linkMode, 2);
+  EXPECT_EQ(lustr::Program().linkMode, 2);
   EXPECT_EQ(Sphere().phong, 191);
   EXPECT_EQ(Sphere().diffuse, 128);
   // Selecting the lit switch again turns the link off.
   Run(Click(lustr_test::kLinkButton) + Click(lustr_test::kLinkSwitch1) + Click(lustr_test::kLinkSwitch1) +
       RightClick() + Drag(lustr_test::kAmbient, 25));
-  EXPECT_EQ(render::Program().linkMode, 0);
+  EXPECT_EQ(lustr::Program().linkMode, 0);
   EXPECT_EQ(Sphere().diffuse, 128);
 }
 
@@ -269,7 +269,7 @@ TEST_F(SessionTest, LinkSwitchesShowTheModeWithAnX) {
       EXPECT_EQ(WhitePixels(rgb, w, switches[k]) > 0, e.marked[k]) << e.file << " switch " << (2 * k + 1);
     }
   }
-  EXPECT_EQ(render::Program().linkMode, 0);
+  EXPECT_EQ(lustr::Program().linkMode, 0);
 }
 
 struct TransmitCase {
@@ -283,7 +283,7 @@ TEST_P(TransmitTest, FlagForcesFullTransmit) {
   ws_.EditConfig("TRANSMIT FLOAT", GetParam().setting);
   // Transmit needs alpha and refraction above 0 before it can be moved.
   Run(Drag(lustr_test::kAlpha, 50) + Drag(lustr_test::kRefraction, 50) + Drag(lustr_test::kTransmit, 10));
-  const render::TextureParams s = Sphere();
+  const shade::TextureParams s = Sphere();
   EXPECT_EQ(s.alpha, 128);
   EXPECT_EQ(s.refraction, 128);
   EXPECT_EQ(s.transmit, GetParam().transmit);
@@ -296,19 +296,19 @@ TEST_F(SessionTest, TransmitAndRefractionStayDisabledWhileOpaque) {
   Run(Drag(lustr_test::kRefraction, 50) + Drag(lustr_test::kTransmit, 50));
   EXPECT_EQ(Sphere().refraction, 0);
   EXPECT_EQ(Sphere().transmit, 0);
-  EXPECT_TRUE(render::Program().mainMenu->FindById(15)->disabled);
-  EXPECT_TRUE(render::Program().mainMenu->FindById(16)->disabled);
+  EXPECT_TRUE(lustr::Program().mainMenu->FindById(15)->disabled);
+  EXPECT_TRUE(lustr::Program().mainMenu->FindById(16)->disabled);
 }
 
 TEST_F(SessionTest, DitherButtonTogglesTheDisplayAndItsCaption) {
   Run(Click(lustr_test::kDitherButton) + RightClick());
-  EXPECT_TRUE(render::RenderPass().ditherMode);
-  EXPECT_EQ(render::Program().ditherButton->caption, "Optimal Map");
+  EXPECT_TRUE(shade::RenderPass().ditherMode);
+  EXPECT_EQ(lustr::Program().ditherButton->caption, "Optimal Map");
   ExpectPreview(true);
 
   Run(Click(lustr_test::kDitherButton) + RightClick() + Click(lustr_test::kDitherButton) + RightClick());
-  EXPECT_FALSE(render::RenderPass().ditherMode);
-  EXPECT_EQ(render::Program().ditherButton->caption, "Dither  D");
+  EXPECT_FALSE(shade::RenderPass().ditherMode);
+  EXPECT_EQ(lustr::Program().ditherButton->caption, "Dither  D");
   ExpectPreview(false);
 }
 
@@ -328,7 +328,7 @@ TEST_F(SessionTest, ExportWritesThePovDeclarationAndAppendsTheNext) {
   Run(Click(lustr_test::kExportButton) + "type OUT\nkey Enter\ntype my tex\nkey Enter\n" +
       Click(lustr_test::kExportButton) + "key Enter\nkey Enter\n");
   EXPECT_EQ(ws_.ReadFile("OUT.DAT"), kMyTex + kMyTex);
-  const render::PersistentOptions o = ws_.Options();
+  const exports::PersistentOptions o = ws_.Options();
   EXPECT_EQ(o.outputName, "OUT.DAT");
   EXPECT_EQ(o.textureName, "my tex");
   // The names survive into the next run.
@@ -359,16 +359,16 @@ class ExportTest : public SessionTest, public testing::WithParamInterface<Export
 
 TEST_P(ExportTest, WritesWhatTheDialogsAskFor) {
   const ExportCase& c = GetParam();
-  render::PersistentOptions start;
+  exports::PersistentOptions start;
   start.exportTarget = static_cast<std::uint8_t>(c.target);
   start.textureName = c.startTextureName;
-  ASSERT_TRUE(render::SaveOptions(ws_.Path("LUSTR.OPT"), start).ok);
+  ASSERT_TRUE(exports::SaveOptions(ws_.Path("LUSTR.OPT"), start).ok);
   Run(Click(lustr_test::kExportButton) + c.script);
   if (c.file != nullptr) {
     ASSERT_TRUE(ws_.Exists(c.file));
     EXPECT_EQ(ws_.ReadFile(c.file), c.content);
   }
-  const render::PersistentOptions o = ws_.Options();
+  const exports::PersistentOptions o = ws_.Options();
   EXPECT_EQ(o.outputName, c.outputName);
   EXPECT_EQ(o.textureName, c.textureName);
 }
@@ -416,7 +416,7 @@ TEST_F(SessionTest, ExportIntoAMissingDirectoryShowsTheCauseAndGoesOn) {
   EXPECT_FALSE(ws_.Exists("nodir"));
   EXPECT_EQ(ws_.Options().outputName, "NODIR/X.DAT");
   // The program went on: the dither button still worked.
-  EXPECT_EQ(render::Program().ditherButton->caption, "Optimal Map");
+  EXPECT_EQ(lustr::Program().ditherButton->caption, "Optimal Map");
   int w = 0;
   int h = 0;
   std::vector<std::uint8_t> before;
@@ -430,7 +430,7 @@ TEST_F(SessionTest, ExportIntoAMissingDirectoryShowsTheCauseAndGoesOn) {
   for (std::size_t i = 0; i < before.size(); ++i) changed += before[i] != message[i] ? 1 : 0;
   EXPECT_GT(changed, 1000);
   EXPECT_EQ(after, before);
-  EXPECT_EQ(render::Program().outputName, "NODIR/X.DAT");
+  EXPECT_EQ(lustr::Program().outputName, "NODIR/X.DAT");
 }
 
 struct TargetCase {
@@ -442,9 +442,9 @@ struct TargetCase {
 class OptionsTargetTest : public SessionTest, public testing::WithParamInterface<TargetCase> {};
 
 TEST_P(OptionsTargetTest, NextTargetSteps) {
-  render::PersistentOptions start;
+  exports::PersistentOptions start;
   start.exportTarget = static_cast<std::uint8_t>(GetParam().start);
-  ASSERT_TRUE(render::SaveOptions(ws_.Path("LUSTR.OPT"), start).ok);
+  ASSERT_TRUE(exports::SaveOptions(ws_.Path("LUSTR.OPT"), start).ok);
   std::string script = Click(lustr_test::kOptionsButton);
   for (int i = 0; i < GetParam().clicks; ++i) script += Click(lustr_test::kOptionsNextTarget);
   Run(script + RightClick());
@@ -454,31 +454,31 @@ TEST_P(OptionsTargetTest, NextTargetSteps) {
 // Every target in turn, the last followed by the first; a target this
 // build does not know starts again at the first.
 INSTANTIATE_TEST_SUITE_P(Steps, OptionsTargetTest,
-                         testing::Values(TargetCase{3, 1, 4}, TargetCase{render::kExportTargetCount - 1, 1, 0},
+                         testing::Values(TargetCase{3, 1, 4}, TargetCase{exports::kExportTargetCount - 1, 1, 0},
                                          TargetCase{0, 1, 1}, TargetCase{1, 1, 2}, TargetCase{2, 1, 3},
-                                         TargetCase{3, 0, 3}, TargetCase{3, render::kExportTargetCount, 3},
+                                         TargetCase{3, 0, 3}, TargetCase{3, exports::kExportTargetCount, 3},
                                          TargetCase{200, 1, 0}));
 
 TEST(NextExportTarget, VisitsEveryTargetOnceAndWraps) {
   std::vector<int> seen;
   std::uint8_t t = 0;
-  for (int i = 0; i < render::kExportTargetCount; ++i) {
+  for (int i = 0; i < exports::kExportTargetCount; ++i) {
     seen.push_back(t);
-    t = render::NextExportTarget(t);
-    EXPECT_FALSE(render::ExportTargetName(t).empty()) << "target " << int(t) << " has no name for the caption";
+    t = lustr::NextExportTarget(t);
+    EXPECT_FALSE(exports::ExportTargetName(t).empty()) << "target " << int(t) << " has no name for the caption";
   }
   EXPECT_EQ(t, 0);
   std::sort(seen.begin(), seen.end());
-  for (int i = 0; i < render::kExportTargetCount; ++i) EXPECT_EQ(seen[static_cast<std::size_t>(i)], i);
+  for (int i = 0; i < exports::kExportTargetCount; ++i) EXPECT_EQ(seen[static_cast<std::size_t>(i)], i);
 }
 
 TEST_F(SessionTest, OptionsResetBringsBackTheStartTextures) {
   Run(Click(lustr_test::kFloorButton) + Drag(lustr_test::kRed, 0) + Click(lustr_test::kSphereButton) +
       Drag(lustr_test::kDiffuse, 25) + Click(lustr_test::kOptionsButton) + Click(lustr_test::kOptionsReset) +
       RightClick());
-  const render::PersistentOptions o = ws_.Options();
-  EXPECT_EQ(o.textures[render::kSphereTexture].diffuse, 128);
-  EXPECT_EQ(o.textures[render::kFloorTexture].red, 100);
+  const exports::PersistentOptions o = ws_.Options();
+  EXPECT_EQ(o.textures[shade::kSphereTexture].diffuse, 128);
+  EXPECT_EQ(o.textures[shade::kFloorTexture].red, 100);
   // The sliders and both swatches show it at once.
   EXPECT_FLOAT_EQ(MainSlider(2)->GetValue(), static_cast<float>(128 / 255.0L));
   std::uint8_t red = 0;
@@ -492,7 +492,7 @@ TEST_F(SessionTest, OptionsCarryOverButTheLinkStartsOff) {
   Run(Click(lustr_test::kLinkButton) + Click(lustr_test::kLinkSwitch1) + RightClick() + Drag(lustr_test::kRed, 50));
   EXPECT_EQ(ws_.Options().linkMode, 1);
   Run(Drag(lustr_test::kAmbient, 25));
-  const render::TextureParams s = Sphere();
+  const shade::TextureParams s = Sphere();
   EXPECT_EQ(s.red, 128);
   EXPECT_EQ(s.ambient, 64);
   EXPECT_EQ(s.diffuse, 128);  // not coupled
@@ -504,19 +504,19 @@ TEST_F(SessionTest, OptionsCarryOverButTheLinkStartsOff) {
 // the case of its name, and the save replaces that file instead of leaving
 // a second one beside it.
 TEST_F(SessionTest, OptionsFileNamedInLowerCaseIsReadAndReplaced) {
-  render::PersistentOptions start;
+  exports::PersistentOptions start;
   start.exportTarget = 0;
   start.textureName = "kept";
-  start.textures[render::kSphereTexture].red = 77;
-  ASSERT_TRUE(render::SaveOptions(ws_.Path("lustr.opt"), start).ok);
+  start.textures[shade::kSphereTexture].red = 77;
+  ASSERT_TRUE(exports::SaveOptions(ws_.Path("lustr.opt"), start).ok);
   Run(Drag(lustr_test::kDiffuse, 25));
   EXPECT_FALSE(ws_.Exists("LUSTR.OPT"));
-  render::PersistentOptions o;
-  ASSERT_TRUE(render::LoadOptions(ws_.Path("lustr.opt"), o));
+  exports::PersistentOptions o;
+  ASSERT_TRUE(exports::LoadOptions(ws_.Path("lustr.opt"), o));
   EXPECT_EQ(o.exportTarget, 0);
   EXPECT_EQ(o.textureName, "kept");
-  EXPECT_EQ(o.textures[render::kSphereTexture].red, 77);
-  EXPECT_EQ(o.textures[render::kSphereTexture].diffuse, 64);
+  EXPECT_EQ(o.textures[shade::kSphereTexture].red, 77);
+  EXPECT_EQ(o.textures[shade::kSphereTexture].diffuse, 64);
 }
 
 TEST_F(SessionTest, HelpPagesFollowTheirButtonsAndAMissingPageEndsTheHelp) {
@@ -542,7 +542,7 @@ TEST_F(SessionTest, HelpPagesFollowTheirButtonsAndAMissingPageEndsTheHelp) {
   EXPECT_EQ(h0again, h0);
   // The missing page closed the help and the screen under it came back.
   EXPECT_EQ(after, before);
-  EXPECT_EQ(render::Program().ditherButton->caption, "Optimal Map");
+  EXPECT_EQ(lustr::Program().ditherButton->caption, "Optimal Map");
 }
 
 // A help page too large to save the screen under it: when it closes, the
@@ -585,7 +585,7 @@ TEST_F(SessionTest, DefaultInputDialogFitsTheLargeFont) {
   EXPECT_EQ(w, 640);
   EXPECT_NE(open, before);
   EXPECT_EQ(after, before);
-  const common::Rect r = render::Program().dialogRect;
+  const common::Rect r = lustr::Program().dialogRect;
   EXPECT_GE(r.y2 - r.y1, 60);
 }
 
@@ -633,11 +633,11 @@ TEST_F(SessionTest, SparseMenuWithoutPopUps) {
   Run(Click({250, 8}) + Click(lustr_test::kHelpButton) + Click(lustr_test::kOptionsButton) +
       Click(lustr_test::kLinkButton) + "key F1\n" + RightClick() + Click(lustr_test::kExportButton) +
       "type s\nkey Enter\nwait 20\ntype x\nkey Enter\n");
-  const render::TextureParams s = Sphere();
+  const shade::TextureParams s = Sphere();
   EXPECT_EQ(s.ambient, 76);
   EXPECT_EQ(s.diffuse, 128);
-  EXPECT_EQ(render::Program().linkMode, 0);
-  EXPECT_EQ(render::Program().ditherButton, nullptr);
+  EXPECT_EQ(lustr::Program().linkMode, 0);
+  EXPECT_EQ(lustr::Program().ditherButton, nullptr);
   EXPECT_TRUE(ws_.Exists("s.DAT"));
   ExpectPreview(false);
 }

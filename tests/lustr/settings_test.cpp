@@ -1,4 +1,4 @@
-#include "render/settings.h"
+#include "lustr/settings.h"
 
 #include <gtest/gtest.h>
 
@@ -8,11 +8,11 @@
 #include <string>
 
 #include "gui/screen.h"
+#include "lustr/lustr_program.h"
 #include "lustr_support.h"
 #include "platform/headless/headless_backend.h"
 #include "platform/platform.h"
-#include "render/lustr_program.h"
-#include "render/texture.h"
+#include "shade/texture.h"
 
 namespace {
 
@@ -27,6 +27,7 @@ struct Case {
   std::int16_t light[3];
   std::string out;
   bool livePreview;
+  bool shadingTarget = false;
 };
 
 // A 640 x 480 screen (maxX 639, maxY 479) and the defaults the main program
@@ -34,13 +35,13 @@ struct Case {
 class SettingsTest : public testing::TestWithParam<Case> {
  protected:
   void SetUp() override {
-    render::ResetAllModules();
+    lustr::ResetAllModules();
     platform::InstallBackend(std::make_unique<platform::HeadlessBackend>());
     file_ = fs::temp_directory_path() / ("lustr_settings_" + std::to_string(::getpid()) + ".cfg");
     Write("[SCREEN]\nMODE 640X480\n");
     gui::InitScreen(file_.string());
-    render::Program().dialogRect = kDefaultRect;
-    render::TextureParams& light = render::Textures().textures[render::kLightTexture];
+    lustr::Program().dialogRect = kDefaultRect;
+    shade::TextureParams& light = shade::Textures().textures[shade::kLightTexture];
     light.red = 10;
     light.green = 20;
     light.blue = 30;
@@ -48,7 +49,7 @@ class SettingsTest : public testing::TestWithParam<Case> {
   void TearDown() override {
     std::error_code ec;
     fs::remove(file_, ec);
-    render::ResetAllModules();
+    lustr::ResetAllModules();
   }
   void Write(const std::string& text) {
     std::ofstream out(file_, std::ios::trunc);
@@ -62,14 +63,15 @@ TEST_P(SettingsTest, ReadsLightAndSettings) {
   const Case& c = GetParam();
   Write(c.config);
   testing::internal::CaptureStdout();
-  render::ReadRendererSettings(file_.string());
+  lustr::ReadRendererSettings(file_.string());
   EXPECT_EQ(testing::internal::GetCapturedStdout(), c.out);
-  const render::ProgramState& p = render::Program();
+  const lustr::ProgramState& p = lustr::Program();
   EXPECT_EQ(p.transmitIsFlag, c.transmitIsFlag);
   EXPECT_EQ(p.precision, c.precision);
   EXPECT_EQ(p.livePreview, c.livePreview);
+  EXPECT_EQ(p.shadingTargetSetting, c.shadingTarget);
   EXPECT_EQ(p.dialogRect, c.dialogRect);
-  const render::TextureParams& light = render::Textures().textures[render::kLightTexture];
+  const shade::TextureParams& light = shade::Textures().textures[shade::kLightTexture];
   EXPECT_EQ(light.red, c.light[0]);
   EXPECT_EQ(light.green, c.light[1]);
   EXPECT_EQ(light.blue, c.light[2]);
@@ -149,6 +151,36 @@ INSTANTIATE_TEST_SUITE_P(
              "",
              false},
         Case{"PreviewAlone", "[SETTINGS]\nPREVIEW LIVE\nPREVIEW\n", false, 2, kCentred, {10, 20, 30}, "", false},
+        // SHADING TARGET in any case; DESIGN, another word or none keeps
+        // the old program's preview.
+        Case{"ShadingTarget", "[SETTINGS]\nshading target\n", false, 2, kCentred, {10, 20, 30}, "", false, true},
+        Case{"ShadingDesign",
+             "[SETTINGS]\nSHADING TARGET\nSHADING DESIGN\n",
+             false,
+             2,
+             kCentred,
+             {10, 20, 30},
+             "",
+             false,
+             false},
+        Case{"ShadingOtherWord",
+             "[SETTINGS]\nSHADING TARGET\nSHADING POV\n",
+             false,
+             2,
+             kCentred,
+             {10, 20, 30},
+             "",
+             false,
+             false},
+        Case{"ShadingAlone",
+             "[SETTINGS]\nSHADING TARGET\nSHADING\n",
+             false,
+             2,
+             kCentred,
+             {10, 20, 30},
+             "",
+             false,
+             false},
         Case{"BothSectionsAnyOrder",
              "[SETTINGS]\nPRECISION 3\n[LIGHT]\nCOLOR 7 8 9\n",
              false,
@@ -160,11 +192,11 @@ INSTANTIATE_TEST_SUITE_P(
     [](const testing::TestParamInfo<Case>& info) { return std::string(info.param.name); });
 
 TEST(SettingsFile, MissingFileChangesNothing) {
-  render::ResetAllModules();
-  render::Program().precision = 9;
-  render::ReadRendererSettings("/nonexistent/LUSTR.CFG");
-  EXPECT_EQ(render::Program().precision, 9);
-  EXPECT_EQ(render::Textures().textures[render::kLightTexture], render::StartupTexture(render::kLightTexture));
+  lustr::ResetAllModules();
+  lustr::Program().precision = 9;
+  lustr::ReadRendererSettings("/nonexistent/LUSTR.CFG");
+  EXPECT_EQ(lustr::Program().precision, 9);
+  EXPECT_EQ(shade::Textures().textures[shade::kLightTexture], shade::StartupTexture(shade::kLightTexture));
 }
 
 }  // namespace

@@ -10,12 +10,12 @@
 #include "gui/menu_loader.h"
 #include "gui/screen.h"
 #include "gui/widgets.h"
+#include "lustr/lustr_program.h"
 #include "lustr_support.h"
 #include "platform/headless/headless_backend.h"
 #include "platform/platform.h"
-#include "render/lustr_program.h"
-#include "render/shading.h"
-#include "render/texture.h"
+#include "shade/shading.h"
+#include "shade/texture.h"
 
 namespace {
 
@@ -37,32 +37,32 @@ constexpr std::int16_t kWatched[7] = {1, 2, 4, 11, 14, 15, 16};
 class SyncWidgetsTest : public testing::TestWithParam<SyncCase> {
  protected:
   void SetUp() override {
-    render::ResetAllModules();
+    lustr::ResetAllModules();
     platform::InstallBackend(std::make_unique<platform::HeadlessBackend>());
     gui::InitScreen(LUSTR_TEST_DATA_DIR "/lustr_test.cfg");
     gui::InitCursor();
-    render::ProgramState& p = render::Program();
+    lustr::ProgramState& p = lustr::Program();
     p.mainMenu = gui::LoadMenu(LUSTR_TEST_DATA_DIR "/lustr_test.cfg", "RENDER");
     ASSERT_NE(p.mainMenu, nullptr);
     p.mainMenu->Show();
   }
-  void TearDown() override { render::ResetAllModules(); }
+  void TearDown() override { lustr::ResetAllModules(); }
 };
 
 TEST_P(SyncWidgetsTest, EnablesWhatTheTextureAndSceneCanShow) {
   const SyncCase& c = GetParam();
-  render::ProgramState& p = render::Program();
+  lustr::ProgramState& p = lustr::Program();
   // As at start-up: the opaque sphere first, then the case.
-  render::SyncTextureWidgets(p.mainMenu);
+  lustr::SyncTextureWidgets(p.mainMenu);
   p.activeTexture = static_cast<std::int16_t>(c.active);
-  render::TextureParams& t = render::Textures().textures[static_cast<std::size_t>(c.active)];
+  shade::TextureParams& t = shade::Textures().textures[static_cast<std::size_t>(c.active)];
   t.alpha = c.alpha;
   t.refraction = c.refraction;
   t.diffuse = c.diffuse;
   t.phong = c.phong;
-  render::Shading().scene.flags.sceneHasRefracted = c.refracted;
-  render::Shading().scene.flags.sceneHasTransmitted = c.transmitted;
-  render::SyncTextureWidgets(p.mainMenu);
+  shade::Shading().scene.flags.sceneHasRefracted = c.refracted;
+  shade::Shading().scene.flags.sceneHasTransmitted = c.transmitted;
+  lustr::SyncTextureWidgets(p.mainMenu);
   for (int k = 0; k < 7; ++k) {
     EXPECT_EQ(p.mainMenu->FindById(kWatched[k])->disabled, c.disabled[k]) << "widget " << kWatched[k];
   }
@@ -86,10 +86,10 @@ INSTANTIATE_TEST_SUITE_P(
     [](const testing::TestParamInfo<SyncCase>& info) { return std::string(info.param.name); });
 
 TEST_F(SyncWidgetsTest, ShowsTheHlsViewAndTheSwatchOfTheActiveTexture) {
-  render::ProgramState& p = render::Program();
-  p.activeTexture = render::kFloorTexture;
-  render::SyncTextureWidgets(p.mainMenu);
-  const render::TextureParams& floor = render::Textures().textures[render::kFloorTexture];
+  lustr::ProgramState& p = lustr::Program();
+  p.activeTexture = shade::kFloorTexture;
+  lustr::SyncTextureWidgets(p.mainMenu);
+  const shade::TextureParams& floor = shade::Textures().textures[shade::kFloorTexture];
   // The start-up HLS numbers are placeholders; the colour (100, 200, 255) decides.
   EXPECT_NE(floor.lightness, 200);
   EXPECT_EQ(dynamic_cast<gui::Slider*>(p.mainMenu->FindById(8))->GetValue(), static_cast<float>(floor.hue));
@@ -110,16 +110,16 @@ TEST_F(SyncWidgetsTest, TransmitFlagTurnsEveryValueAboveZeroIntoFull) {
   };
   const Case cases[] = {{0, true, 0},  {1, true, 255}, {2, true, 255}, {254, true, 255},
                         {0, false, 0}, {1, false, 1},  {2, false, 2},  {254, false, 254}};
-  render::ProgramState& p = render::Program();
-  p.activeTexture = render::kSphereTexture;
-  auto* transmit = dynamic_cast<gui::Slider*>(p.mainMenu->FindById(render::ids::kTransmit));
+  lustr::ProgramState& p = lustr::Program();
+  p.activeTexture = shade::kSphereTexture;
+  auto* transmit = dynamic_cast<gui::Slider*>(p.mainMenu->FindById(lustr::ids::kTransmit));
   ASSERT_NE(transmit, nullptr);
   for (const Case& c : cases) {
     p.transmitIsFlag = c.flag;
     transmit->SetValue(static_cast<float>(c.field / 255.0L));
     bool lastPass = false;
-    render::DispatchWidget(transmit, lastPass);
-    EXPECT_EQ(render::Textures().textures[render::kSphereTexture].transmit, c.expected)
+    lustr::DispatchWidget(transmit, lastPass);
+    EXPECT_EQ(shade::Textures().textures[shade::kSphereTexture].transmit, c.expected)
         << c.field << (c.flag ? " as a flag" : " as a float");
   }
 }
@@ -128,47 +128,47 @@ TEST_F(SyncWidgetsTest, TransmitFlagTurnsEveryValueAboveZeroIntoFull) {
 // 255 for a weight or a colour channel, as it is for an exponent or an HLS
 // value, rounded halves to even; any other identifier stores nothing.
 TEST(SliderFields, EachSliderStoresInItsOwnFieldWithItsScale) {
-  namespace ids = render::ids;
-  using Field = std::int16_t render::TextureParams::*;
+  namespace ids = lustr::ids;
+  using Field = std::int16_t shade::TextureParams::*;
   struct Case {
     std::int16_t id;
     Field field;
     bool byte;
   };
   const Case cases[] = {
-      {ids::kAmbient, &render::TextureParams::ambient, true},
-      {ids::kDiffuse, &render::TextureParams::diffuse, true},
-      {ids::kPhong, &render::TextureParams::phong, true},
-      {ids::kPhongSize, &render::TextureParams::phongSize, false},
-      {ids::kRed, &render::TextureParams::red, true},
-      {ids::kGreen, &render::TextureParams::green, true},
-      {ids::kBlue, &render::TextureParams::blue, true},
-      {ids::kHue, &render::TextureParams::hue, false},
-      {ids::kLightness, &render::TextureParams::lightness, false},
-      {ids::kSaturation, &render::TextureParams::saturation, false},
-      {ids::kAlpha, &render::TextureParams::alpha, true},
-      {ids::kReflection, &render::TextureParams::reflection, true},
-      {ids::kBrilliance, &render::TextureParams::brilliance, false},
-      {ids::kTransmit, &render::TextureParams::transmit, true},
-      {ids::kRefraction, &render::TextureParams::refraction, true},
+      {ids::kAmbient, &shade::TextureParams::ambient, true},
+      {ids::kDiffuse, &shade::TextureParams::diffuse, true},
+      {ids::kPhong, &shade::TextureParams::phong, true},
+      {ids::kPhongSize, &shade::TextureParams::phongSize, false},
+      {ids::kRed, &shade::TextureParams::red, true},
+      {ids::kGreen, &shade::TextureParams::green, true},
+      {ids::kBlue, &shade::TextureParams::blue, true},
+      {ids::kHue, &shade::TextureParams::hue, false},
+      {ids::kLightness, &shade::TextureParams::lightness, false},
+      {ids::kSaturation, &shade::TextureParams::saturation, false},
+      {ids::kAlpha, &shade::TextureParams::alpha, true},
+      {ids::kReflection, &shade::TextureParams::reflection, true},
+      {ids::kBrilliance, &shade::TextureParams::brilliance, false},
+      {ids::kTransmit, &shade::TextureParams::transmit, true},
+      {ids::kRefraction, &shade::TextureParams::refraction, true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.id);
-    render::TextureParams t{};
+    shade::TextureParams t{};
     // 0.5 x 255 = 127.5 rounds to 128; 2.5 unscaled rounds to 2.
     const float v = c.byte ? 0.5f : 2.5f;
-    ASSERT_TRUE(render::StoreSliderValue(t, c.id, v));
-    render::TextureParams expected{};
+    ASSERT_TRUE(lustr::StoreSliderValue(t, c.id, v));
+    shade::TextureParams expected{};
     expected.*c.field = c.byte ? 128 : 2;
     EXPECT_EQ(std::memcmp(&t, &expected, sizeof t), 0) << "another field changed, or the wrong scale";
-    EXPECT_EQ(render::SliderTextureField(t, c.id), &(t.*c.field));
+    EXPECT_EQ(lustr::SliderTextureField(t, c.id), &(t.*c.field));
   }
-  render::TextureParams t{};
+  shade::TextureParams t{};
   for (std::int16_t other : {ids::kHelp, ids::kExport, ids::kQuit, ids::kSphere, std::int16_t{-1}}) {
-    EXPECT_FALSE(render::StoreSliderValue(t, other, 0.5f)) << other;
-    EXPECT_EQ(render::SliderTextureField(t, other), nullptr) << other;
+    EXPECT_FALSE(lustr::StoreSliderValue(t, other, 0.5f)) << other;
+    EXPECT_EQ(lustr::SliderTextureField(t, other), nullptr) << other;
   }
-  const render::TextureParams zero{};
+  const shade::TextureParams zero{};
   EXPECT_EQ(std::memcmp(&t, &zero, sizeof t), 0);
 }
 

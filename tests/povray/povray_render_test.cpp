@@ -15,18 +15,18 @@
 
 #include <gtest/gtest.h>
 
+#include "export/export_text.h"
+#include "export/pov_scene.h"
 #include "precalc/precalc_settings.h"
 #include "precalc/tracer.h"
-#include "render/export_text.h"
-#include "render/pov_scene.h"
-#include "render/shading.h"
+#include "shade/shading.h"
 #include "tests/povray/povray_support.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 using namespace povray_test;
-using render::TextureParams;
+using shade::TextureParams;
 
 struct RenderCase {
   const char* name;
@@ -37,8 +37,8 @@ struct RenderCase {
 
 void PrintTo(const RenderCase& c, std::ostream* os) { *os << c.name; }
 
-TextureParams Sphere() { return render::StartupTexture(render::kSphereTexture); }
-TextureParams White() { return render::StartupTexture(render::kLightTexture); }
+TextureParams Sphere() { return shade::StartupTexture(shade::kSphereTexture); }
+TextureParams White() { return shade::StartupTexture(shade::kLightTexture); }
 
 // A sphere texture: the start-up one with these fields changed.
 struct Look {
@@ -87,15 +87,15 @@ TEST_P(PovrayRender, MatchesThePreviewOnTheSphere) {
   REQUIRE_POVRAY();
   const RenderCase& c = GetParam();
   const Preview& preview = DefaultPreview();
-  render::TextureTable textures = render::StartupTextures();
-  textures[render::kSphereTexture] = c.sphere;
-  textures[render::kLightTexture] = c.light;
+  shade::TextureTable textures = shade::StartupTextures();
+  textures[shade::kSphereTexture] = c.sphere;
+  textures[shade::kLightTexture] = c.light;
 
   Scratch scratch;
   PovrayRun run;
   std::vector<std::uint8_t> rgb;
   ASSERT_NO_FATAL_FAILURE(Render(
-      scratch, render::PovPreviewScene(preview.settings, c.light, textures[render::kFloorTexture], c.sphere, kIor), run,
+      scratch, exports::PovPreviewScene(preview.settings, c.light, textures[shade::kFloorTexture], c.sphere, kIor), run,
       rgb));
   EXPECT_TRUE(Complaints(run.messages).empty()) << run.messages;
 
@@ -109,10 +109,11 @@ TEST_P(PovrayRender, MatchesThePreviewOnTheSphere) {
   Difference by[3];
   for (int y = 0; y < kHeight; ++y) {
     for (int x = 0; x < kWidth; ++x) {
-      const std::uint8_t surface = precalc::GetRayPar(preview.scene.blocks.primary, x, y).surface;
+      const std::uint8_t surface =
+          precalc::GetRayPar(preview.scene.blocks.primary, preview.scene.blocks.size, x, y).surface;
       if (surface != precalc::kSurfaceFloor && surface != precalc::kSurfaceSphere) continue;
-      render::Rgb shaded;
-      ASSERT_TRUE(render::ShadePixel(preview.scene, textures, x, y, surface, shaded));
+      shade::Rgb shaded;
+      ASSERT_TRUE(shade::ShadePixel(preview.scene, textures, x, y, surface, shaded));
       const std::uint8_t* p = &rgb[(static_cast<std::size_t>(y) * kWidth + x) * 3];
       const int d = std::abs(p[0] - shaded.red) + std::abs(p[1] - shaded.green) + std::abs(p[2] - shaded.blue);
       Difference& sum = by[surface];
@@ -174,7 +175,7 @@ TEST(PovrayCamera, SphereCoversTheSamePixels) {
   const Preview& preview = DefaultPreview();
   const TextureParams sphere =
       Texture({.red = 255, .green = 255, .blue = 255, .ambient = 255, .diffuse = 0, .phong = 0});
-  TextureParams floor = render::StartupTexture(render::kFloorTexture);
+  TextureParams floor = shade::StartupTexture(shade::kFloorTexture);
   floor.ambient = 0;
   floor.diffuse = 0;
   floor.phong = 0;
@@ -182,12 +183,13 @@ TEST(PovrayCamera, SphereCoversTheSamePixels) {
   PovrayRun run;
   std::vector<std::uint8_t> rgb;
   ASSERT_NO_FATAL_FAILURE(
-      Render(scratch, render::PovPreviewScene(preview.settings, White(), floor, sphere, kIor), run, rgb));
+      Render(scratch, exports::PovPreviewScene(preview.settings, White(), floor, sphere, kIor), run, rgb));
   int differ = 0;
   int covered = 0;
   for (int y = 0; y < kHeight; ++y) {
     for (int x = 0; x < kWidth; ++x) {
-      const bool glazbake = precalc::GetRayPar(preview.scene.blocks.primary, x, y).surface == precalc::kSurfaceSphere;
+      const bool glazbake = precalc::GetRayPar(preview.scene.blocks.primary, preview.scene.blocks.size, x, y).surface ==
+                            precalc::kSurfaceSphere;
       const bool povray = rgb[(static_cast<std::size_t>(y) * kWidth + x) * 3] > 128;
       covered += povray ? 1 : 0;
       if (glazbake != povray) {
@@ -207,11 +209,11 @@ TEST(PovrayInclude, AppendedExportsIncludeCleanly) {
   REQUIRE_POVRAY();
   Scratch scratch;
   const std::string file = (scratch.Dir() / "TEXTURES.INC").string();
-  ASSERT_TRUE(render::AppendTextureDeclaration(file, render::kExportPov37, Sphere(), "my tex", 2, kIor).ok);
+  ASSERT_TRUE(exports::AppendTextureDeclaration(file, exports::kExportPov37, Sphere(), "my tex", 2, kIor).ok);
   const TextureParams glass = Texture({.alpha = 200, .refraction = 150, .transmit = 100});
   const TextureParams mirror = Texture({.reflection = 180});
-  ASSERT_TRUE(render::AppendTextureDeclaration(file, render::kExportPov37, glass, "my tex", 2, kIor).ok);
-  ASSERT_TRUE(render::AppendTextureDeclaration(file, render::kExportPov37, mirror, "mirror", 4, kIor).ok);
+  ASSERT_TRUE(exports::AppendTextureDeclaration(file, exports::kExportPov37, glass, "my tex", 2, kIor).ok);
+  ASSERT_TRUE(exports::AppendTextureDeclaration(file, exports::kExportPov37, mirror, "mirror", 4, kIor).ok);
   std::ofstream(scratch.Dir() / "plain.pov") << "#version 3.7;\n"
                                                 "global_settings { assumed_gamma 1.0 }\n"
                                                 "#include \"TEXTURES.INC\"\n"

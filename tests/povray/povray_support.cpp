@@ -118,7 +118,7 @@ void Preview::Trace() {
   for (std::vector<std::uint8_t>& b : data) b.assign(precalc::kParBlockSize, 0);
   precalc::TraceSetup setup;
   setup.camera = settings.camera;
-  precalc::BuildScreenAxes(settings.camera, settings.aperture, settings.aspect, setup.axes);
+  precalc::BuildScreenAxes(settings.camera, settings.aperture, settings.aspect, precalc::kDefaultSceneSize, setup.axes);
   setup.lightPos = settings.lightPos;
   setup.refractionIndex = ior;
   std::ostringstream console;

@@ -11,7 +11,7 @@
 #include <gtest/gtest.h>
 
 #include "precalc/precalc_settings.h"
-#include "render/shading.h"
+#include "shade/shading.h"
 
 namespace povray_test {
 
@@ -81,7 +81,7 @@ struct Preview {
   float ior = kIor;
   precalc::PrecalcSettings settings;
   std::array<std::vector<std::uint8_t>, 4> data;
-  render::ShadingScene scene;
+  shade::ShadingScene scene;
 
  private:
   void Trace();

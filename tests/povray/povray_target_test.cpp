@@ -15,16 +15,16 @@
 
 #include <gtest/gtest.h>
 
+#include "export/pov_scene.h"
 #include "precalc/precalc_settings.h"
 #include "precalc/vector.h"
-#include "render/pov_scene.h"
-#include "render/shading.h"
+#include "shade/shading.h"
 #include "tests/povray/povray_support.h"
 
 namespace {
 
 using namespace povray_test;
-using render::TextureParams;
+using shade::TextureParams;
 
 constexpr double kClassMean = 3.0;
 constexpr double kWorstTexture = 6.0;
@@ -85,7 +85,7 @@ const Preview& ScenePreview(const SceneCase& s) {
 TextureParams RandomTexture(Look look, std::mt19937& rng) {
   const auto in = [&rng](int low, int high) { return static_cast<std::int16_t>(low + rng() % (high - low + 1)); };
   TextureParams t =
-      render::StartupTexture(look == Look::kSeeThroughFloor ? render::kFloorTexture : render::kSphereTexture);
+      shade::StartupTexture(look == Look::kSeeThroughFloor ? shade::kFloorTexture : shade::kSphereTexture);
   t.red = in(0, 255);
   t.green = in(0, 255);
   t.blue = in(0, 255);
@@ -141,9 +141,9 @@ TEST_P(PovrayAsTarget, PreviewFollowsTheRender) {
   double sum = 0.0;
   double worst = 0.0;
   for (int n = 0; n < kTexturesPerClass; ++n) {
-    render::TextureTable textures = render::StartupTextures();
+    shade::TextureTable textures = shade::StartupTextures();
     textures[edited] = RandomTexture(c.look, rng);
-    TextureParams& light = textures[render::kLightTexture];
+    TextureParams& light = textures[shade::kLightTexture];
     light.red = s.light[0];
     light.green = s.light[1];
     light.blue = s.light[2];
@@ -152,8 +152,8 @@ TEST_P(PovrayAsTarget, PreviewFollowsTheRender) {
     PovrayRun run;
     std::vector<std::uint8_t> rgb;
     ASSERT_NO_FATAL_FAILURE(Render(scratch,
-                                   render::PovPreviewScene(preview.settings, light, textures[render::kFloorTexture],
-                                                           textures[render::kSphereTexture], preview.ior),
+                                   exports::PovPreviewScene(preview.settings, light, textures[shade::kFloorTexture],
+                                                            textures[shade::kSphereTexture], preview.ior),
                                    run, rgb));
     EXPECT_TRUE(Complaints(run.messages).empty()) << run.messages;
 
@@ -161,10 +161,11 @@ TEST_P(PovrayAsTarget, PreviewFollowsTheRender) {
     int pixels = 0;
     for (int y = 0; y < kHeight; ++y) {
       for (int x = 0; x < kWidth; ++x) {
-        const std::uint8_t surface = precalc::GetRayPar(preview.scene.blocks.primary, x, y).surface;
+        const std::uint8_t surface =
+            precalc::GetRayPar(preview.scene.blocks.primary, preview.scene.blocks.size, x, y).surface;
         if (surface != edited) continue;
-        render::Rgb shaded;
-        ASSERT_TRUE(render::ShadePixel(preview.scene, textures, x, y, surface, shaded, render::ShadingModel::kPov37));
+        shade::Rgb shaded;
+        ASSERT_TRUE(shade::ShadePixel(preview.scene, textures, x, y, surface, shaded, shade::ShadingModel::kPov37));
         const std::uint8_t* p = &rgb[(static_cast<std::size_t>(y) * kWidth + x) * 3];
         total += std::abs(p[0] - shaded.red) + std::abs(p[1] - shaded.green) + std::abs(p[2] - shaded.blue);
         ++pixels;

@@ -12,8 +12,8 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include "export/options_file.h"
 #include "precalc/scene_file.h"
-#include "render/options_file.h"
 #include "tests/reliability/reliability_support.h"
 
 namespace {
@@ -130,26 +130,26 @@ class CorruptOptions : public ::testing::Test {
     saved_.textures[2].phongSize = 200;
     saved_.linkTotal = 1.3f;
     saved_.exportTarget = 4;
-    good_ = render::EncodeOptions(saved_);
+    good_ = exports::EncodeOptions(saved_);
     path_ = dir_.File("LUSTR.OPT");
     // What LUSTR holds before it reads the file.
     before_.textureName = "before";
     before_.outputName = "BEFORE.INC";
   }
-  bool Load(const std::string& bytes, render::PersistentOptions& o) {
+  bool Load(const std::string& bytes, exports::PersistentOptions& o) {
     reliability::WriteFile(path_, bytes);
     o = before_;
-    return render::LoadOptions(path_, o);
+    return exports::LoadOptions(path_, o);
   }
   reliability::ScratchDir dir_{"options"};
-  render::PersistentOptions saved_;
-  render::PersistentOptions before_;
+  exports::PersistentOptions saved_;
+  exports::PersistentOptions before_;
   std::string good_;
   std::string path_;
 };
 
 TEST_F(CorruptOptions, EveryTruncationIsRefusedAsAWhole) {
-  render::PersistentOptions o;
+  exports::PersistentOptions o;
   ASSERT_TRUE(Load(good_, o));
   ASSERT_EQ(o, saved_);
   for (std::size_t length = 0; length < good_.size(); ++length) {
@@ -163,7 +163,7 @@ TEST_F(CorruptOptions, EveryFlippedByteIsTakenWholeOrRefused) {
     for (int bit = 0; bit < 8; ++bit) {
       std::string bytes = good_;
       bytes[i] = static_cast<char>(bytes[i] ^ (1 << bit));
-      render::PersistentOptions o;
+      exports::PersistentOptions o;
       if (!Load(bytes, o)) {
         EXPECT_EQ(o, before_) << "a refused flip at " << i << " changed the options";
         EXPECT_TRUE(i < 6 || i >= 118) << "a flip in the textures or link at " << i << " was refused";
@@ -171,7 +171,7 @@ TEST_F(CorruptOptions, EveryFlippedByteIsTakenWholeOrRefused) {
       }
       EXPECT_GE(i, 4u) << "a flip in the magic at " << i << " was taken";
       // Taken whole: written again it is the file, the version word aside.
-      std::string again = render::EncodeOptions(o);
+      std::string again = exports::EncodeOptions(o);
       ASSERT_LE(again.size(), bytes.size());
       std::string expected = bytes.substr(0, again.size());
       expected[4] = again[4];
@@ -205,9 +205,9 @@ TEST_P(DamagedFilesThroughLustr, EndsAsDesignedAndLeavesNoBrokenFile) {
   std::string scene = reliability::ReadFile(reliability::BakedScene());
   if (c.sceneCut != 0) scene.resize(c.sceneCut);
   reliability::WriteFile(dir.File("TRACE.PRE"), scene);
-  render::PersistentOptions saved;
+  exports::PersistentOptions saved;
   saved.textureName = "Glass";
-  std::string options = render::EncodeOptions(saved);
+  std::string options = exports::EncodeOptions(saved);
   if (c.optionsCut != 0) options.resize(c.optionsCut);
   reliability::WriteFile(dir.File("LUSTR.OPT"), options);
   reliability::WriteFile(dir.File("script.txt"), "wait 300\n");
@@ -221,8 +221,8 @@ TEST_P(DamagedFilesThroughLustr, EndsAsDesignedAndLeavesNoBrokenFile) {
     EXPECT_NE(r.out.find(c.says), std::string::npos) << reliability::Describe(r);
   }
   if (c.exitCode == 99) {
-    render::PersistentOptions back;
-    ASSERT_TRUE(render::LoadOptions(dir.File("LUSTR.OPT"), back));
+    exports::PersistentOptions back;
+    ASSERT_TRUE(exports::LoadOptions(dir.File("LUSTR.OPT"), back));
     EXPECT_EQ(back.textureName, c.optionsCut == 0 ? "Glass" : "");
   } else {
     EXPECT_EQ(reliability::ReadFile(dir.File("LUSTR.OPT")), options) << "the options file was touched";

@@ -13,7 +13,7 @@
 #include <sys/mount.h>
 #include <unistd.h>
 
-#include "render/options_file.h"
+#include "export/options_file.h"
 #include "tests/reliability/reliability_support.h"
 
 namespace {
@@ -135,18 +135,18 @@ INSTANTIATE_TEST_SUITE_P(Disk, GlazbakeDiskFault, ::testing::ValuesIn(kGlazbakeC
 // ---- LUSTR --------------------------------------------------------------------
 
 // A directory set up for LUSTR: configuration, scene and a good options file.
-render::PersistentOptions OldOptions() {
-  render::PersistentOptions o;
+exports::PersistentOptions OldOptions() {
+  exports::PersistentOptions o;
   o.textureName = "Marble";
   o.outputName = "OLD.INC";
   o.textures[2].red = 17;
   return o;
 }
 
-void PrepareLustrDir(const std::string& dir, const render::PersistentOptions& options) {
+void PrepareLustrDir(const std::string& dir, const exports::PersistentOptions& options) {
   std::filesystem::copy_file(reliability::ShippedConfig(), dir + "/LUSTR.CFG");
   std::filesystem::copy_file(reliability::BakedScene(), dir + "/TRACE.PRE");
-  WriteFile(dir + "/LUSTR.OPT", render::EncodeOptions(options));
+  WriteFile(dir + "/LUSTR.OPT", exports::EncodeOptions(options));
 }
 
 // The script lies in a directory of its own: not in dir, whose listing the
@@ -200,7 +200,7 @@ TEST_P(LustrDiskFault, ExportKeepsTheOldTextAndTheSessionGoesOn) {
   const Fault fault = GetParam();
   reliability::ScratchDir root("lustrexport");
   const std::string dir = root.path();
-  PrepareLustrDir(dir, render::PersistentOptions{});  // no name offered
+  PrepareLustrDir(dir, exports::PersistentOptions{});  // no name offered
   const std::string out = dir + "/OUT";
   Tmpfs disk(out, 16);
   if (!disk.mounted()) GTEST_SKIP() << "needs root to mount a tmpfs";
@@ -227,8 +227,8 @@ TEST_P(LustrDiskFault, ExportKeepsTheOldTextAndTheSessionGoesOn) {
   } else {
     EXPECT_EQ(now, oldText);
   }
-  render::PersistentOptions saved;
-  ASSERT_TRUE(render::LoadOptions(dir + "/LUSTR.OPT", saved));
+  exports::PersistentOptions saved;
+  ASSERT_TRUE(exports::LoadOptions(dir + "/LUSTR.OPT", saved));
   EXPECT_EQ(saved.outputName, "OUT/TEX.INC");
 }
 

@@ -6,7 +6,7 @@
 #include <filesystem>
 #include <string>
 
-#include "render/options_file.h"
+#include "export/options_file.h"
 #include "tests/reliability/reliability_support.h"
 
 namespace {
@@ -51,8 +51,8 @@ TEST(PopupFault, AMissingMenuLineIsToldAndTheSessionGoesOn) {
     ASSERT_FALSE(r.timedOut) << reliability::Describe(r);
     EXPECT_EQ(r.exitCode, 99) << reliability::Describe(r);
     EXPECT_EQ(r.out.find("Cannot load menu"), std::string::npos) << reliability::Describe(r);
-    render::PersistentOptions saved;
-    ASSERT_TRUE(render::LoadOptions(dir.File("LUSTR.OPT"), saved));
+    exports::PersistentOptions saved;
+    ASSERT_TRUE(exports::LoadOptions(dir.File("LUSTR.OPT"), saved));
     EXPECT_EQ(saved.outputName, "KEPT.INC");
   }
 }

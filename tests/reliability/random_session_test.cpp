@@ -20,6 +20,7 @@
 #include <sstream>
 #include <string>
 
+#include "export/options_file.h"
 #include "gui/cursor.h"
 #include "gui/font.h"
 #include "gui/menu_loader.h"
@@ -29,7 +30,6 @@
 #include "platform/graphics.h"
 #include "platform/heap.h"
 #include "platform/platform.h"
-#include "render/options_file.h"
 #include "tests/reliability/reliability_support.h"
 
 namespace {
@@ -160,9 +160,9 @@ TEST(RandomSession, EndsNormallyAndLeavesALoadableOptionsFile) {
   ASSERT_EQ(r.exitCode, 99) << "seed " << seed << "\n" << reliability::Describe(r);
   EXPECT_TRUE(std::filesystem::exists(dir.File("end.png"))) << "seed " << seed << ": the session ended early";
 
-  render::PersistentOptions options;
+  exports::PersistentOptions options;
   options.textureName = "not from the file";
-  ASSERT_TRUE(render::LoadOptions(dir.File("LUSTR.OPT"), options)) << "seed " << seed;
+  ASSERT_TRUE(exports::LoadOptions(dir.File("LUSTR.OPT"), options)) << "seed " << seed;
   EXPECT_NE(options.textureName, "not from the file");
 }
 

@@ -12,7 +12,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "render/options_file.h"
+#include "export/options_file.h"
 #include "tests/reliability/reliability_support.h"
 #include "tests/support/as_nobody.h"
 
@@ -32,9 +32,9 @@ void Fifo(const std::string& path) { ASSERT_EQ(mkfifo(path.c_str(), 0600), 0) <<
 void Prepare(const reliability::ScratchDir& dir) {
   fs::copy_file(reliability::ShippedConfig(), dir.File("LUSTR.CFG"));
   fs::copy_file(reliability::BakedScene(), dir.File("TRACE.PRE"));
-  render::PersistentOptions o;
+  exports::PersistentOptions o;
   o.textureName = "Marble";
-  reliability::WriteFile(dir.File("LUSTR.OPT"), render::EncodeOptions(o));
+  reliability::WriteFile(dir.File("LUSTR.OPT"), exports::EncodeOptions(o));
 }
 
 RunResult RunLustr(const reliability::ScratchDir& dir, const std::string& script,
@@ -137,8 +137,8 @@ TEST_F(LustrSpecialFiles, AnExportIntoOneIsRefusedAndTheSessionGoesOn) {
     EXPECT_FALSE(reliability::HasSanitizerReport(r)) << reliability::Describe(r);
     ASSERT_FALSE(r.timedOut) << reliability::Describe(r);
     EXPECT_EQ(r.exitCode, 99) << reliability::Describe(r);
-    render::PersistentOptions saved;
-    ASSERT_TRUE(render::LoadOptions(dir.File("LUSTR.OPT"), saved));
+    exports::PersistentOptions saved;
+    ASSERT_TRUE(exports::LoadOptions(dir.File("LUSTR.OPT"), saved));
     EXPECT_EQ(saved.outputName, "PIPE.INC") << "the session's state was saved";
     EXPECT_EQ(saved.textureName, "Marble") << "the texture name was never asked";
     if (std::string(target) == "fifo") {
@@ -162,8 +162,8 @@ TEST_F(LustrSpecialFiles, ALinkedOptionsFileIsWrittenThroughTheLink) {
   ASSERT_FALSE(r.timedOut) << reliability::Describe(r);
   EXPECT_EQ(r.exitCode, 99) << reliability::Describe(r);
   EXPECT_TRUE(fs::is_symlink(dir.File("LUSTR.OPT")));
-  render::PersistentOptions saved;
-  ASSERT_TRUE(render::LoadOptions(dir.File("shared/lustr.opt"), saved));
+  exports::PersistentOptions saved;
+  ASSERT_TRUE(exports::LoadOptions(dir.File("shared/lustr.opt"), saved));
   EXPECT_EQ(saved.outputName, "NEW.INC");
 }
 
@@ -197,8 +197,8 @@ TEST_F(LustrSpecialFiles, ReadOnlyDirectorySavesAWritableOptionsFileInPlace) {
     chmod(dir.path().c_str(), 0755);
     ASSERT_FALSE(r.timedOut) << reliability::Describe(r);
     EXPECT_EQ(r.exitCode, c.exitCode) << reliability::Describe(r);
-    render::PersistentOptions saved;
-    ASSERT_TRUE(render::LoadOptions(dir.File("LUSTR.OPT"), saved));
+    exports::PersistentOptions saved;
+    ASSERT_TRUE(exports::LoadOptions(dir.File("LUSTR.OPT"), saved));
     if (c.exitCode == 99) {
       EXPECT_EQ(saved.outputName, "NEW.INC");
     } else {
@@ -289,10 +289,10 @@ TEST_F(LustrSpecialFiles, ARefusedOptionsFileIsKeptAsBackup) {
     }
     // The new file is a regular file of the session's options, 0666 less
     // the umask when it is new.
-    render::PersistentOptions saved;
+    exports::PersistentOptions saved;
     EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(dir.File("LUSTR.OPT"))));
     chmod(dir.File("LUSTR.OPT").c_str(), 0600);
-    EXPECT_TRUE(render::LoadOptions(dir.File("LUSTR.OPT"), saved));
+    EXPECT_TRUE(exports::LoadOptions(dir.File("LUSTR.OPT"), saved));
     if (wasFifo || wasLink) {
       struct stat info {};
       ASSERT_EQ(stat(dir.File("LUSTR.OPT").c_str(), &info), 0);

@@ -9,15 +9,15 @@
 #include <vector>
 
 #include "precalc/scene_file.h"
-#include "render/shading.h"
-#include "render/texture.h"
+#include "shade/shading.h"
+#include "shade/texture.h"
 
 namespace shading_model {
 
 using precalc::RayPar;
-using render::Rgb;
-using render::TextureParams;
-using render::TextureTable;
+using shade::Rgb;
+using shade::TextureParams;
+using shade::TextureTable;
 
 // The four blocks of a scene, in file order.
 enum Block { kPrimary, kReflected, kRefracted, kTransmitted };

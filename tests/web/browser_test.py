@@ -255,7 +255,7 @@ def main():
     ap.add_argument("--chromedriver", default="/usr/bin/chromedriver")
     ap.add_argument("--timeout", type=float, default=60.0, help="seconds any one step may take")
     args = ap.parse_args()
-    lustr = os.path.join(args.native, "render", "lustr")
+    lustr = os.path.join(args.native, "lustr", "lustr")
     pack = os.path.join(args.web, "pack")
     for needed in (lustr, os.path.join(args.web, "index.html"), os.path.join(args.web, "lustr.js"), pack):
         if not os.path.exists(needed):

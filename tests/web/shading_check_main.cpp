@@ -8,7 +8,7 @@
 #include <random>
 #include <vector>
 
-#include "render/shading_kernel.h"
+#include "shade/shading_kernel.h"
 
 namespace {
 
@@ -39,8 +39,8 @@ struct Sweep {
 
   // What the render pass makes (MakeRayShader from textures of any words)
   // or, one time in four, every field an arbitrary word.
-  render::RayShader Shader() {
-    render::RayShader r;
+  shade::RayShader Shader() {
+    shade::RayShader r;
     if (OneIn(4)) {
       for (int c = 0; c < 3; ++c) {
         r.ambientTerm[c] = AnyWord();
@@ -52,18 +52,18 @@ struct Sweep {
       r.weight = AnyWord();
       r.through = AnyWord();
     } else {
-      render::TextureParams texture;
-      render::TextureParams light;
-      for (render::TextureParams* t : {&texture, &light}) {
+      shade::TextureParams texture;
+      shade::TextureParams light;
+      for (shade::TextureParams* t : {&texture, &light}) {
         t->red = static_cast<std::int16_t>(AnyWord());
         t->green = static_cast<std::int16_t>(AnyWord());
         t->blue = static_cast<std::int16_t>(AnyWord());
         t->alpha = static_cast<std::int16_t>(AnyWord());
         t->ambient = static_cast<std::int16_t>(AnyWord());
       }
-      const render::Rgba filter{static_cast<std::uint8_t>(AnyByte()), static_cast<std::uint8_t>(AnyByte()),
-                                static_cast<std::uint8_t>(AnyByte()), static_cast<std::uint8_t>(AnyByte())};
-      r = render::MakeRayShader(texture, render::SurfaceColour(texture), filter, light);
+      const shade::Rgba filter{static_cast<std::uint8_t>(AnyByte()), static_cast<std::uint8_t>(AnyByte()),
+                               static_cast<std::uint8_t>(AnyByte()), static_cast<std::uint8_t>(AnyByte())};
+      r = shade::MakeRayShader(texture, shade::SurfaceColour(texture), filter, light);
       if (!OneIn(3)) r.weight = AnyWord();
       if (OneIn(2)) {
         r.tint[0] = filter.red;
@@ -80,7 +80,7 @@ struct Sweep {
   }
 };
 
-void PrintShader(const render::RayShader& r) {
+void PrintShader(const shade::RayShader& r) {
   std::printf("  ambient %u %u %u surface %u %u %u light %u %u %u k %u\n", r.ambientTerm[0], r.ambientTerm[1],
               r.ambientTerm[2], r.surface[0], r.surface[1], r.surface[2], r.light[0], r.light[1], r.light[2], r.k);
   std::printf("  brilliance %d phong size %d diffuse %d phong %d weight %u tint %u %u %u through %u\n", r.brilliance,
@@ -90,18 +90,18 @@ void PrintShader(const render::RayShader& r) {
 }  // namespace
 
 int main() {
-  if (!render::ShadeEntriesSimdAvailable()) {
+  if (!shade::ShadeEntriesSimdAvailable()) {
     std::printf("shading_check: this build has no SIMD kernel (built without -msimd128?)\n");
     return 1;
   }
   constexpr int kSetUps = 3000;
   Sweep sweep;
   for (int s = 0; s < kSetUps; ++s) {
-    const render::RayShader r = sweep.Shader();
+    const shade::RayShader r = sweep.Shader();
     // 1..80 entries, most of them not a whole number of groups.
     const int n = 1 + static_cast<int>(sweep.rng() % 80);
     const std::size_t padded =
-        static_cast<std::size_t>((n + render::kShadeLanes - 1) / render::kShadeLanes) * render::kShadeLanes;
+        static_cast<std::size_t>((n + shade::kShadeLanes - 1) / shade::kShadeLanes) * shade::kShadeLanes;
     std::vector<std::int16_t> specular(padded);
     std::vector<std::int16_t> diffuse(padded);
     // The padding too: the SIMD kernel reads it, and no lane may leak into another.
@@ -109,10 +109,10 @@ int main() {
       specular[i] = sweep.Factor();
       diffuse[i] = sweep.Factor();
     }
-    std::vector<render::PackedRgb> portable(padded, 0xDEADBEEFu);
-    std::vector<render::PackedRgb> simd(padded, 0xDEADBEEFu);
-    render::ShadeEntriesPortable(r, specular.data(), diffuse.data(), n, portable.data());
-    render::ShadeEntriesSimd(r, specular.data(), diffuse.data(), n, simd.data());
+    std::vector<shade::PackedRgb> portable(padded, 0xDEADBEEFu);
+    std::vector<shade::PackedRgb> simd(padded, 0xDEADBEEFu);
+    shade::ShadeEntriesPortable(r, specular.data(), diffuse.data(), n, portable.data());
+    shade::ShadeEntriesSimd(r, specular.data(), diffuse.data(), n, simd.data());
     for (int i = 0; i < n; ++i) {
       if (portable[static_cast<std::size_t>(i)] == simd[static_cast<std::size_t>(i)]) continue;
       std::printf("shading_check: set-up %d, entry %d of %d, factors specular %d diffuse %d:\n", s, i, n,

@@ -14,18 +14,18 @@
 
 #include "common/config.h"
 #include "common/types.h"
+#include "export/export_text.h"
 #include "gui/cursor.h"
 #include "gui/font.h"
 #include "gui/menu_loader.h"
 #include "gui/screen.h"
 #include "gui/widgets.h"
+#include "lustr/texture_widgets.h"
 #include "platform/graphics.h"
 #include "platform/headless/headless_backend.h"
 #include "platform/heap.h"
 #include "platform/platform.h"
-#include "render/export_text.h"
-#include "render/texture.h"
-#include "render/texture_widgets.h"
+#include "shade/texture.h"
 #include "tests/lustr/lustr_support.h"
 #include "tests/support/scratch_dir.h"
 #include "tests/window/x_session.h"
@@ -207,7 +207,7 @@ TEST(WindowSession, EditRenderDialogsExportAndQuit) {
   // Options: step the target from PoV 1.0 through Vivid 2.0, RAYCE and
   // PolyRay 1.0 round to PoV 0.5, close with the right button.
   click(options, 1);
-  for (int target = 3; target != 2; target = (target + 1) % render::kExportTargetCount) click(nextTarget, 1);
+  for (int target = 3; target != 2; target = (target + 1) % exports::kExportTargetCount) click(nextTarget, 1);
   click(nextTarget, 3);
   // Link: open and close.
   click(link, 1);
@@ -282,7 +282,7 @@ TEST(WindowSession, LiveDragShowsEachValueWhileTheButtonIsHeld) {
   const int trackX2 = diffuse.x2 - 3 * frame;
   auto fieldAt = [&](int x) {
     const float v = static_cast<float>(static_cast<long double>(x - trackX1) / (trackX2 - trackX1));
-    return render::ByteField(v);
+    return lustr::ByteField(v);
   };
   const int y = (diffuse.y1 + diffuse.y2) / 2;
   const int xs[2] = {trackX1 + (trackX2 - trackX1) / 5, trackX1 + (trackX2 - trackX1) * 4 / 5};
@@ -319,8 +319,8 @@ TEST(WindowSession, LiveDragShowsEachValueWhileTheButtonIsHeld) {
     int h = 0;
     std::vector<std::uint8_t> rgb;
     ASSERT_TRUE(lustr_test::ReadPng(shot, w, h, rgb)) << shot;
-    render::TextureTable t = render::StartupTextures();
-    t[render::kSphereTexture].diffuse = fieldAt(xs[i]);
+    shade::TextureTable t = shade::StartupTextures();
+    t[shade::kSphereTexture].diffuse = fieldAt(xs[i]);
     EXPECT_EQ(lustr_test::ShotPreviewMismatches(rgb, w, lustr_test::ExpectOptimal((dir / "TRACE.PRE").string(), t)), 0)
         << shot << " with diffuse " << fieldAt(xs[i]);
   }

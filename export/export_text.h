@@ -1,0 +1,67 @@
+#pragma once
+// Texture declarations for the ray tracers the designer exports to, and the
+// append of one declaration to a text file.
+#include <cstddef>
+#include <cstdint>
+#include <ostream>
+#include <string>
+#include <string_view>
+
+#include "common/io_error.h"
+#include "shade/shading.h"
+#include "shade/texture.h"
+
+namespace exports {
+
+// Values of exportTarget.
+constexpr int kExportRayce = 0;
+constexpr int kExportPolyRay = 1;
+constexpr int kExportPov05 = 2;
+constexpr int kExportPov10 = 3;
+constexpr int kExportVivid = 4;
+constexpr int kExportPov37 = 5;
+constexpr int kExportTargetCount = 6;
+constexpr int kDefaultExportTarget = kExportPov10;
+
+// The texture name offered in the dialog is cut to this many characters.
+constexpr std::size_t kTextureNameOffered = 50;
+
+// "RAYCE", "PolyRay 1.0", "PoV 0.5", "PoV 1.0", "Vivid 2.0", "PoV 3.7";
+// empty for a target outside 0..5.
+std::string_view ExportTargetName(int target);
+
+// "WLD", "PL", "DAT", "DAT", "V", "INC"; empty for a target outside 0..5.
+std::string_view ExportExtension(int target);
+
+// True for the targets whose declaration carries a texture name (the PoV
+// formats and PolyRay): the exporter asks for it.
+bool ExportNeedsTextureName(int target);
+
+// The shading that shows what target makes of the export: POV-Ray 3.7's
+// or PolyRay's, and the design's for the targets without a measured model.
+shade::ShadingModel TargetShadingModel(int target);
+
+// Every blank becomes "_".
+void BlanksToUnderscores(std::string& s);
+
+// Writes the declaration of texture t in the syntax of target. name is the
+// texture name as typed (blanks are written as "_"); the named targets use
+// it and precision (decimals; negative gives scientific notation).
+// Lines end with "\n". Unknown targets write nothing.
+void WriteTextureDeclaration(std::ostream& out, int target, const shade::TextureParams& t, std::string_view name,
+                             std::int16_t precision, float sceneIor);
+
+// The same text as a string.
+std::string TextureDeclaration(int target, const shade::TextureParams& t, std::string_view name, std::int16_t precision,
+                               float sceneIor);
+
+// Opens fileName for appending (creating it when missing), writes text,
+// and closes it. Empty text still creates the file. On failure the result
+// names the file and the cause; what the file held before stays.
+common::FileResult AppendTextFile(const std::string& fileName, std::string_view text);
+
+// AppendTextFile of TextureDeclaration.
+common::FileResult AppendTextureDeclaration(const std::string& fileName, int target, const shade::TextureParams& t,
+                                            std::string_view name, std::int16_t precision, float sceneIor);
+
+}  // namespace exports

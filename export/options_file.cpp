@@ -1,0 +1,179 @@
+#include "export/options_file.h"
+
+#include <cerrno>
+#include <climits>
+#include <cstdio>
+
+#include "common/file_open.h"
+#include "common/file_write.h"
+#include "common/numeric.h"
+#include "common/text.h"
+
+namespace exports {
+namespace {
+
+constexpr char kMagic[4] = {'L', 'S', 'T', 'O'};
+constexpr std::size_t kNameLimit = 255;
+// After the old program's fields, where its reader stops, come records of
+// this version's own: a 4-byte tag, a 16-bit length and that many bytes. A
+// reader skips the tags it does not know.
+constexpr char kShadingTag[4] = {'S', 'H', 'A', 'D'};  // 1 byte: 0 the design's shading, 1 the target's
+constexpr std::size_t kRecordRoom = 1024;
+// Header, three textures, link word, two bytes, two lengths, two full
+// names, and room for the records.
+constexpr std::size_t kLargestFile =
+    6 + 3 * shade::kTextureBytes + 2 + 2 + 2 + kNameLimit + 2 + kNameLimit + kRecordRoom;
+
+void PutWord(std::string& out, std::int16_t w) {
+  const std::uint16_t u = common::WrapU16(w);
+  out.push_back(static_cast<char>(u & 0xFFu));
+  out.push_back(static_cast<char>(u >> 8));
+}
+
+void PutName(std::string& out, const std::string& name) {
+  const std::string cut = common::CutString(name, kNameLimit);
+  PutWord(out, static_cast<std::int16_t>(cut.size()));
+  out += cut;
+}
+
+// Sequential reader that fails once the bytes run out.
+class Reader {
+ public:
+  explicit Reader(std::string_view bytes) : bytes_(bytes) {}
+
+  bool Bytes(std::size_t n, std::string_view& out) {
+    if (bytes_.size() - pos_ < n) return false;
+    out = bytes_.substr(pos_, n);
+    pos_ += n;
+    return true;
+  }
+
+  bool Word(std::int16_t& w) {
+    std::string_view b;
+    if (!Bytes(2, b)) return false;
+    w = common::Wrap16(static_cast<std::uint8_t>(b[0]) | (static_cast<std::uint8_t>(b[1]) << 8));
+    return true;
+  }
+
+  bool Byte(std::uint8_t& v) {
+    std::string_view b;
+    if (!Bytes(1, b)) return false;
+    v = static_cast<std::uint8_t>(b[0]);
+    return true;
+  }
+
+  // A counted name; a length the 255-character strings cannot hold is
+  // refused rather than cut, since the rest of the file would be misread.
+  bool Name(std::string& name) {
+    std::int16_t n = 0;
+    if (!Word(n)) return false;
+    const std::uint16_t length = common::WrapU16(n);
+    if (length > kNameLimit) return false;
+    std::string_view b;
+    if (!Bytes(length, b)) return false;
+    name.assign(b);
+    return true;
+  }
+
+ private:
+  std::string_view bytes_;
+  std::size_t pos_ = 0;
+};
+
+}  // namespace
+
+std::string EncodeOptions(const PersistentOptions& options) {
+  std::string out(kMagic, sizeof kMagic);
+  PutWord(out, kOptionsVersion);
+  for (int i = shade::kFloorTexture; i <= shade::kLightTexture; ++i) {
+    std::uint8_t bytes[shade::kTextureBytes];
+    shade::StoreTextureBytes(options.textures[static_cast<std::size_t>(i)], bytes);
+    out.append(reinterpret_cast<const char*>(bytes), shade::kTextureBytes);
+  }
+  // The total is kept in thousandths; a value beyond the word saturates
+  // instead of coming back with the wrong sign.
+  long milli = common::RoundHalfEven(static_cast<long double>(options.linkTotal) * 1000.0L);
+  if (milli > INT16_MAX) milli = INT16_MAX;
+  if (milli < INT16_MIN) milli = INT16_MIN;
+  PutWord(out, static_cast<std::int16_t>(milli));
+  out.push_back(static_cast<char>(options.linkMode));
+  out.push_back(static_cast<char>(options.exportTarget));
+  PutName(out, options.textureName);
+  PutName(out, options.outputName);
+  // Only a choice made is written: a file without one stays the old layout.
+  if (options.shadingTarget.has_value()) {
+    out.append(kShadingTag, sizeof kShadingTag);
+    PutWord(out, 1);
+    out.push_back(*options.shadingTarget ? '\1' : '\0');
+  }
+  return out;
+}
+
+bool DecodeOptions(std::string_view bytes, PersistentOptions& options) {
+  Reader in(bytes);
+  std::string_view magic;
+  if (!in.Bytes(sizeof kMagic, magic) || magic != std::string_view(kMagic, sizeof kMagic)) return false;
+  std::int16_t version = 0;
+  if (!in.Word(version) || version > kOptionsVersion) return false;
+
+  // Everything goes into a copy first: a file that ends early changes nothing.
+  PersistentOptions read = options;
+  for (int i = shade::kFloorTexture; i <= shade::kLightTexture; ++i) {
+    std::string_view b;
+    if (!in.Bytes(shade::kTextureBytes, b)) return false;
+    read.textures[static_cast<std::size_t>(i)] =
+        shade::LoadTextureBytes(reinterpret_cast<const std::uint8_t*>(b.data()));
+  }
+  std::int16_t milli = 0;
+  if (!in.Word(milli)) return false;
+  read.linkTotal = static_cast<float>(static_cast<long double>(milli) / 1000.0L);
+  if (!in.Byte(read.linkMode) || !in.Byte(read.exportTarget)) return false;
+  if (!in.Name(read.textureName) || !in.Name(read.outputName)) return false;
+  // The records; one cut short ends them, as the old reader never looks.
+  std::string_view tag;
+  std::int16_t length = 0;
+  std::string_view record;
+  while (in.Bytes(sizeof kShadingTag, tag) && in.Word(length) && in.Bytes(common::WrapU16(length), record)) {
+    if (tag == std::string_view(kShadingTag, sizeof kShadingTag) && !record.empty()) {
+      read.shadingTarget = record[0] != 0;
+    }
+  }
+  options = read;
+  return true;
+}
+
+OptionsRead ReadOptions(const std::string& fileName, PersistentOptions& options) {
+  int err = 0;
+  std::FILE* file = common::OpenRegularFileForReading(fileName, err);
+  if (file == nullptr) {
+    return err == ENOENT || err == ENOTDIR || err == EISDIR ? OptionsRead::kMissing : OptionsRead::kRefused;
+  }
+  // No sound file is longer than this; whatever follows is never read.
+  std::string bytes(kLargestFile, '\0');
+  const std::size_t got = std::fread(bytes.data(), 1, bytes.size(), file);
+  const bool bad = std::ferror(file) != 0;
+  std::fclose(file);
+  if (bad) return OptionsRead::kRefused;
+  bytes.resize(got);
+  return DecodeOptions(bytes, options) ? OptionsRead::kTaken : OptionsRead::kRefused;
+}
+
+bool LoadOptions(const std::string& fileName, PersistentOptions& options) {
+  return ReadOptions(fileName, options) == OptionsRead::kTaken;
+}
+
+common::FileResult KeepRefusedOptions(const std::string& fileName, const std::string& backupName) {
+  if (std::rename(fileName.c_str(), backupName.c_str()) == 0) return common::FileResult{};
+  const int err = errno;
+  common::FileResult r;
+  r.ok = false;
+  r.ioError = common::IoErrorFromErrno(err, true);
+  r.message = "Cannot keep " + fileName + " as " + backupName + ": " + common::IoCauseText(err, true);
+  return r;
+}
+
+common::FileResult SaveOptions(const std::string& fileName, const PersistentOptions& options) {
+  return common::WriteFileAtomically(fileName, EncodeOptions(options));
+}
+
+}  // namespace exports

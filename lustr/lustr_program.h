@@ -1,0 +1,140 @@
+#pragma once
+// LUSTR's main program: the identifiers of the main menu, the exit codes,
+// and the state that lives for the whole run. The parts of the program
+// declare themselves in the headers included at the end.
+#include <array>
+#include <cstdint>
+#include <optional>
+#include <string>
+
+#include "common/types.h"
+#include "export/export_text.h"
+#include "gui/widgets.h"
+#include "precalc/scene_file.h"
+#include "shade/render_pass.h"
+#include "shade/texture.h"
+
+namespace lustr {
+
+// Widget identifiers of the main menu.
+namespace ids {
+constexpr std::int16_t kAmbient = 1;
+constexpr std::int16_t kDiffuse = 2;
+constexpr std::int16_t kPhong = 3;
+constexpr std::int16_t kPhongSize = 4;
+constexpr std::int16_t kRed = 5;
+constexpr std::int16_t kGreen = 6;
+constexpr std::int16_t kBlue = 7;
+constexpr std::int16_t kHue = 8;
+constexpr std::int16_t kLightness = 9;
+constexpr std::int16_t kSaturation = 10;
+constexpr std::int16_t kAlpha = 11;
+constexpr std::int16_t kReflection = 13;
+constexpr std::int16_t kBrilliance = 14;
+constexpr std::int16_t kTransmit = 15;
+constexpr std::int16_t kRefraction = 16;
+constexpr std::int16_t kHelp = 20;
+constexpr std::int16_t kExport = 22;
+constexpr std::int16_t kOptions = 24;
+constexpr std::int16_t kLink = 25;
+constexpr std::int16_t kDither = 26;
+constexpr std::int16_t kQuit = 29;
+constexpr std::int16_t kSphere = 30;
+constexpr std::int16_t kFloor = 31;
+}  // namespace ids
+
+// Exit codes and their causes.
+constexpr std::int16_t kExitUsage = 1;
+constexpr std::int16_t kExitBadSwitch = 2;
+constexpr std::int16_t kExitNoColourStore = 3;
+constexpr std::int16_t kExitNoPrimary = 4;
+constexpr std::int16_t kExitNoReflected = 5;
+constexpr std::int16_t kExitNoRefracted = 6;
+constexpr std::int16_t kExitNoMenu = 7;
+constexpr std::int16_t kExitNoScene = 8;
+constexpr std::int16_t kExitNoTransmitted = 9;
+constexpr std::int16_t kExitNormal = 99;
+
+// Cursor shapes of the main program.
+constexpr std::int16_t kBusyCursor = 5;
+constexpr std::int16_t kArrowCursor = 1;
+
+constexpr std::int32_t kColourStoreSize = 27068;  // 101 x 67 x 4
+constexpr std::size_t kMaxLabel = 40;
+
+// Swatch palette entries: 229 + texture index (230 floor, 231 sphere), 232 light.
+constexpr std::int16_t kSwatchBase = 229;
+constexpr std::int16_t kLightSwatch = 232;
+static_assert(kSwatchBase + shade::kLightTexture == kLightSwatch, "the light's swatch follows the textures'");
+
+// The program's state, living for the whole run.
+struct ProgramState {
+  std::string sceneName = "TRACE.PRE";
+  std::string configName = "LUSTR.CFG";
+  std::string optionsName = "LUSTR.OPT";
+  // The files the two names stand for (ResolveNameCase); the messages show
+  // the names.
+  std::string sceneFile = "TRACE.PRE";
+  std::string configFile = "LUSTR.CFG";
+
+  // The preview buffers, reserved once at start-up.
+  std::uint8_t* colourStore = nullptr;
+  precalc::SceneBlocks blocks;
+
+  std::int16_t activeTexture = 2;
+  std::int16_t shownActive = 0;
+  std::uint8_t linkMode = 0;
+  float linkTotal = 1.0f;
+  std::uint8_t exportTarget = exports::kDefaultExportTarget;
+  std::int16_t precision = 2;
+  bool transmitIsFlag = false;
+  // PREVIEW LIVE: every change renders the preview at once; otherwise
+  // (PREVIEW CLICK, or no such line) only the right button renders.
+  bool livePreview = false;
+  // SHADING TARGET: the preview shaded as the export target renders (where
+  // a model of it exists); the user's choice on the Options pop-up, kept in
+  // the options file, goes before it.
+  bool shadingTargetSetting = false;
+  std::optional<bool> shadingTargetChoice;
+  common::Rect dialogRect;
+  std::string textureName;
+  std::string outputName;
+
+  bool graphicsOpen = false;
+  bool quitRequested = false;
+  bool keySeen = false;
+
+  gui::Menu* mainMenu = nullptr;
+  gui::TextButton* sphereSwitch = nullptr;  // a Switch, or any button with the id
+  gui::TextButton* floorSwitch = nullptr;
+  std::string sphereLabel;
+  std::string floorLabel;
+  gui::TextButton* ditherButton = nullptr;
+  gui::Slider* ambientSlider = nullptr;
+  gui::Slider* diffuseSlider = nullptr;
+  gui::Slider* phongSlider = nullptr;
+
+  // The preview saved before a dialog, to put back if the dialog's pop-up
+  // could not save the screen under it. Kept outside the program's heap so
+  // that a short heap leaves all of it to the dialog itself.
+  std::array<std::uint8_t, shade::kIndexBufferSize + 4> previewCopy{};
+};
+
+ProgramState& Program();
+// Frees the buffers and the main menu and puts the defaults back (tests run
+// the program more than once in one process).
+void ResetProgramState();
+// Every module of the program back to its program-start state, this one
+// included, and the heap without a limit: for the tests and benchmarks
+// that run the program, or parts of it, more than once in one process.
+void ResetAllModules();
+
+}  // namespace lustr
+
+// The main program's parts, each with one job.
+#include "lustr/desktop.h"          // the desktop around the preview
+#include "lustr/dialog_repaint.h"   // the main screen after a dialog
+#include "lustr/main_loop.h"        // the render and event loop, the dispatch
+#include "lustr/slider_link.h"      // the coupled sliders
+#include "lustr/startup.h"          // start-up, the way out, the exit texts
+#include "lustr/texture_widgets.h"  // the widgets that show the active texture

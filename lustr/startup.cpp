@@ -1,0 +1,298 @@
+#include "lustr/startup.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+
+#include "colour/palette.h"
+#include "common/config_lookup.h"
+#include "common/io_error.h"
+#include "common/numeric.h"
+#include "common/text.h"
+#include "common/types.h"
+#include "export/export_text.h"
+#include "export/options_file.h"
+#include "gui/cursor.h"
+#include "gui/font.h"
+#include "gui/menu_loader.h"
+#include "gui/screen.h"
+#include "gui/widgets.h"
+#include "lustr/command_line.h"
+#include "lustr/desktop.h"
+#include "lustr/edit_session.h"
+#include "lustr/lustr_program.h"
+#include "lustr/main_loop.h"
+#include "lustr/settings.h"
+#include "lustr/shading_choice.h"
+#include "lustr/texture_widgets.h"
+#include "platform/heap.h"
+#include "shade/render_pass.h"
+#include "shade/shading.h"
+#include "shade/texture.h"
+
+namespace lustr {
+
+const char* const kBannerLine = "LUSTR    V1.5  Texture designer for ray tracers";
+const char* const kClosingBannerLine = "LUSTR     V1.5  Texture designer for ray tracers";
+
+namespace {
+
+void WriteLine(const std::string& line) {
+  std::fputs(line.c_str(), stdout);
+  std::fputc('\n', stdout);
+}
+
+bool ReserveBuffer(std::int32_t size, std::uint8_t*& buffer) {
+  if (platform::LargestFreeBlock() < size) return false;
+  buffer = static_cast<std::uint8_t*>(platform::HeapAlloc(static_cast<std::size_t>(size)));
+  return buffer != nullptr;
+}
+
+// Step 6 of the start-up: 0 when all five buffers are there, else the exit code.
+std::int16_t ReserveBuffers() {
+  ProgramState& p = Program();
+  if (!ReserveBuffer(kColourStoreSize, p.colourStore)) return kExitNoColourStore;
+  if (!ReserveBuffer(precalc::kParBlockSize, p.blocks.primary)) return kExitNoPrimary;
+  if (!ReserveBuffer(precalc::kParBlockSize, p.blocks.reflected)) return kExitNoReflected;
+  if (!ReserveBuffer(precalc::kParBlockSize, p.blocks.refracted)) return kExitNoRefracted;
+  if (!ReserveBuffer(precalc::kParBlockSize, p.blocks.transmitted)) return kExitNoTransmitted;
+  return 0;
+}
+
+exports::PersistentOptions CurrentOptions() {
+  const ProgramState& p = Program();
+  exports::PersistentOptions o;
+  o.textures = shade::Textures().textures;
+  o.linkTotal = p.linkTotal;
+  o.linkMode = p.linkMode;
+  o.exportTarget = p.exportTarget;
+  o.textureName = p.textureName;
+  o.outputName = p.outputName;
+  o.shadingTarget = p.shadingTargetChoice;
+  return o;
+}
+
+// The options file was there at start-up but could not be used: it is kept
+// aside before the save at quit replaces it.
+bool optionsRefused = false;
+
+void ReadOptionsFile() {
+  ProgramState& p = Program();
+  exports::PersistentOptions o = CurrentOptions();
+  const exports::OptionsRead read = exports::ReadOptions(ResolveNameCase(p.optionsName), o);
+  optionsRefused = read == exports::OptionsRead::kRefused;
+  if (read != exports::OptionsRead::kTaken) return;
+  shade::TextureTable& t = shade::Textures().textures;
+  t[shade::kFloorTexture] = o.textures[shade::kFloorTexture];
+  t[shade::kSphereTexture] = o.textures[shade::kSphereTexture];
+  t[shade::kLightTexture] = o.textures[shade::kLightTexture];
+  p.linkTotal = o.linkTotal;
+  p.linkMode = o.linkMode;
+  p.exportTarget = o.exportTarget;
+  p.textureName = o.textureName;
+  p.outputName = o.outputName;
+  p.shadingTargetChoice = o.shadingTarget;
+}
+
+// A failure at quit: said once the screen is closed, ending with the I/O
+// error number rather than a normal end, so that nothing vanishes silently.
+int QuitFailure(const std::string& note, const common::FileResult& failure) {
+  FinishProgram(0);
+  if (!note.empty()) WriteLine(note);
+  WriteLine(failure.message);
+  std::fflush(stdout);
+  return failure.ioError != 0 ? failure.ioError : common::kIoDiskWrite;
+}
+
+int SaveAndQuit() {
+  ProgramState& p = Program();
+  gui::SetCursorShape(kBusyCursor);
+  // The file read at start-up, whatever the case of its name, is the one replaced.
+  const std::string file = ResolveNameCase(p.optionsName);
+  std::string note;
+  if (optionsRefused) {
+    // A file of a later version, or one that could not be read, is the
+    // user's too: it is kept aside, or nothing is written over it.
+    const std::string backup = file + ".BAK";
+    const common::FileResult kept = exports::KeepRefusedOptions(file, backup);
+    if (!kept.ok) return QuitFailure("", kept);
+    note = "The options file " + file + " could not be used; it is kept as " + backup + ".";
+  }
+  const common::FileResult saved = exports::SaveOptions(file, CurrentOptions());
+  if (!saved.ok) return QuitFailure(note, saved);
+  const int code = FinishProgram(kExitNormal);
+  if (!note.empty()) {
+    WriteLine(note);
+    std::fflush(stdout);
+  }
+  return code;
+}
+
+}  // namespace
+
+std::vector<std::string> ExitLines(std::int16_t code) {
+  switch (code) {
+    case kExitUsage:
+    case kExitBadSwitch:
+      return {"     Usage : LUSTR [ -Tdatafile[.PRE] ] [ -Cmenu[.CFG]",
+              "             -T specifies the scene file, created with GLAZBAKE.EXE.",
+              "                Default is TRACE.PRE",
+              "             -C specifies the menu definition file. Default is LUSTR.CFG"};
+    case kExitNoColourStore:
+      return {"Not enough memory for Colors!"};
+    case kExitNoPrimary:
+      return {"Not enough memory for Primary Rays !"};
+    case kExitNoReflected:
+      return {"Not enough memory for Reflected Rays !"};
+    case kExitNoRefracted:
+      return {"Not enough memory for Refracted Rays !"};
+    case kExitNoTransmitted:
+      return {"Not enough memory for Transmitted Rays !"};
+    case kExitNoMenu:
+      return {"Cannot load main menu! ([RENDER] in " + Program().configName + ")"};
+    case kExitNoScene:
+      return {"Cannot load scene " + Program().sceneName + "!"};
+    case kExitNormal:
+      return {"", "Options saved in " + Program().optionsName + ".", ""};
+    default:
+      return {};
+  }
+}
+
+int FinishProgram(std::int16_t code) {
+  ProgramState& p = Program();
+  if (p.graphicsOpen) {
+    gui::HideCursor();
+    gui::CloseScreen();
+    p.graphicsOpen = false;
+    WriteLine(kClosingBannerLine);
+  }
+  for (const std::string& line : ExitLines(code)) WriteLine(line);
+  std::fflush(stdout);
+  return code;
+}
+
+void ExitProgram(std::int16_t code) { std::exit(FinishProgram(code)); }
+
+int StartRenderer(const std::vector<std::string>& args) {
+  ProgramState& p = Program();
+  p.graphicsOpen = false;
+  p.sphereLabel.clear();
+  p.floorLabel.clear();
+  p.sphereSwitch = nullptr;
+  p.floorSwitch = nullptr;
+  p.shownActive = 0;
+  p.exportTarget = exports::kDefaultExportTarget;
+  p.precision = 2;
+  p.transmitIsFlag = false;
+  p.livePreview = false;
+  p.shadingTargetSetting = false;
+  p.shadingTargetChoice.reset();
+  shade::TextureTable& textures = shade::Textures().textures;
+  textures[shade::kLightTexture] = shade::StartupTexture(shade::kLightTexture);
+  textures[shade::kFloorTexture] = shade::StartupTexture(shade::kFloorTexture);
+  textures[shade::kSphereTexture] = shade::StartupTexture(shade::kSphereTexture);
+  p.sceneName = "TRACE.PRE";
+  p.configName = "LUSTR.CFG";
+  p.optionsName = exports::kOptionsFileName;
+
+  WriteLine(kBannerLine);
+  std::fflush(stdout);
+
+  // Stays empty unless a -C switch names the configuration.
+  std::string namedConfig;
+  const std::int16_t commandLine = ParseCommandLine(args, p.sceneName, namedConfig);
+  if (!namedConfig.empty()) p.configName = namedConfig;
+  if (commandLine != kCommandLineOk) return FinishProgram(commandLine);
+  p.sceneFile = ResolveNameCase(p.sceneName);
+  p.configFile = common::ChooseConfigFile(p.configName, !namedConfig.empty());
+
+  const std::int16_t memory = ReserveBuffers();
+  if (memory != 0) return FinishProgram(memory);
+
+  p.textureName.clear();
+  p.outputName.clear();
+  ReadOptionsFile();
+
+  gui::InitScreen(p.configFile);
+  gui::InitCursor();
+  gui::SetCursorShape(kBusyCursor);
+
+  p.graphicsOpen = true;
+  p.activeTexture = shade::kSphereTexture;
+  // The link always starts off, whatever the options file held.
+  p.linkMode = 0;
+  p.linkTotal = 1.0f;
+  p.quitRequested = false;
+  p.keySeen = false;
+
+  colour::SetFrameColours({64, 64, 64}, {166, 166, 166}, {132, 132, 132}, {108, 108, 108});
+  colour::SetBackgroundColours({118, 118, 118}, {48, 48, 48});
+  ShowSwatch(shade::kFloorTexture);
+  ShowSwatch(shade::kSphereTexture);
+  ShowSwatch(shade::kLightTexture);
+  colour::ApplyPalette(0, 255);
+
+  DrawDesktop();
+  gui::ShowCursor();
+
+  std::int16_t maxX = 0;
+  std::int16_t maxY = 0;
+  gui::GetScreenSize(maxX, maxY);
+  const std::int16_t cx = static_cast<std::int16_t>(maxX / 2);
+  const std::int16_t cy = static_cast<std::int16_t>(maxY / 2);
+  // 36 pixels high, or taller when the mode's font needs it: the dialog's
+  // layout is counted in half lines of text, and with the large fonts a
+  // 36-pixel box would put the edit line below the box.
+  const std::int16_t h2 = static_cast<std::int16_t>(gui::FontTextHeight() / 2);
+  const std::int16_t textHeight = static_cast<std::int16_t>(gui::FontTextHeight() - 1);
+  const std::int16_t needed = static_cast<std::int16_t>(2 + 5 * h2 + h2 / 2 + textHeight);
+  const std::int16_t half = std::max<std::int16_t>(18, static_cast<std::int16_t>((needed + 1) / 2));
+  p.dialogRect = common::Rect{common::Wrap16(cx - 80), common::Wrap16(cy - half), common::Wrap16(cx + 80),
+                              common::Wrap16(cy + half)};
+  ReadRendererSettings(p.configFile);
+  ShowChosenShading();
+
+  p.mainMenu = gui::LoadMenu(p.configFile, "RENDER");
+  if (p.mainMenu == nullptr) return FinishProgram(kExitNoMenu);
+  StartEditSession(*p.mainMenu);
+
+  if (gui::Widget* w = p.mainMenu->FindById(ids::kSphere)) w->SetColour(kSwatchBase + shade::kSphereTexture);
+  if (gui::Widget* w = p.mainMenu->FindById(ids::kFloor)) w->SetColour(kSwatchBase + shade::kFloorTexture);
+  p.sphereSwitch = dynamic_cast<gui::TextButton*>(p.mainMenu->FindById(ids::kSphere));
+  p.floorSwitch = dynamic_cast<gui::TextButton*>(p.mainMenu->FindById(ids::kFloor));
+  if (p.sphereSwitch != nullptr) p.sphereLabel = common::CutString(p.sphereSwitch->caption, kMaxLabel);
+  if (p.floorSwitch != nullptr) p.floorLabel = common::CutString(p.floorSwitch->caption, kMaxLabel);
+
+  SyncTextureWidgets(p.mainMenu);
+  p.mainMenu->Show();
+
+  p.ditherButton = dynamic_cast<gui::TextButton*>(p.mainMenu->FindById(ids::kDither));
+  p.ambientSlider = SliderById(p.mainMenu, ids::kAmbient);
+  p.diffuseSlider = SliderById(p.mainMenu, ids::kDiffuse);
+  p.phongSlider = SliderById(p.mainMenu, ids::kPhong);
+
+  shade::ShadingScene& scene = shade::Shading().scene;
+  scene.blocks = p.blocks;
+  if (!precalc::LoadScene(p.sceneFile, scene.blocks, scene.flags)) return FinishProgram(kExitNoScene);
+
+  shade::RenderPass().ditherMode = false;
+  shade::RenderPass().zeroRow.fill(0);
+  shade::RenderPass().colourStore = p.colourStore;
+  return 0;
+}
+
+int RunRenderer(const std::vector<std::string>& args) {
+  const int code = StartRenderer(args);
+  if (code != 0) return code;
+  RunMainLoop();
+  return SaveAndQuit();
+}
+
+void RendererMain(int argc, char** argv) {
+  std::vector<std::string> args;
+  for (int i = 1; i < argc; ++i) args.emplace_back(argv[i]);
+  std::exit(RunRenderer(args));
+}
+
+}  // namespace lustr

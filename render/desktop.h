@@ -1,8 +1,0 @@
-#pragma once
-// The main screen's desktop: the raised frame round the screen and the
-// sunken frame round the preview.
-namespace render {
-
-void DrawDesktop();
-
-}  // namespace render
