@@ -167,11 +167,6 @@ long double MicrofacetAngle(std::int16_t phongSize) {
   return std::acos(half) / 2.0L * 180.0L / 3.14159265358979323846264338327950288L;
 }
 
-// 1 where the ray meets the surface from outside, 0 where it leaves it:
-// -(N . I) / |I| is the cosine between the ray and the outer normal, and
-// ceil of its half is 1 for a positive cosine and 0 otherwise.
-constexpr const char* kFrontFaceMask = " * ceil(-(N . I) / (2 * |I|))";
-
 // A Polyray surface. Its lexer reads lines of fewer than 200 characters, so
 // every keyword has a line of its own. A ray crosses two surfaces of the
 // sphere in Polyray and one in the preview, hence the square roots; a
@@ -182,7 +177,7 @@ constexpr const char* kFrontFaceMask = " * ceil(-(N . I) / (2 * |I|))";
 void WritePolyRay(std::ostream& out, const shade::TextureParams& t, const std::string& name, int p, float ior) {
   const long double a = Unit(t.alpha);
   const bool seeThrough = t.alpha > 0;
-  const std::string mask = seeThrough ? kFrontFaceMask : "";
+  const std::string mask = seeThrough ? std::string(kPolyRayFrontFaceMask) : "";
   out << "\n";
   out << "define " << name << " texture {\n";
   out << (seeThrough ? "   special surface {\n" : "   surface {\n");
@@ -233,8 +228,26 @@ void BlanksToUnderscores(std::string& s) {
   }
 }
 
+std::string ExportCommentLine(int target, const shade::TextureParams& t) {
+  if (!KnownTarget(target) || target == kExportRayce) return std::string();
+  std::string line = target == kExportPov05 ? "{ LUSTR texture" : "// LUSTR texture";
+  for (std::size_t i = 0; i < kCommentWords; ++i) line += " " + std::to_string(shade::TextureWord(t, i));
+  if (target == kExportPov05) line += " }";
+  return line + "\n";
+}
+
 void WriteTextureDeclaration(std::ostream& out, int target, const shade::TextureParams& t, std::string_view name,
-                             std::int16_t precision, float sceneIor) {
+                             std::int16_t precision, float sceneIor, bool comment) {
+  if (comment && target != kExportRayce) {
+    // Every target with a comment syntax opens with an empty line; the
+    // comment follows it, right before the declaration it belongs to.
+    std::ostringstream plain;
+    WriteTextureDeclaration(plain, target, t, name, precision, sceneIor, false);
+    std::string text = plain.str();
+    text.insert(!text.empty() && text.front() == '\n' ? 1 : 0, ExportCommentLine(target, t));
+    out << text;
+    return;
+  }
   std::string written(name);
   BlanksToUnderscores(written);
   switch (target) {
@@ -260,9 +273,9 @@ void WriteTextureDeclaration(std::ostream& out, int target, const shade::Texture
 }
 
 std::string TextureDeclaration(int target, const shade::TextureParams& t, std::string_view name, std::int16_t precision,
-                               float sceneIor) {
+                               float sceneIor, bool comment) {
   std::ostringstream out;
-  WriteTextureDeclaration(out, target, t, name, precision, sceneIor);
+  WriteTextureDeclaration(out, target, t, name, precision, sceneIor, comment);
   return out.str();
 }
 
@@ -303,8 +316,9 @@ common::FileResult AppendTextFile(const std::string& fileName, std::string_view 
 }
 
 common::FileResult AppendTextureDeclaration(const std::string& fileName, int target, const shade::TextureParams& t,
-                                            std::string_view name, std::int16_t precision, float sceneIor) {
-  return AppendTextFile(fileName, TextureDeclaration(target, t, name, precision, sceneIor));
+                                            std::string_view name, std::int16_t precision, float sceneIor,
+                                            bool comment) {
+  return AppendTextFile(fileName, TextureDeclaration(target, t, name, precision, sceneIor, comment));
 }
 
 }  // namespace exports

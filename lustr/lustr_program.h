@@ -96,6 +96,9 @@ struct ProgramState {
   // the options file, goes before it.
   bool shadingTargetSetting = false;
   std::optional<bool> shadingTargetChoice;
+  // EXPORT COMMENT ON: every export carries the comment line with the
+  // texture's exact fields, so that it reads back whole.
+  bool exportComment = false;
   common::Rect dialogRect;
   std::string textureName;
   std::string outputName;

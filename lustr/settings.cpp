@@ -55,6 +55,16 @@ void ReadSettings(const std::string& configName, std::FILE* messages) {
         // Only TARGET shades as the export target renders; DESIGN, anything
         // else or nothing keeps the old program's preview.
         p.shadingTargetSetting = common::GetWord() == "TARGET";
+      } else if (word == "EXPORT") {
+        // EXPORT COMMENT ON adds the line with the exact fields to every
+        // export; OFF, or anything else, keeps the plain text.
+        const std::string what = common::GetWord();
+        if (what == "COMMENT") {
+          p.exportComment = common::GetWord() == "ON";
+        } else {
+          std::fprintf(messages, "Unknown token <%s %s>\n", word.c_str(), what.c_str());
+          std::fflush(messages);
+        }
       } else if (word == "PRECISION") {
         p.precision = common::GetInt();
       } else if (word == "STRDIALOG") {

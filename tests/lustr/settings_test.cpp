@@ -27,6 +27,7 @@ struct Case {
   std::int16_t light[3];
   std::string out;
   bool livePreview;
+  bool exportComment = false;
   bool shadingTarget = false;
 };
 
@@ -69,6 +70,7 @@ TEST_P(SettingsTest, ReadsLightAndSettings) {
   EXPECT_EQ(p.transmitIsFlag, c.transmitIsFlag);
   EXPECT_EQ(p.precision, c.precision);
   EXPECT_EQ(p.livePreview, c.livePreview);
+  EXPECT_EQ(p.exportComment, c.exportComment);
   EXPECT_EQ(p.shadingTargetSetting, c.shadingTarget);
   EXPECT_EQ(p.dialogRect, c.dialogRect);
   const shade::TextureParams& light = shade::Textures().textures[shade::kLightTexture];
@@ -153,7 +155,7 @@ INSTANTIATE_TEST_SUITE_P(
         Case{"PreviewAlone", "[SETTINGS]\nPREVIEW LIVE\nPREVIEW\n", false, 2, kCentred, {10, 20, 30}, "", false},
         // SHADING TARGET in any case; DESIGN, another word or none keeps
         // the old program's preview.
-        Case{"ShadingTarget", "[SETTINGS]\nshading target\n", false, 2, kCentred, {10, 20, 30}, "", false, true},
+        Case{"ShadingTarget", "[SETTINGS]\nshading target\n", false, 2, kCentred, {10, 20, 30}, "", false, false, true},
         Case{"ShadingDesign",
              "[SETTINGS]\nSHADING TARGET\nSHADING DESIGN\n",
              false,
@@ -161,6 +163,7 @@ INSTANTIATE_TEST_SUITE_P(
              kCentred,
              {10, 20, 30},
              "",
+             false,
              false,
              false},
         Case{"ShadingOtherWord",
@@ -171,6 +174,7 @@ INSTANTIATE_TEST_SUITE_P(
              {10, 20, 30},
              "",
              false,
+             false,
              false},
         Case{"ShadingAlone",
              "[SETTINGS]\nSHADING TARGET\nSHADING\n",
@@ -179,6 +183,36 @@ INSTANTIATE_TEST_SUITE_P(
              kCentred,
              {10, 20, 30},
              "",
+             false,
+             false,
+             false},
+        // EXPORT COMMENT ON in any case; OFF or another word leaves it off.
+        Case{"ExportCommentOn", "[SETTINGS]\nexport comment on\n", false, 2, kCentred, {10, 20, 30}, "", false, true},
+        Case{"ExportCommentOff",
+             "[SETTINGS]\nEXPORT COMMENT ON\nEXPORT COMMENT OFF\n",
+             false,
+             2,
+             kCentred,
+             {10, 20, 30},
+             "",
+             false,
+             false},
+        Case{"ExportCommentOtherWord",
+             "[SETTINGS]\nEXPORT COMMENT YES\n",
+             false,
+             2,
+             kCentred,
+             {10, 20, 30},
+             "",
+             false,
+             false},
+        Case{"ExportSomethingElse",
+             "[SETTINGS]\nEXPORT NAMES ON\nPRECISION 3\n",
+             false,
+             3,
+             kCentred,
+             {10, 20, 30},
+             "Unknown token <EXPORT NAMES>\n",
              false,
              false},
         Case{"BothSectionsAnyOrder",
