@@ -25,12 +25,12 @@ ExportFamily GuessFamily(std::string_view text);
 
 // One texture declaration found in a file.
 struct ReadDeclaration {
-  int target = -1;        // kExport...
-  std::string name;       // as written; empty for RAYCE and Vivid
-  int position = 0;       // 1 for the file's first texture declaration
-  int line = 0;           // the line it starts on, from 1
-  bool mapped = false;    // false: problem says why
-  std::string problem;    // one line naming the first item it cannot map
+  int target = -1;               // kExport...
+  std::string name;              // as written; empty for RAYCE and Vivid
+  int position = 0;              // 1 for the file's first texture declaration
+  int line = 0;                  // the line it starts on, from 1
+  bool mapped = false;           // false: problem says why
+  std::string problem;           // one line naming the first item it cannot map
   shade::TextureParams texture;  // ambient to saturation; the shaded colour 0
   bool fromComment = false;
   // The fields the text could only estimate, by their slider names

@@ -14,13 +14,18 @@ namespace {
 
 constexpr char kMagic[4] = {'L', 'S', 'T', 'O'};
 constexpr std::size_t kNameLimit = 255;
-// After the old program's fields, where its reader stops, come records of
-// this version's own: a 4-byte tag, a 16-bit length and that many bytes. A
-// reader skips the tags it does not know.
-constexpr char kShadingTag[4] = {'S', 'H', 'A', 'D'};  // 1 byte: 0 the design's shading, 1 the target's
+// After the names, where the design's reader stops, records of their own
+// may follow: a 4-byte tag, a length word, the data. Unknown tags are
+// skipped. Each record is written only when it holds a choice, so that
+// other files stay as they were. "VIEW" holds one byte, 1 for the
+// true-colour view; "SHAD" one byte, 0 for the design's shading and 1 for
+// the export target's.
+constexpr char kViewTag[4] = {'V', 'I', 'E', 'W'};
+constexpr char kShadingTag[4] = {'S', 'H', 'A', 'D'};
+// Room for these records and for some of other versions.
 constexpr std::size_t kRecordRoom = 1024;
 // Header, three textures, link word, two bytes, two lengths, two full
-// names, and room for the records.
+// names, the records.
 constexpr std::size_t kLargestFile =
     6 + 3 * shade::kTextureBytes + 2 + 2 + 2 + kNameLimit + 2 + kNameLimit + kRecordRoom;
 
@@ -100,7 +105,11 @@ std::string EncodeOptions(const PersistentOptions& options) {
   out.push_back(static_cast<char>(options.exportTarget));
   PutName(out, options.textureName);
   PutName(out, options.outputName);
-  // Only a choice made is written: a file without one stays the old layout.
+  if (options.trueColourView) {
+    out.append(kViewTag, sizeof kViewTag);
+    PutWord(out, 1);
+    out.push_back(1);
+  }
   if (options.shadingTarget.has_value()) {
     out.append(kShadingTag, sizeof kShadingTag);
     PutWord(out, 1);
@@ -129,14 +138,15 @@ bool DecodeOptions(std::string_view bytes, PersistentOptions& options) {
   read.linkTotal = static_cast<float>(static_cast<long double>(milli) / 1000.0L);
   if (!in.Byte(read.linkMode) || !in.Byte(read.exportTarget)) return false;
   if (!in.Name(read.textureName) || !in.Name(read.outputName)) return false;
-  // The records; one cut short ends them, as the old reader never looks.
+  read.trueColourView = false;
+  read.shadingTarget.reset();
+  // The records after the names; a record cut short ends them.
   std::string_view tag;
   std::int16_t length = 0;
-  std::string_view record;
-  while (in.Bytes(sizeof kShadingTag, tag) && in.Word(length) && in.Bytes(common::WrapU16(length), record)) {
-    if (tag == std::string_view(kShadingTag, sizeof kShadingTag) && !record.empty()) {
-      read.shadingTarget = record[0] != 0;
-    }
+  std::string_view data;
+  while (in.Bytes(sizeof kViewTag, tag) && in.Word(length) && in.Bytes(common::WrapU16(length), data)) {
+    if (tag == std::string_view(kViewTag, sizeof kViewTag) && !data.empty()) read.trueColourView = data[0] == 1;
+    if (tag == std::string_view(kShadingTag, sizeof kShadingTag) && !data.empty()) read.shadingTarget = data[0] != 0;
   }
   options = read;
   return true;

@@ -23,17 +23,18 @@ struct PersistentOptions {
   float linkTotal = 1.0f;
   std::uint8_t linkMode = 0;
   std::uint8_t exportTarget = kDefaultExportTarget;
-  std::string textureName;  // at most 255 characters
-  std::string outputName;   // at most 255 characters
+  std::string textureName;      // at most 255 characters
+  std::string outputName;       // at most 255 characters
+  bool trueColourView = false;  // after the design's fields, which its reader stops at
   // The shading the user last chose (true: as the export target renders),
-  // when one was chosen; kept after the old program's fields, which its
-  // reader stops at.
+  // when one was chosen; also after the design's fields.
   std::optional<bool> shadingTarget;
   friend bool operator==(const PersistentOptions&, const PersistentOptions&) = default;
 };
 
 // The bytes of the file for options (names cut to 255 characters), the
-// shading choice, when there is one, after the old program's fields.
+// view and the shading choice, when there are any, after the old program's
+// fields.
 std::string EncodeOptions(const PersistentOptions& options);
 
 // Decodes a whole file. False, options untouched, when the magic is wrong,

@@ -22,7 +22,7 @@ void DrawDesktop() {
   gui::DrawBevel(r, true);
   for (std::int16_t i = 0; i < gui::FrameWidth(); ++i) gui::InsetRect(r);
   gui::DrawBevel(r, false);
-  gui::DrawBevel(shade::kPreviewFrame, false);
+  gui::DrawBevel(shade::RenderPass().place.frame, false);
   gui::ShowCursor();
 }
 

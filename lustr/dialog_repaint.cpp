@@ -16,9 +16,10 @@ namespace lustr {
 
 void KeepMainScreen(const std::function<void(bool& lostBackground)>& dialog) {
   ProgramState& p = Program();
+  const common::Rect picture = shade::RenderPass().place.Picture();
+  p.previewCopy.resize(static_cast<std::size_t>(platform::ImageSize(picture.x1, picture.y1, picture.x2, picture.y2)));
   gui::HideCursor();
-  platform::GetImage(shade::kPreviewLeft, shade::kPreviewTop, shade::kPreviewRight, shade::kPreviewBottom,
-                     p.previewCopy.data());
+  platform::GetImage(picture.x1, picture.y1, picture.x2, picture.y2, p.previewCopy.data());
   gui::ShowCursor();
   bool lostBackground = false;
   dialog(lostBackground);
@@ -34,7 +35,7 @@ void KeepMainScreen(const std::function<void(bool& lostBackground)>& dialog) {
   gui::ShowCursor();
   DrawDesktop();
   gui::HideCursor();
-  platform::PutImage(shade::kPreviewLeft, shade::kPreviewTop, p.previewCopy.data());
+  platform::PutImage(picture.x1, picture.y1, p.previewCopy.data());
   gui::ShowCursor();
   gui::Menu* menu = p.mainMenu;
   if (menu != nullptr) {

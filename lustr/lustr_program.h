@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "common/types.h"
 #include "export/export_text.h"
@@ -100,6 +101,10 @@ struct ProgramState {
   // texture's exact fields, so that it reads back whole.
   bool exportComment = false;
   common::Rect dialogRect;
+  // PREVIEWRECT: the preview's frame in screen pixels; without the line
+  // the design's place.
+  bool hasPreviewRect = false;
+  common::Rect previewRect;
   std::string textureName;
   std::string outputName;
 
@@ -120,7 +125,8 @@ struct ProgramState {
   // The preview saved before a dialog, to put back if the dialog's pop-up
   // could not save the screen under it. Kept outside the program's heap so
   // that a short heap leaves all of it to the dialog itself.
-  std::array<std::uint8_t, shade::kIndexBufferSize + 4> previewCopy{};
+  // Sized for the picture once the preview is placed.
+  std::vector<std::uint8_t> previewCopy = std::vector<std::uint8_t>(shade::kIndexBufferSize + 4);
 };
 
 ProgramState& Program();

@@ -19,6 +19,14 @@ std::int16_t Scale(std::int16_t v, std::int16_t basis) {
   return common::Wrap16(product / 1000);
 }
 
+// A rectangle in thousandths of the screen in pixels.
+common::Rect ScreenRect(const common::Rect& r) {
+  std::int16_t maxX = 0;
+  std::int16_t maxY = 0;
+  gui::GetScreenSize(maxX, maxY);
+  return common::Rect{Scale(r.x1, maxX), Scale(r.y1, maxY), Scale(r.x2, maxX), Scale(r.y2, maxY)};
+}
+
 void ReadLight(const std::string& configName) {
   if (!common::OpenConfig(configName)) return;
   if (common::FindSection("LIGHT")) {
@@ -68,11 +76,10 @@ void ReadSettings(const std::string& configName, std::FILE* messages) {
       } else if (word == "PRECISION") {
         p.precision = common::GetInt();
       } else if (word == "STRDIALOG") {
-        const common::Rect r = common::GetRect();
-        std::int16_t maxX = 0;
-        std::int16_t maxY = 0;
-        gui::GetScreenSize(maxX, maxY);
-        p.dialogRect = common::Rect{Scale(r.x1, maxX), Scale(r.y1, maxY), Scale(r.x2, maxX), Scale(r.y2, maxY)};
+        p.dialogRect = ScreenRect(common::GetRect());
+      } else if (word == "PREVIEWRECT") {
+        p.previewRect = ScreenRect(common::GetRect());
+        p.hasPreviewRect = true;
       } else {
         std::fprintf(messages, "Unknown token <%s>\n", word.c_str());
         std::fflush(messages);

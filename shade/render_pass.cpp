@@ -1,7 +1,9 @@
 #include "shade/render_pass.h"
 
+#include <algorithm>
 #include <array>
 #include <cstddef>
+#include <vector>
 
 #include "colour/palette.h"
 #include "colour/quantiser.h"
@@ -103,11 +105,25 @@ void MapColours(const PreparedScene& prepared, std::uint8_t* indices) {
 
 void ClearPreviewArea() {
   gui::SetDrawColour(colour::kBackgroundColourIndex);
-  gui::FillRect(kPreviewArea);
+  gui::FillRect(State().place.Picture());
 }
 
+// Draws a picture of one index per scene pixel, row after row, at the
+// preview's place: the shown part, each pixel scale x scale.
 void DrawPreviewRows(const std::uint8_t* indices) {
-  gui::PlotPixelRows(indices, kPreviewColumns, kPreviewLeft, kPreviewTop, kPreviewColumns, kPreviewRows);
+  const PreviewPlace& at = State().place;
+  const std::uint8_t* first = indices + at.firstRow * kPreviewColumns + at.firstColumn;
+  if (at.scale == 1) {
+    gui::PlotPixelRows(first, kPreviewColumns, at.left, at.top, at.columns, at.rows);
+    return;
+  }
+  std::vector<std::uint8_t> row(static_cast<std::size_t>(at.columns * at.scale));
+  for (int y = 0; y < at.rows; ++y) {
+    for (int x = 0; x < at.columns; ++x)
+      std::fill_n(row.begin() + x * at.scale, at.scale, first[y * kPreviewColumns + x]);
+    gui::PlotPixelRows(row.data(), 0, at.left, static_cast<std::int16_t>(at.top + y * at.scale),
+                       static_cast<std::int16_t>(row.size()), at.scale);
+  }
 }
 
 // The fast path: the mapped picture goes to the screen in one block of rows.
@@ -131,12 +147,20 @@ void DrawPixelByPixel(const PreparedScene& prepared) {
   gui::HideCursor();
   ClearPreviewArea();
   colour::ApplyPalette(0, 255);
-  for (int i = 0; i < kPreviewPixels; ++i) {
-    if (prepared.primarySurface[static_cast<std::size_t>(i)] == precalc::kSurfaceNone) continue;
-    const Rgb c = Unpack(colours[static_cast<std::size_t>(i)]);
-    gui::PlotPixel(static_cast<std::int16_t>(kPreviewLeft + i % kPreviewColumns),
-                   static_cast<std::int16_t>(kPreviewTop + i / kPreviewColumns),
-                   static_cast<std::uint8_t>(colour::QuantMapColour(c.red, c.green, c.blue) & 0xFF));
+  const PreviewPlace& at = State().place;
+  for (int y = 0; y < at.rows; ++y) {
+    for (int x = 0; x < at.columns; ++x) {
+      const std::size_t i = static_cast<std::size_t>((at.firstRow + y) * kPreviewColumns + at.firstColumn + x);
+      if (prepared.primarySurface[i] == precalc::kSurfaceNone) continue;
+      const Rgb c = Unpack(colours[i]);
+      const auto index = static_cast<std::uint8_t>(colour::QuantMapColour(c.red, c.green, c.blue) & 0xFF);
+      for (int dy = 0; dy < at.scale; ++dy) {
+        for (int dx = 0; dx < at.scale; ++dx) {
+          gui::PlotPixel(static_cast<std::int16_t>(at.left + x * at.scale + dx),
+                         static_cast<std::int16_t>(at.top + y * at.scale + dy), index);
+        }
+      }
+    }
   }
   gui::ShowCursor();
   State().lastPath = RenderPath::kPixelByPixel;
@@ -170,20 +194,76 @@ void RenderOptimal() {
 void RenderDithered() {
   RenderPassState& r = State();
   r.lastPath = RenderPath::kDithered;
-  gui::PlotPixelRows(r.zeroRow.data(), 0, kPreviewLeft, kPreviewTop, kPreviewColumns, kPreviewRows);
+  const PreviewPlace& at = r.place;
+  if (at == PreviewPlace{}) {
+    gui::PlotPixelRows(r.zeroRow.data(), 0, kPreviewLeft, kPreviewTop, kPreviewColumns, kPreviewRows);
+  } else {
+    gui::HideCursor();
+    ClearPreviewArea();
+    gui::ShowCursor();
+  }
   colour::SetColourCubePalette();
   gui::HideCursor();
   ShadeAll();
   Frame& frame = Pixels();
-  for (int y = 0; y < kPreviewRows; ++y) {
-    for (int x = 0; x < kPreviewColumns; ++x) {
-      const std::size_t i = static_cast<std::size_t>(y * kPreviewColumns + x);
-      const Rgb c = Unpack(frame.colours[i]);
-      frame.indices[i] = colour::DitherIndex(static_cast<std::int16_t>(kPreviewLeft + x),
-                                             static_cast<std::int16_t>(kPreviewTop + y), c.red, c.green, c.blue);
+  if (at.scale == 1) {
+    for (int y = 0; y < at.rows; ++y) {
+      for (int x = 0; x < at.columns; ++x) {
+        const std::size_t i = static_cast<std::size_t>((at.firstRow + y) * kPreviewColumns + at.firstColumn + x);
+        const Rgb c = Unpack(frame.colours[i]);
+        frame.indices[i] = colour::DitherIndex(static_cast<std::int16_t>(at.left + x),
+                                               static_cast<std::int16_t>(at.top + y), c.red, c.green, c.blue);
+      }
+    }
+    DrawPreviewRows(frame.indices.data());
+  } else {
+    // Each screen pixel dithered at its own place, so that a larger scale
+    // shows the colours more finely instead of larger dots.
+    const int width = at.columns * at.scale;
+    std::vector<std::uint8_t> row(static_cast<std::size_t>(width));
+    for (int sy = 0; sy < at.rows * at.scale; ++sy) {
+      const std::int16_t y = static_cast<std::int16_t>(at.top + sy);
+      const int sceneRow = at.firstRow + sy / at.scale;
+      for (int sx = 0; sx < width; ++sx) {
+        const Rgb c = Unpack(
+            frame.colours[static_cast<std::size_t>(sceneRow * kPreviewColumns + at.firstColumn + sx / at.scale)]);
+        row[static_cast<std::size_t>(sx)] =
+            colour::DitherIndex(static_cast<std::int16_t>(at.left + sx), y, c.red, c.green, c.blue);
+      }
+      gui::PlotPixelRows(row.data(), 0, at.left, y, static_cast<std::int16_t>(width), 1);
     }
   }
-  DrawPreviewRows(frame.indices.data());
+  gui::ShowCursor();
+}
+
+// The exact shaded colours, composed by the backend over the pixels of
+// the picture, which all take the true-colour key.
+void RenderTrueColour() {
+  RenderPassState& r = State();
+  r.lastPath = RenderPath::kTrueColour;
+  const PreviewPlace& at = r.place;
+  ShadeAll();
+  const Frame& frame = Pixels();
+  const int width = at.columns * at.scale;
+  const int height = at.rows * at.scale;
+  std::vector<std::uint8_t> rgb(static_cast<std::size_t>(width) * height * 3);
+  for (int sy = 0; sy < height; ++sy) {
+    const int sceneRow = at.firstRow + sy / at.scale;
+    std::uint8_t* out = rgb.data() + static_cast<std::size_t>(sy) * width * 3;
+    for (int sx = 0; sx < width; ++sx, out += 3) {
+      const Rgb c =
+          Unpack(frame.colours[static_cast<std::size_t>(sceneRow * kPreviewColumns + at.firstColumn + sx / at.scale)]);
+      out[0] = c.red;
+      out[1] = c.green;
+      out[2] = c.blue;
+    }
+  }
+  colour::SetPaletteEntry(kTrueColourIndex, 0, 0, 0);
+  gui::HideCursor();
+  colour::ApplyPalette(0, 255);
+  gui::SetDrawColour(kTrueColourIndex);
+  gui::FillRect(at.Picture());
+  platform::SetTrueColourArea(at.left, at.top, width, height, static_cast<std::uint8_t>(kTrueColourIndex), rgb.data());
   gui::ShowCursor();
 }
 
@@ -198,6 +278,11 @@ void RenderPreview() {
   ++r.renders;
   r.overflow = false;
   r.countOverflow = false;
+  if (r.trueColourMode) {
+    RenderTrueColour();
+    return;
+  }
+  platform::ClearTrueColourArea();
   if (!r.ditherMode && r.colourStore != nullptr) {
     RenderOptimal();
   } else {
