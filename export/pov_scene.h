@@ -23,7 +23,7 @@ constexpr int kPovScenePrecision = 6;
 // refraction. Rendered at 101 x 67 without antialiasing, the centre of every
 // pixel lies on GLAZBAKE's eye ray of that column and row; at any other size
 // the picture covers the same view. fileName only names the file in the
-// command lines of the leading comment.
+// command lines of the leading comment, its control characters as "?".
 std::string PovPreviewScene(const precalc::PrecalcSettings& settings, const shade::TextureParams& light,
                             const shade::TextureParams& floor, const shade::TextureParams& sphere, float sceneIor,
                             std::string_view fileName = "preview.pov");

@@ -4,6 +4,7 @@
 
 #include "common/text.h"
 #include "export/export_text.h"
+#include "export/texture_name.h"
 #include "gui/input_dialog.h"
 #include "lustr/command_line.h"
 #include "lustr/lustr_program.h"
@@ -34,12 +35,17 @@ void ExportTexture(shade::TextureParams texture, bool& lostBackground) {
   std::string tn;
   if (exports::ExportNeedsTextureName(p.exportTarget)) {
     tn = common::CutString(p.textureName, exports::kTextureNameOffered);
-    if (!gui::InputDialog(p.dialogRect, "Texture Name", tn)) return;
+    // The name lands in the scene text as an identifier: anything else
+    // would be read as scene text of its own, so the dialog refuses it.
+    const int target = p.exportTarget;
+    const gui::InputCheck identifier = [target](const std::string& typed) {
+      return exports::TextureNameProblem(target, typed);
+    };
+    if (!gui::InputDialog(p.dialogRect, "Texture Name", tn, identifier)) return;
     p.textureName = tn;
   }
-  const std::string text =
-      exports::TextureDeclaration(p.exportTarget, texture, tn, p.precision, shade::Shading().scene.flags.sceneIor,
-                                  p.exportComment);
+  const std::string text = exports::TextureDeclaration(p.exportTarget, texture, tn, p.precision,
+                                                       shade::Shading().scene.flags.sceneIor, p.exportComment);
   if (text.empty()) return;
   const common::FileResult written = exports::AppendTextFile(name, text);
   if (!written.ok && ShowMessageBox(written.message)) lostBackground = true;

@@ -405,7 +405,18 @@ INSTANTIATE_TEST_SUITE_P(
         ExportCase{"PolyRay", 1, "type p\nkey Enter\nwait 20\ntype my tex\nkey Enter\n", "", "p.PL", kMyPolyRay, "P.PL",
                    "my tex"},
         ExportCase{"Pov37", 5, "type p\nkey Enter\nwait 20\ntype my tex\nkey Enter\n", "", "p.INC", kMyPov37, "P.INC",
-                   "my tex"}),
+                   "my tex"},
+        // A texture name that is no identifier of the target is refused and
+        // stays for editing; mended, it is taken.
+        ExportCase{"RefusedTextureNameMended", 5,
+                   "type p\nkey Enter\nwait 20\ntype my tex;\nkey Enter\nwait 20\nkey Backspace\nkey Enter\n", "",
+                   "p.INC", kMyPov37, "P.INC", "my tex"},
+        ExportCase{"ReservedTextureNameCancelled", 3,
+                   "type a\nkey Enter\nwait 20\ntype sphere\nkey Enter\nwait 20\nkey Esc\n", "old name", "a.DAT", "",
+                   "A.DAT", "old name"},
+        // A remembered name that would carry scene text is offered, but not taken.
+        ExportCase{"RememberedInjectingNameRefused", 2, "type a\nkey Enter\nwait 20\nkey Enter\nwait 20\nkey Esc\n",
+                   "x\n#fopen F \"x\" write", "a.DAT", "", "A.DAT", "x\n#fopen F \"x\" write"}),
     [](const testing::TestParamInfo<ExportCase>& info) { return std::string(info.param.name); });
 
 TEST_F(SessionTest, ExportIntoAMissingDirectoryShowsTheCauseAndGoesOn) {
