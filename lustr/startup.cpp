@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 
 #include "colour/palette.h"
 #include "common/config_lookup.h"
@@ -25,6 +26,7 @@
 #include "lustr/preview_place.h"
 #include "lustr/settings.h"
 #include "lustr/texture_widgets.h"
+#include "lustr/user_folder.h"
 #include "platform/graphics.h"
 #include "platform/heap.h"
 #include "shade/render_pass.h"
@@ -181,7 +183,9 @@ std::vector<std::string> ExitLines(std::int16_t code) {
     case kExitNoMenu:
       return {"Cannot load main menu! ([RENDER] in " + Program().configName + ")"};
     case kExitNoScene:
-      return {"Cannot load scene " + Program().sceneName + "!"};
+      return {"Cannot load scene " + Program().sceneName + "!", "GLAZBAKE makes one: echo 1.5 | glazbake " +
+                                                                    Program().sceneName +
+                                                                    "   (1.5 is the sphere's index of refraction)"};
     case kExitNormal:
       return {"", "Options saved in " + Program().optionsName + ".", ""};
     default:
@@ -227,12 +231,16 @@ int StartRenderer(const std::vector<std::string>& args) {
   WriteLine(kBannerLine);
   std::fflush(stdout);
 
-  // Stays empty unless a -C switch names the configuration.
+  // Stay empty unless a switch or a name sets them.
+  std::string namedScene;
   std::string namedConfig;
-  const std::int16_t commandLine = ParseCommandLine(args, p.sceneName, namedConfig);
+  const std::int16_t commandLine = ParseCommandLine(args, namedScene, namedConfig);
+  if (!namedScene.empty()) p.sceneName = namedScene;
   if (!namedConfig.empty()) p.configName = namedConfig;
   if (commandLine != kCommandLineOk) return FinishProgram(commandLine);
-  p.sceneFile = ResolveNameCase(p.sceneName);
+  // Without a scene here and none named, the shipped one, as for the
+  // configuration.
+  p.sceneFile = common::ChooseFile(p.sceneName, !namedScene.empty(), common::kDefaultSceneName);
   p.configFile = common::ChooseConfigFile(p.configName, !namedConfig.empty());
 
   const std::int16_t memory = ReserveBuffers();
@@ -310,7 +318,31 @@ int StartRenderer(const std::vector<std::string>& args) {
   return 0;
 }
 
-int RunRenderer(const std::vector<std::string>& args) {
+int RunRenderer(const std::vector<std::string>& commandLine) {
+  std::vector<std::string> args = commandLine;
+  const LongOptions options = TakeLongOptions(args);
+  // Answered before the banner, without reading or writing a file.
+  if (options.help) {
+    const std::string shipped = common::ShippedConfig();
+    std::fputs(
+        HelpText(shipped.empty() ? "" : std::filesystem::path(shipped).parent_path().string(), UserFolder()).c_str(),
+        stdout);
+    std::fflush(stdout);
+    return 0;
+  }
+  if (options.version) {
+    WriteLine(kVersionLine);
+    std::fflush(stdout);
+    return 0;
+  }
+  if (options.userFolder) {
+    const common::FileResult entered = EnterUserFolder();
+    if (!entered.ok) {
+      WriteLine(entered.message);
+      std::fflush(stdout);
+      return entered.ioError;
+    }
+  }
   const int code = StartRenderer(args);
   if (code != 0) return code;
   RunMainLoop();
