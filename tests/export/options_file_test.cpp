@@ -104,6 +104,42 @@ TEST(OptionsBytes, RoundTrip) {
   EXPECT_EQ(read.outputName, std::string(255, 'x'));
 }
 
+// The true-colour view travels in a record after the names, where the
+// design's reader has stopped: without the view the file is as before;
+// unknown records are passed over; a record cut short ends the records.
+TEST(OptionsBytes, TheTrueColourViewIsARecordAfterTheDesignsFields) {
+  const std::string plain = exports::EncodeOptions(Changed());
+  PersistentOptions on = Changed();
+  on.trueColourView = true;
+  const std::string withView = exports::EncodeOptions(on);
+  ASSERT_EQ(withView.size(), plain.size() + 7);
+  EXPECT_EQ(withView.substr(0, plain.size()), plain) << "the design's fields stay as they are";
+  EXPECT_EQ(withView.substr(plain.size()), std::string("VIEW\x01\x00\x01", 7));
+
+  struct Case {
+    const char* what;
+    std::string bytes;
+    bool view;
+  };
+  const Case cases[] = {
+      {"no record", plain, false},
+      {"the view on", withView, true},
+      {"the view off", plain + std::string("VIEW\x01\x00\x00", 7), false},
+      {"after a record of another kind", plain + std::string("NOTE\x02\x00xy", 8) + withView.substr(plain.size()),
+       true},
+      {"a record cut short", plain + std::string("VIEW\x05\x00\x01", 7), false},
+      {"stray bytes", plain + "trailing", false},
+  };
+  for (const Case& c : cases) {
+    PersistentOptions read;
+    read.trueColourView = !c.view;
+    ASSERT_TRUE(exports::DecodeOptions(c.bytes, read)) << c.what;
+    EXPECT_EQ(read.trueColourView, c.view) << c.what;
+    EXPECT_EQ(read.textures, Changed().textures) << c.what;
+    EXPECT_EQ(read.outputName, Changed().outputName) << c.what;
+  }
+}
+
 TEST(OptionsBytes, VersionsAndMagic) {
   struct Case {
     const char* what;
