@@ -11,6 +11,7 @@
 
 #include "export/options_file.h"
 #include "platform/headless/headless_backend.h"
+#include "shade/render_pass.h"
 #include "shade/shading.h"
 
 namespace lustr_test {
@@ -120,9 +121,26 @@ struct ExpectedPreview {
   std::vector<std::uint8_t> indices;  // 6767, row after row
   std::vector<std::uint8_t> colours;  // 6767 x 3
   int last = 0;                       // last palette index the quantiser used
+  bool trueColour = false;            // colours are the exact shaded ones
 };
 ExpectedPreview ExpectOptimal(const std::string& sceneFile, const shade::TextureTable& textures);
+// The true-colour view: the model's shaded colours themselves, black where
+// nothing was hit (indices 1 where a surface was, 0 elsewhere).
+ExpectedPreview ExpectTrueColour(const std::string& sceneFile, const shade::TextureTable& textures);
 ExpectedPreview ExpectDithered(const std::string& sceneFile, const shade::TextureTable& textures);
+
+// What the screen shows of the preview at its place, at any scene size and
+// scale, in one of the three views: 8-bit r, g, b of every screen pixel of
+// place.Picture(), row after row, from the tests' own model of the shading
+// and of the quantiser, the dither (at each screen pixel's place) or the
+// exact colours.
+enum class View { kOptimal, kDithered, kTrueColour };
+std::vector<std::uint8_t> ExpectPicture(const std::string& sceneFile, const shade::TextureTable& textures, View view,
+                                        const shade::PreviewPlace& place);
+// Screen pixels of place.Picture() in an RGB screenshot (width pixels a
+// line) that differ from expected; the first few are reported as failures.
+int PictureMismatches(const std::vector<std::uint8_t>& rgb, int width, const shade::PreviewPlace& place,
+                      const std::vector<std::uint8_t>& expected);
 
 // Pixels of the screen's preview that differ from e in index or colour
 // (the first few are reported as test failures).
@@ -132,6 +150,16 @@ int PreviewMismatches(const ExpectedPreview& e);
 // colour differs from e through the 6-bit palette; index 0 must show the
 // background (118, 118, 118). The first few are reported as failures.
 int ShotPreviewMismatches(const std::vector<std::uint8_t>& rgb, int width, const ExpectedPreview& e);
+
+// The same for a picture anywhere: scene pixel (x, y) as the block of
+// scale x scale screen pixels from (left + x scale, top + y scale). A true-
+// colour expectation is compared exactly.
+struct ShotPlace {
+  int left = 9;
+  int top = 9;
+  int scale = 1;
+};
+int ShotPictureMismatches(const std::vector<std::uint8_t>& rgb, int width, const ExpectedPreview& e, ShotPlace at);
 
 // Reads an 8-bit RGB PNG screenshot; false when it cannot.
 bool ReadPng(const std::string& path, int& width, int& height, std::vector<std::uint8_t>& rgb);
