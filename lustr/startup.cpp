@@ -220,6 +220,7 @@ int StartRenderer(const std::vector<std::string>& args) {
   p.precision = 2;
   p.transmitIsFlag = false;
   p.livePreview = false;
+  p.lowerExtensions = false;
   shade::TextureTable& textures = shade::Textures().textures;
   textures[shade::kLightTexture] = shade::StartupTexture(shade::kLightTexture);
   textures[shade::kFloorTexture] = shade::StartupTexture(shade::kFloorTexture);
