@@ -8,6 +8,7 @@
 #include <string_view>
 
 #include "common/io_error.h"
+#include "shade/shading.h"
 #include "shade/texture.h"
 
 namespace exports {
@@ -21,6 +22,12 @@ constexpr int kExportVivid = 4;
 constexpr int kExportPov37 = 5;
 constexpr int kExportTargetCount = 6;
 constexpr int kDefaultExportTarget = kExportPov10;
+
+// What a see-through PolyRay texture multiplies its ambient, diffuse,
+// specular and reflection by: 1 where the ray meets the surface from
+// outside, 0 where it leaves it (-(N . I) / |I| is the cosine between the
+// ray and the outer normal; ceil of its half is 1 for a positive cosine).
+constexpr std::string_view kPolyRayFrontFaceMask = " * ceil(-(N . I) / (2 * |I|))";
 
 // The texture name offered in the dialog is cut to this many characters.
 constexpr std::size_t kTextureNameOffered = 50;
@@ -37,6 +44,10 @@ std::string ExportExtension(int target, bool lowerCase);
 // True for the targets whose declaration carries a texture name (the PoV
 // formats and PolyRay): the exporter asks for it.
 bool ExportNeedsTextureName(int target);
+
+// The shading that shows what target makes of the export: POV-Ray 3.7's
+// or PolyRay's, and the design's for the targets without a measured model.
+shade::ShadingModel TargetShadingModel(int target);
 
 // Every blank becomes "_".
 void BlanksToUnderscores(std::string& s);
