@@ -2,15 +2,10 @@
 
 #include <algorithm>
 #include <cctype>
-#include <cerrno>
 #include <cmath>
 #include <sstream>
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
-#include "common/file_open.h"
+#include "common/file_append.h"
 #include "common/format.h"
 
 namespace exports {
@@ -198,8 +193,6 @@ void WritePolyRay(std::ostream& out, const shade::TextureParams& t, const std::s
   out << "}\n";
 }
 
-common::FileResult Failure(const std::string& fileName, int err) { return common::WriteFailure(fileName, err); }
-
 }  // namespace
 
 std::string_view ExportTargetName(int target) {
@@ -289,39 +282,7 @@ std::string TextureDeclaration(int target, const shade::TextureParams& t, std::s
 }
 
 common::FileResult AppendTextFile(const std::string& fileName, std::string_view text) {
-  if (fileName.empty()) return Failure(fileName, ENOENT);
-  // A FIFO or a device under the name would block or swallow the text.
-  int openErr = 0;
-  const int fd = common::OpenRegularFile(fileName, O_WRONLY | O_APPEND | O_CREAT, openErr);
-  if (fd < 0) return Failure(fileName, openErr);
-
-  struct stat info {};
-  if (fstat(fd, &info) != 0) {
-    const int err = errno;
-    close(fd);
-    return Failure(fileName, err);
-  }
-  const off_t oldSize = info.st_size;
-
-  int err = 0;
-  std::size_t done = 0;
-  while (done < text.size()) {
-    const ssize_t n = write(fd, text.data() + done, text.size() - done);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      err = errno;
-      break;
-    }
-    done += static_cast<std::size_t>(n);
-  }
-  if (err != 0) {
-    // A declaration is appended whole or not at all: cut a partial one off.
-    (void)ftruncate(fd, oldSize);
-    close(fd);
-    return Failure(fileName, err);
-  }
-  if (close(fd) != 0) return Failure(fileName, errno);
-  return common::FileResult{};
+  return common::AppendToFile(fileName, text);
 }
 
 common::FileResult AppendTextureDeclaration(const std::string& fileName, int target, const shade::TextureParams& t,
