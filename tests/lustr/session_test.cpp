@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cctype>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -368,6 +369,13 @@ TEST_P(ExportTest, WritesWhatTheDialogsAskFor) {
   if (c.file != nullptr) {
     ASSERT_TRUE(ws_.Exists(c.file));
     EXPECT_EQ(ws_.ReadFile(c.file), c.content);
+  } else {
+    // No file may appear: none named as the remembered output name.
+    for (const auto& e : std::filesystem::directory_iterator(ws_.Dir())) {
+      std::string upper = e.path().filename().string();
+      std::transform(upper.begin(), upper.end(), upper.begin(), [](unsigned char ch) { return std::toupper(ch); });
+      EXPECT_NE(upper, c.outputName) << e.path();
+    }
   }
   const exports::PersistentOptions o = ws_.Options();
   EXPECT_EQ(o.outputName, c.outputName);
@@ -412,11 +420,11 @@ INSTANTIATE_TEST_SUITE_P(
                    "type p\nkey Enter\nwait 20\ntype my tex;\nkey Enter\nwait 20\nkey Backspace\nkey Enter\n", "",
                    "p.INC", kMyPov37, "P.INC", "my tex"},
         ExportCase{"ReservedTextureNameCancelled", 3,
-                   "type a\nkey Enter\nwait 20\ntype sphere\nkey Enter\nwait 20\nkey Esc\n", "old name", "a.DAT", "",
+                   "type a\nkey Enter\nwait 20\ntype sphere\nkey Enter\nwait 20\nkey Esc\n", "old name", nullptr, "",
                    "A.DAT", "old name"},
         // A remembered name that would carry scene text is offered, but not taken.
         ExportCase{"RememberedInjectingNameRefused", 2, "type a\nkey Enter\nwait 20\nkey Enter\nwait 20\nkey Esc\n",
-                   "x\n#fopen F \"x\" write", "a.DAT", "", "A.DAT", "x\n#fopen F \"x\" write"}),
+                   "x\n#fopen F \"x\" write", nullptr, "", "A.DAT", "x\n#fopen F \"x\" write"}),
     [](const testing::TestParamInfo<ExportCase>& info) { return std::string(info.param.name); });
 
 // Esc at the texture name leaves no file behind, and an existing file as
