@@ -19,6 +19,7 @@
 #include "export/pov_scene.h"
 #include "lustr/lustr_program.h"
 #include "lustr/settings.h"
+#include "lustr/shading_choice.h"
 #include "platform/png_writer.h"
 #include "precalc/precalc_settings.h"
 #include "precalc/scene_file.h"
@@ -119,6 +120,7 @@ bool WriteOrSay(const common::FileResult& r, std::ostream& err) {
 }
 
 bool Render(const Command& c, std::ostream& err) {
+  shade::Shading().model = c.as.value_or(lustr::ShownShading());
   const PreviewKind kind =
       c.trueColour ? PreviewKind::kTrueColour : (c.dither ? PreviewKind::kDithered : PreviewKind::kOptimalMap);
   const RgbImage image = ScaleImage(RenderPreviewImage(kind), c.scale);
@@ -186,7 +188,9 @@ void ShowJson(std::ostream& out, const std::string& sceneFile) {
   }
   const shade::TextureParams& light = Table()[shade::kLightTexture];
   out << ", \"light\": {\"red\": " << light.red << ", \"green\": " << light.green << ", \"blue\": " << light.blue
-      << "}}\n";
+      << "}";
+  // The shading LUSTR shows with these options and this configuration.
+  out << ", \"shading\": \"" << ShadingWord(lustr::ShownShading()) << "\"}\n";
 }
 
 bool Save(const BatchCommandLine& cl, RunState& run, std::ostream& err) {
@@ -214,13 +218,15 @@ std::string UsageText() {
          "                          saturation alpha reflection brilliance transmit refraction\n"
          "                          (case, - and _ aside; the floor has no alpha), the value as the\n"
          "                          slider shows it; or light=R,G,B (0 to 255)\n"
-         "  render OUT.png [--dither] [--scale N] [--true-colour]\n"
-         "                          the 101 x 67 preview as LUSTR shows it, N times larger\n"
+         "  render OUT.png [--dither] [--scale N] [--true-colour] [--as pov37|polyray|design]\n"
+         "                          the 101 x 67 preview as LUSTR shows it, N times larger; --as\n"
+         "                          shades it as POV-Ray 3.7 or PolyRay renders the export, or as\n"
+         "                          designed, whatever LUSTR's own choice\n"
          "  export TARGET FILE [--name NAME] [--floor]\n"
          "                          append the sphere's (or the floor's) texture to FILE; TARGET is\n"
          "                          rayce, polyray, pov05, pov10, vivid, pov37 or its number\n"
          "  scene pov37 FILE        the preview scene for POV-Ray 3.7, camera and light as GLAZBAKE's\n"
-         "  show [--json]           both textures and the light\n"
+         "  show [--json]           both textures and the light (--json: and the shading shown)\n"
          "  save                    write the options file with the textures as changed\n"
          "  import FILE [--name NAME | --index K] [--floor]\n"
          "                          set the sphere's (or the floor's) texture from a declaration of\n"
@@ -275,6 +281,9 @@ int RunBatch(const std::vector<std::string>& args, std::ostream& out, std::ostre
         << (HasCommand(cl, CommandKind::kSave) ? " (save creates it)" : "") << "\n";
   }
   lustr::ReadRendererSettings(configFile, stderr);
+  // The shading LUSTR would show: its export target and the choice kept.
+  lustr::Program().exportTarget = run.options.exportTarget;
+  lustr::Program().shadingTargetChoice = run.options.shadingTarget;
   run.precision = lustr::Program().precision;
   run.transmitIsFlag = lustr::Program().transmitIsFlag;
   run.exportComment = lustr::Program().exportComment;

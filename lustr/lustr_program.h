@@ -4,6 +4,7 @@
 // declare themselves in the headers included at the end.
 #include <array>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -91,6 +92,11 @@ struct ProgramState {
   // PREVIEW LIVE: every change renders the preview at once; otherwise
   // (PREVIEW CLICK, or no such line) only the right button renders.
   bool livePreview = false;
+  // SHADING TARGET: the preview shaded as the export target renders (where
+  // a model of it exists); the user's choice on the Options pop-up, kept in
+  // the options file, goes before it.
+  bool shadingTargetSetting = false;
+  std::optional<bool> shadingTargetChoice;
   // EXPORT COMMENT ON: every export carries the comment line with the
   // texture's exact fields, so that it reads back whole.
   bool exportComment = false;

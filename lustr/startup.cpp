@@ -25,6 +25,7 @@
 #include "lustr/main_loop.h"
 #include "lustr/preview_place.h"
 #include "lustr/settings.h"
+#include "lustr/shading_choice.h"
 #include "lustr/texture_widgets.h"
 #include "lustr/user_folder.h"
 #include "platform/graphics.h"
@@ -71,6 +72,7 @@ exports::PersistentOptions CurrentOptions() {
   o.exportTarget = p.exportTarget;
   o.textureName = p.textureName;
   o.outputName = p.outputName;
+  o.shadingTarget = p.shadingTargetChoice;
   o.trueColourView = shade::RenderPass().trueColourMode;
   return o;
 }
@@ -103,6 +105,7 @@ void ReadOptionsFile() {
   p.exportTarget = o.exportTarget;
   p.textureName = o.textureName;
   p.outputName = o.outputName;
+  p.shadingTargetChoice = o.shadingTarget;
   shade::RenderPass().trueColourMode = o.trueColourView;
 }
 
@@ -230,6 +233,8 @@ int StartRenderer(const std::vector<std::string>& args) {
   p.precision = 2;
   p.transmitIsFlag = false;
   p.livePreview = false;
+  p.shadingTargetSetting = false;
+  p.shadingTargetChoice.reset();
   shade::TextureTable& textures = shade::Textures().textures;
   textures[shade::kLightTexture] = shade::StartupTexture(shade::kLightTexture);
   textures[shade::kFloorTexture] = shade::StartupTexture(shade::kFloorTexture);
@@ -297,6 +302,7 @@ int StartRenderer(const std::vector<std::string>& args) {
   p.dialogRect = common::Rect{common::Wrap16(cx - 80), common::Wrap16(cy - half), common::Wrap16(cx + 80),
                               common::Wrap16(cy + half)};
   ReadRendererSettings(p.configFile);
+  ShowChosenShading();
 
   p.mainMenu = gui::LoadMenu(p.configFile, "RENDER");
   if (p.mainMenu == nullptr) return FinishProgram(kExitNoMenu);

@@ -46,7 +46,8 @@ Frame& Pixels() {
 // Shades every pixel with the program's textures into Pixels().colours.
 const PreparedScene& ShadeAll() {
   const PreparedScene& prepared = PreparedShadingScene();
-  ShadePreview(prepared, Shading().scene.flags, Textures().textures, Pixels().colours.data(), Shading().path);
+  ShadePreview(prepared, Shading().scene.flags, Textures().textures, Pixels().colours.data(), Shading().path,
+               Shading().model);
   return prepared;
 }
 

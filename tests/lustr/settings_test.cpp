@@ -30,6 +30,7 @@ struct Case {
   bool livePreview;
   bool exportComment = false;
   std::optional<common::Rect> previewRect = std::nullopt;
+  bool shadingTarget = false;
 };
 
 // A 640 x 480 screen (maxX 639, maxY 479) and the defaults the main program
@@ -72,6 +73,7 @@ TEST_P(SettingsTest, ReadsLightAndSettings) {
   EXPECT_EQ(p.precision, c.precision);
   EXPECT_EQ(p.livePreview, c.livePreview);
   EXPECT_EQ(p.exportComment, c.exportComment);
+  EXPECT_EQ(p.shadingTargetSetting, c.shadingTarget);
   EXPECT_EQ(p.dialogRect, c.dialogRect);
   EXPECT_EQ(p.hasPreviewRect, c.previewRect.has_value());
   if (c.previewRect) EXPECT_EQ(p.previewRect, *c.previewRect);
@@ -176,6 +178,52 @@ INSTANTIATE_TEST_SUITE_P(
              "",
              false},
         Case{"PreviewAlone", "[SETTINGS]\nPREVIEW LIVE\nPREVIEW\n", false, 2, kCentred, {10, 20, 30}, "", false},
+        // SHADING TARGET in any case; DESIGN, another word or none keeps
+        // the old program's preview.
+        Case{"ShadingTarget",
+             "[SETTINGS]\nshading target\n",
+             false,
+             2,
+             kCentred,
+             {10, 20, 30},
+             "",
+             false,
+             false,
+             std::nullopt,
+             true},
+        Case{"ShadingDesign",
+             "[SETTINGS]\nSHADING TARGET\nSHADING DESIGN\n",
+             false,
+             2,
+             kCentred,
+             {10, 20, 30},
+             "",
+             false,
+             false,
+             std::nullopt,
+             false},
+        Case{"ShadingOtherWord",
+             "[SETTINGS]\nSHADING TARGET\nSHADING POV\n",
+             false,
+             2,
+             kCentred,
+             {10, 20, 30},
+             "",
+             false,
+             false,
+             std::nullopt,
+             false},
+        Case{"ShadingAlone",
+             "[SETTINGS]\nSHADING TARGET\nSHADING\n",
+             false,
+             2,
+             kCentred,
+             {10, 20, 30},
+             "",
+             false,
+             false,
+             std::nullopt,
+             false},
         // EXPORT COMMENT ON in any case; OFF or another word leaves it off.
         Case{"ExportCommentOn", "[SETTINGS]\nexport comment on\n", false, 2, kCentred, {10, 20, 30}, "", false, true},
         Case{"ExportCommentOff",
