@@ -731,7 +731,7 @@ TEST_F(SessionTest, SparseMenuWithoutPopUps) {
                 "TEXT 22 (502,604,734,704) CM NO 1 0 'Export'\n");
   Run(Click({250, 8}) + Click(lustr_test::kHelpButton) + Click(lustr_test::kOptionsButton) +
       Click(lustr_test::kLinkButton) + "key F1\n" + RightClick() + Click(lustr_test::kExportButton) +
-      "type s\nkey Enter\nwait 20\ntype x\nkey Enter\n");
+      "type s\nkey Enter\nwait 20\ntype tx\nkey Enter\n");
   const shade::TextureParams s = Sphere();
   EXPECT_EQ(s.ambient, 76);
   EXPECT_EQ(s.diffuse, 128);
