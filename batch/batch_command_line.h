@@ -32,7 +32,7 @@ struct Command {
   bool dither = false;                  // render
   bool trueColour = false;
   int scale = 1;
-  int target = 0;                   // export: lustr::kExport...
+  int target = 0;                   // export: exports::kExport...
   std::optional<std::string> name;  // export --name
   bool floor = false;               // export --floor
   bool json = false;                // show --json

@@ -8,19 +8,22 @@
 #include "batch/batch_command_line.h"
 #include "batch/preview_image.h"
 #include "batch/texture_fields.h"
+#include "colour/quantiser.h"
+#include "common/config.h"
 #include "common/config_lookup.h"
 #include "common/file_case.h"
 #include "common/file_write.h"
 #include "common/io_error.h"
+#include "common/png_writer.h"
 #include "common/text.h"
 #include "export/export_text.h"
 #include "export/options_file.h"
 #include "export/pov_scene.h"
-#include "lustr/lustr_program.h"
-#include "lustr/settings.h"
-#include "platform/png_writer.h"
+#include "platform/heap.h"
 #include "precalc/precalc_settings.h"
 #include "precalc/scene_file.h"
+#include "shade/render_pass.h"
+#include "shade/renderer_settings.h"
 #include "shade/shading.h"
 #include "shade/texture.h"
 
@@ -122,7 +125,7 @@ bool Render(const Command& c, std::ostream& err) {
   const RgbImage image = ScaleImage(RenderPreviewImage(kind), c.scale);
   std::string bytes;
   std::string why;
-  if (!platform::EncodeRgbPng(image.width, image.height, image.rgb.data(), bytes, why)) {
+  if (!common::EncodeRgbPng(image.width, image.height, image.rgb.data(), bytes, why)) {
     err << kProgram << "cannot write " << c.file << ": " << why << "\n";
     return false;
   }
@@ -196,6 +199,18 @@ bool Save(const BatchCommandLine& cl, RunState& run, std::ostream& err) {
   return WriteOrSay(exports::SaveOptions(common::ResolveNameCase(cl.optionsName), o), err);
 }
 
+// Every module the run uses back to its program-start state (tests run
+// the program more than once in one process).
+void ResetModules() {
+  common::ResetConfigState();
+  colour::ResetQuantState();
+  shade::ResetTextureState();
+  shade::ResetShadingState();
+  shade::ResetRenderPassState();
+  ResetPreviewImage();
+  platform::SetHeapLimit(-1);
+}
+
 int Fail(std::ostream& err, int code, const std::string& message) {
   err << kProgram << message << "\n";
   return code;
@@ -242,8 +257,7 @@ int RunBatch(const std::vector<std::string>& args, std::ostream& out, std::ostre
     return kExitOk;
   }
 
-  lustr::ResetAllModules();
-  ResetPreviewImage();
+  ResetModules();
   RunState run;
 
   const std::string configFile = common::ChooseConfigFile(cl.configName, cl.configNamed);
@@ -266,9 +280,10 @@ int RunBatch(const std::vector<std::string>& args, std::ostream& out, std::ostre
     err << kProgram << "the options file " << cl.optionsName << " does not exist; the start-up textures are used"
         << (HasCommand(cl, CommandKind::kSave) ? " (save creates it)" : "") << "\n";
   }
-  lustr::ReadRendererSettings(configFile, stderr);
-  run.precision = lustr::Program().precision;
-  run.transmitIsFlag = lustr::Program().transmitIsFlag;
+  shade::RendererSettings settings;
+  shade::ReadRendererSettings(configFile, Table()[shade::kLightTexture], settings, stderr);
+  run.precision = settings.precision;
+  run.transmitIsFlag = settings.transmitIsFlag;
 
   if (!CheckTextureNames(cl, run.options.textureName, error)) return Fail(err, kExitUsage, error);
   if (HasCommand(cl, CommandKind::kScene)) {

@@ -5,14 +5,14 @@
 #include <vector>
 
 #include "common/format.h"
-#include "lustr/exact_value.h"
-#include "lustr/lustr_program.h"
+#include "common/numeric.h"
+#include "shade/slider_fields.h"
 
 namespace batch {
 
 namespace {
 
-namespace ids = lustr::ids;
+namespace ids = shade::slider_ids;
 
 // Ranges and decimals of the shipped RENDER menu's sliders.
 constexpr SliderField kFields[] = {
@@ -84,7 +84,7 @@ bool ParseSliderValue(const SliderField& field, std::string_view text, float& va
   std::string_view digits = text;
   if (!digits.empty() && digits.front() == '+') digits.remove_prefix(1);
   float v = 0.0f;
-  if (!lustr::ReadDecimal(digits, v)) {
+  if (!common::ReadDecimal(digits, v)) {
     error = "\"" + std::string(text) + "\" is not a number";
     return false;
   }
@@ -100,7 +100,7 @@ void StoreSliderValue(shade::TextureParams& t, const SliderField& field, float v
   // The menu shows a texture before it can be edited, and showing it makes
   // the HLS view from the colour: the start-up HLS words are plain numbers.
   shade::UpdateHlsFromColour(t);
-  lustr::StoreSliderValue(t, field.id, v);
+  shade::StoreSliderValue(t, field.id, v);
   if (transmitIsFlag && t.transmit > 0) t.transmit = 255;
   if (field.id >= ids::kRed && field.id <= ids::kBlue) shade::UpdateHlsFromColour(t);
   if (field.id >= ids::kHue && field.id <= ids::kSaturation) shade::UpdateColourFromHls(t);
@@ -110,9 +110,9 @@ void StoreSliderValue(shade::TextureParams& t, const SliderField& field, float v
 std::string ShownValue(const shade::TextureParams& t, const SliderField& field) {
   shade::TextureParams shown = t;
   shade::UpdateHlsFromColour(shown);
-  const std::int16_t raw = *lustr::SliderTextureField(shown, field.id);
+  const std::int16_t raw = *shade::SliderTextureField(shown, field.id);
   // The slider holds a 4-byte real: value / 255 rounded to it, or the value.
-  const float v = lustr::IsByteSlider(field.id) ? static_cast<float>(static_cast<long double>(raw) / 255.0L)
+  const float v = shade::IsByteSlider(field.id) ? static_cast<float>(static_cast<long double>(raw) / 255.0L)
                                                 : static_cast<float>(raw);
   return common::FormatFixed(v, 0, field.decimals);
 }

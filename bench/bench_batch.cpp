@@ -14,8 +14,8 @@
 #include "batch/preview_image.h"
 #include "common/file_write.h"
 #include "common/io_error.h"
+#include "common/png_writer.h"
 #include "lustr/lustr_program.h"
-#include "platform/png_writer.h"
 #include "precalc/scene_file.h"
 #include "shade/shading.h"
 #include "tests/lustr/baked_scene.h"
@@ -119,7 +119,7 @@ void BM_BatchPngWriter(benchmark::State& state) {
   for (auto _ : state) {
     std::string bytes;
     std::string error;
-    platform::EncodeRgbPng(image.width, image.height, image.rgb.data(), bytes, error);
+    common::EncodeRgbPng(image.width, image.height, image.rgb.data(), bytes, error);
     const common::FileResult r = common::WriteFileAtomically(path, bytes);
     if (!r.ok) {
       state.SkipWithError(r.message.c_str());

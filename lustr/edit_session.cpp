@@ -5,9 +5,13 @@
 #include "gui/input_dialog.h"
 #include "lustr/exact_value.h"
 #include "lustr/lustr_program.h"
+#include "lustr/main_loop.h"
+#include "lustr/preview_view.h"
+#include "lustr/texture_widgets.h"
 #include "platform/heap.h"
 #include "platform/platform.h"
 #include "shade/render_pass.h"
+#include "shade/slider_fields.h"
 
 namespace lustr {
 
@@ -165,7 +169,7 @@ void RenderIfChanged() {
   if (!Program().livePreview) return;
   if (e.shown && !EditHistory::Differ(e.shownTextures, Table()) && e.shownDither == r.ditherMode) return;
   r.quietOverflow = e.dragBeeped;
-  shade::RenderPreview();
+  RenderPreview();
   r.quietOverflow = false;
   if (r.countOverflow) e.dragBeeped = true;
   PreviewShown();
@@ -182,13 +186,13 @@ float SliderStep(const gui::Slider& slider, bool up) {
   if (f == nullptr) return now;
   const int delta = up ? 1 : -1;
   float to = 0.0f;
-  if (IsByteSlider(slider.id)) {
+  if (shade::IsByteSlider(slider.id)) {
     // From the field the slider stands for, so that a step is one unit of
     // it wherever the knob sits between two units.
-    const int field = ByteField(now) + delta;
+    const int field = shade::ByteField(now) + delta;
     to = static_cast<float>(static_cast<long double>(field) / 255.0L);
   } else {
-    to = static_cast<float>(WordField(now) + delta);
+    to = static_cast<float>(shade::WordField(now) + delta);
   }
   return std::clamp(to, slider.minimum, slider.maximum);
 }

@@ -1,3 +1,3 @@
-#include "lustr/lustr_program.h"
+#include "lustr/startup.h"
 
 int main(int argc, char** argv) { lustr::RendererMain(argc, argv); }

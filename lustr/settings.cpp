@@ -3,10 +3,10 @@
 #include <cstdio>
 #include <string>
 
-#include "common/config.h"
 #include "common/numeric.h"
 #include "gui/screen.h"
 #include "lustr/lustr_program.h"
+#include "shade/renderer_settings.h"
 #include "shade/texture.h"
 
 namespace lustr {
@@ -19,62 +19,25 @@ std::int16_t Scale(std::int16_t v, std::int16_t basis) {
   return common::Wrap16(product / 1000);
 }
 
-void ReadLight(const std::string& configName) {
-  if (!common::OpenConfig(configName)) return;
-  if (common::FindSection("LIGHT")) {
-    common::NextConfigLine();
-    shade::TextureParams& light = shade::Textures().textures[shade::kLightTexture];
-    if (common::GetWord() == "COLOR") {
-      light.red = common::GetInt();
-      light.green = common::GetInt();
-      light.blue = common::GetInt();
-    } else {
-      light.red = 255;
-      light.green = 255;
-      light.blue = 255;
-    }
-  }
-  common::CloseConfig();
-}
-
-void ReadSettings(const std::string& configName, std::FILE* messages) {
-  if (!common::OpenConfig(configName)) return;
-  if (common::FindSection("SETTINGS")) {
-    ProgramState& p = Program();
-    common::NextConfigLine();
-    while (!common::EndOfSection()) {
-      const std::string word = common::GetWord();
-      if (word == "TRANSMIT") {
-        // Only FLOAT turns the flag off; anything else, nothing included, sets it.
-        p.transmitIsFlag = common::GetWord() != "FLOAT";
-      } else if (word == "PREVIEW") {
-        // Only LIVE renders while editing; CLICK, anything else or nothing
-        // keeps rendering for the right button alone.
-        p.livePreview = common::GetWord() == "LIVE";
-      } else if (word == "PRECISION") {
-        p.precision = common::GetInt();
-      } else if (word == "STRDIALOG") {
-        const common::Rect r = common::GetRect();
-        std::int16_t maxX = 0;
-        std::int16_t maxY = 0;
-        gui::GetScreenSize(maxX, maxY);
-        p.dialogRect = common::Rect{Scale(r.x1, maxX), Scale(r.y1, maxY), Scale(r.x2, maxX), Scale(r.y2, maxY)};
-      } else {
-        std::fprintf(messages, "Unknown token <%s>\n", word.c_str());
-        std::fflush(messages);
-      }
-      common::NextConfigLine();
-    }
-  }
-  common::CloseConfig();
-}
-
 }  // namespace
 
 void ReadRendererSettings(const std::string& configName, std::FILE* messages) {
-  ReadLight(configName);
-  // The reader only searches forward, so the second section needs the file anew.
-  ReadSettings(configName, messages);
+  ProgramState& p = Program();
+  shade::RendererSettings s;
+  s.transmitIsFlag = p.transmitIsFlag;
+  s.livePreview = p.livePreview;
+  s.precision = p.precision;
+  shade::ReadRendererSettings(configName, shade::Textures().textures[shade::kLightTexture], s, messages);
+  p.transmitIsFlag = s.transmitIsFlag;
+  p.livePreview = s.livePreview;
+  p.precision = s.precision;
+  if (s.dialogRead) {
+    const common::Rect r = s.dialogThousandths;
+    std::int16_t maxX = 0;
+    std::int16_t maxY = 0;
+    gui::GetScreenSize(maxX, maxY);
+    p.dialogRect = common::Rect{Scale(r.x1, maxX), Scale(r.y1, maxY), Scale(r.x2, maxX), Scale(r.y2, maxY)};
+  }
 }
 
 }  // namespace lustr

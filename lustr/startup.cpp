@@ -15,6 +15,7 @@
 #include "gui/cursor.h"
 #include "gui/font.h"
 #include "gui/menu_loader.h"
+#include "gui/palette_display.h"
 #include "gui/screen.h"
 #include "gui/widgets.h"
 #include "lustr/command_line.h"
@@ -50,7 +51,8 @@ bool ReserveBuffer(std::int32_t size, std::uint8_t*& buffer) {
 // Step 6 of the start-up: 0 when all five buffers are there, else the exit code.
 std::int16_t ReserveBuffers() {
   ProgramState& p = Program();
-  if (!ReserveBuffer(kColourStoreSize, p.colourStore)) return kExitNoColourStore;
+  const shade::ShadingScene& scene = shade::Shading().scene;
+  if (!ReserveBuffer(shade::ColourStoreSize(scene.columns, scene.rows), p.colourStore)) return kExitNoColourStore;
   if (!ReserveBuffer(precalc::kParBlockSize, p.blocks.primary)) return kExitNoPrimary;
   if (!ReserveBuffer(precalc::kParBlockSize, p.blocks.reflected)) return kExitNoReflected;
   if (!ReserveBuffer(precalc::kParBlockSize, p.blocks.refracted)) return kExitNoRefracted;
@@ -226,7 +228,7 @@ int StartRenderer(const std::vector<std::string>& args) {
   ShowSwatch(shade::kFloorTexture);
   ShowSwatch(shade::kSphereTexture);
   ShowSwatch(shade::kLightTexture);
-  colour::ApplyPalette(0, 255);
+  gui::ApplyPalette(0, 255);
 
   DrawDesktop();
   gui::ShowCursor();
@@ -271,7 +273,6 @@ int StartRenderer(const std::vector<std::string>& args) {
   if (!precalc::LoadScene(p.sceneFile, scene.blocks, scene.flags)) return FinishProgram(kExitNoScene);
 
   shade::RenderPass().ditherMode = false;
-  shade::RenderPass().zeroRow.fill(0);
   shade::RenderPass().colourStore = p.colourStore;
   return 0;
 }

@@ -1,15 +1,10 @@
 #include "shade/render_pass.h"
 
-#include <array>
 #include <cstddef>
 
 #include "colour/palette.h"
 #include "colour/quantiser.h"
-#include "common/types.h"
-#include "gui/cursor.h"
-#include "gui/screen.h"
 #include "platform/heap.h"
-#include "platform/platform.h"
 #include "precalc/scene_file.h"
 #include "shade/preview_shading.h"
 #include "shade/shading.h"
@@ -19,39 +14,29 @@ namespace shade {
 
 namespace {
 
-constexpr int kStoreColumn = kPreviewRows * 4;  // 268 bytes per column
-
-RenderPassState& State() {
-  static RenderPassState state;
-  return state;
-}
-
-std::uint8_t* StoreEntry(int x, int y) { return State().colourStore + x * kStoreColumn + y * 4; }
-
-// One render's shaded picture and, for the dithered one, its indices, row
-// after row. Kept by the module: the design's memory model is the heap of
-// the index buffer, and this is not part of it.
-struct Frame {
-  std::array<PackedRgb, kPreviewPixels> colours{};
-  std::array<std::uint8_t, kPreviewPixels> indices{};
+struct Module {
+  RenderPassState state;
+  // One render's shaded picture and its image. Kept by the module: the
+  // design's memory model is the heap of the index buffer, which the image's
+  // indices stand for while they are mapped.
+  std::vector<PackedRgb> colours;
+  PreviewImage image;
 };
 
-Frame& Pixels() {
-  static Frame frame;
-  return frame;
+Module& M() {
+  static Module module;
+  return module;
 }
 
-// Shades every pixel with the program's textures into Pixels().colours.
+RenderPassState& State() { return M().state; }
+
+// Shades every pixel with the program's textures into M().colours.
 const PreparedScene& ShadeAll() {
+  const ShadingScene& scene = Shading().scene;
   const PreparedScene& prepared = PreparedShadingScene();
-  ShadePreview(prepared, Shading().scene.flags, Textures().textures, Pixels().colours.data(), Shading().path);
+  M().colours.resize(static_cast<std::size_t>(scene.columns) * static_cast<std::size_t>(scene.rows));
+  ShadePreview(prepared, scene.flags, Textures().textures, M().colours.data(), Shading().path);
   return prepared;
-}
-
-void Beep() {
-  platform::ToneOn(kBeepHz);
-  platform::Delay(kBeepMs);
-  platform::ToneOff();
 }
 
 // Feeds the shaded pixels to the quantiser, a run of one colour at a time,
@@ -59,15 +44,16 @@ void Beep() {
 // memory; the pass then stops at that pixel, the last one stored. (The
 // shaded words of the textures are not wound back to it: the dithered
 // picture that follows shades every pixel again.)
-bool CountColours(const PreparedScene& prepared) {
-  const std::array<PackedRgb, kPreviewPixels>& colours = Pixels().colours;
-  int stored = kPreviewPixels;
+bool CountColours(const PreparedScene& prepared, int columns, int rows) {
+  const std::vector<PackedRgb>& colours = M().colours;
+  const int pixels = columns * rows;
+  int stored = pixels;
   bool counted = true;
-  for (int i = 0; i < kPreviewPixels;) {
+  for (int i = 0; i < pixels;) {
     const PackedRgb packed = colours[static_cast<std::size_t>(i)];
     const Rgb c = Unpack(packed);
     int end = i + 1;
-    while (end < kPreviewPixels && colours[static_cast<std::size_t>(end)] == packed) ++end;
+    while (end < pixels && colours[static_cast<std::size_t>(end)] == packed) ++end;
     if (!colour::QuantAddRun(c.red, c.green, c.blue, static_cast<std::uint32_t>(end - i))) {
       stored = i + 1;
       counted = false;
@@ -75,9 +61,10 @@ bool CountColours(const PreparedScene& prepared) {
     }
     i = end;
   }
+  const int storeColumn = rows * 4;
   for (int i = 0; i < stored; ++i) {
     const Rgb c = Unpack(colours[static_cast<std::size_t>(i)]);
-    std::uint8_t* entry = StoreEntry(i % kPreviewColumns, i / kPreviewColumns);
+    std::uint8_t* entry = State().colourStore + (i % columns) * storeColumn + (i / columns) * 4;
     entry[0] = c.red;
     entry[1] = c.green;
     entry[2] = c.blue;
@@ -88,121 +75,101 @@ bool CountColours(const PreparedScene& prepared) {
 
 // The palette index of every drawn pixel (0 elsewhere), row after row. (The
 // quantiser looks a run of one colour up once.)
-void MapColours(const PreparedScene& prepared, std::uint8_t* indices) {
-  const std::array<PackedRgb, kPreviewPixels>& colours = Pixels().colours;
-  for (int i = 0; i < kPreviewPixels; ++i) {
-    if (prepared.primarySurface[static_cast<std::size_t>(i)] == precalc::kSurfaceNone) {
-      indices[i] = 0;
+void MapColours(const PreparedScene& prepared, PreviewImage& image) {
+  const std::vector<PackedRgb>& colours = M().colours;
+  for (std::size_t i = 0; i < image.indices.size(); ++i) {
+    if (prepared.primarySurface[i] == precalc::kSurfaceNone) {
+      image.indices[i] = 0;
       continue;
     }
-    const Rgb c = Unpack(colours[static_cast<std::size_t>(i)]);
-    indices[i] = static_cast<std::uint8_t>(colour::QuantMapColour(c.red, c.green, c.blue) & 0xFF);
+    const Rgb c = Unpack(colours[i]);
+    image.indices[i] = static_cast<std::uint8_t>(colour::QuantMapColour(c.red, c.green, c.blue) & 0xFF);
   }
 }
 
-void ClearPreviewArea() {
-  gui::SetDrawColour(colour::kBackgroundColourIndex);
-  gui::FillRect(kPreviewArea);
-}
-
-void DrawPreviewRows(const std::uint8_t* indices) {
-  gui::PlotPixelRows(indices, kPreviewColumns, kPreviewLeft, kPreviewTop, kPreviewColumns, kPreviewRows);
-}
-
-// The fast path: the mapped picture goes to the screen in one block of rows.
-bool DrawThroughIndexBuffer(const PreparedScene& prepared) {
-  auto* buffer = static_cast<std::uint8_t*>(platform::HeapAlloc(kIndexBufferSize));
-  if (buffer == nullptr) return false;
-  MapColours(prepared, buffer);
-  gui::HideCursor();
-  ClearPreviewArea();
-  colour::ApplyPalette(0, 255);
-  DrawPreviewRows(buffer);
-  gui::ShowCursor();
-  platform::HeapFree(buffer);
-  State().lastPath = RenderPath::kIndexBuffer;
-  return true;
-}
-
-// The fallback when the heap is short: the same picture, pixel by pixel.
-void DrawPixelByPixel(const PreparedScene& prepared) {
-  const std::array<PackedRgb, kPreviewPixels>& colours = Pixels().colours;
-  gui::HideCursor();
-  ClearPreviewArea();
-  colour::ApplyPalette(0, 255);
-  for (int i = 0; i < kPreviewPixels; ++i) {
-    if (prepared.primarySurface[static_cast<std::size_t>(i)] == precalc::kSurfaceNone) continue;
-    const Rgb c = Unpack(colours[static_cast<std::size_t>(i)]);
-    gui::PlotPixel(static_cast<std::int16_t>(kPreviewLeft + i % kPreviewColumns),
-                   static_cast<std::int16_t>(kPreviewTop + i / kPreviewColumns),
-                   static_cast<std::uint8_t>(colour::QuantMapColour(c.red, c.green, c.blue) & 0xFF));
-  }
-  gui::ShowCursor();
-  State().lastPath = RenderPath::kPixelByPixel;
-}
-
-void RenderOptimal() {
+void RenderOptimal(PreviewImage& image) {
   RenderPassState& r = State();
   colour::QuantInit(kPreviewColours, kPreviewFirstIndex);
   const PreparedScene& prepared = ShadeAll();
-  if (!CountColours(prepared)) {
+  if (!CountColours(prepared, image.width, image.height)) {
     r.overflow = true;
     r.countOverflow = true;
-    if (!r.quietOverflow) Beep();
+    image.beep = !r.quietOverflow;
   }
   if (!r.overflow && colour::QuantBuildPalette() < 0) r.overflow = true;
   // More colours than entries 1..228 would overwrite the swatches and the
   // user interface's colours: dither instead.
   if (!r.overflow && !colour::QuantColoursFit(kPreviewFirstIndex + kPreviewColours - 1)) r.overflow = true;
-  if (!r.overflow) {
-    colour::PaletteTable palette{};
-    std::int16_t first = 0;
-    std::int16_t last = 0;
-    colour::QuantGetPalette(palette, first, last);
-    for (std::int16_t i = first; i <= last; ++i) colour::SetPaletteEntry(i, palette[static_cast<std::size_t>(i)]);
-    const bool drawn = platform::LargestFreeBlock() > kIndexBufferSize && DrawThroughIndexBuffer(prepared);
-    if (!drawn) DrawPixelByPixel(prepared);
-  }
-  colour::ApplyPalette(0, 255);
+  if (r.overflow) return;
+  colour::QuantGetPalette(image.palette, image.paletteFirst, image.paletteLast);
+  // The index buffer is a block of the design's heap; without room for it
+  // the screen gets the same picture pixel by pixel.
+  const std::size_t bytes = image.indices.size();
+  const bool buffered = platform::LargestFreeBlock() > static_cast<std::int64_t>(bytes) && platform::HeapCharge(bytes);
+  MapColours(prepared, image);
+  if (buffered) platform::HeapRelease(bytes);
+  image.path = buffered ? RenderPath::kIndexBuffer : RenderPath::kPixelByPixel;
 }
 
-void RenderDithered() {
-  RenderPassState& r = State();
-  r.lastPath = RenderPath::kDithered;
-  gui::PlotPixelRows(r.zeroRow.data(), 0, kPreviewLeft, kPreviewTop, kPreviewColumns, kPreviewRows);
-  colour::SetColourCubePalette();
-  gui::HideCursor();
+void RenderDithered(PreviewImage& image) {
   ShadeAll();
-  Frame& frame = Pixels();
-  for (int y = 0; y < kPreviewRows; ++y) {
-    for (int x = 0; x < kPreviewColumns; ++x) {
-      const std::size_t i = static_cast<std::size_t>(y * kPreviewColumns + x);
-      const Rgb c = Unpack(frame.colours[i]);
-      frame.indices[i] = colour::DitherIndex(static_cast<std::int16_t>(kPreviewLeft + x),
+  const std::vector<PackedRgb>& colours = M().colours;
+  for (int y = 0; y < image.height; ++y) {
+    for (int x = 0; x < image.width; ++x) {
+      const std::size_t i =
+          static_cast<std::size_t>(y) * static_cast<std::size_t>(image.width) + static_cast<std::size_t>(x);
+      const Rgb c = Unpack(colours[i]);
+      image.indices[i] = colour::DitherIndex(static_cast<std::int16_t>(kPreviewLeft + x),
                                              static_cast<std::int16_t>(kPreviewTop + y), c.red, c.green, c.blue);
     }
   }
-  DrawPreviewRows(frame.indices.data());
-  gui::ShowCursor();
+  colour::FillColourCube(image.palette);
+  image.paletteFirst = colour::kCubeFirst;
+  image.paletteLast = colour::kCubeLast;
+  image.path = RenderPath::kDithered;
 }
 
 }  // namespace
 
 RenderPassState& RenderPass() { return State(); }
 
-void ResetRenderPassState() { State() = RenderPassState{}; }
+void ResetRenderPassState() { M() = Module{}; }
 
-void RenderPreview() {
+std::int32_t ColourStoreSize(int columns, int rows) { return columns * rows * 4; }
+
+const PreviewImage& RenderPreviewImage() {
   RenderPassState& r = State();
+  const ShadingScene& scene = Shading().scene;
+  // The image's buffers are kept from render to render.
+  PreviewImage& image = M().image;
+  image.width = scene.columns;
+  image.height = scene.rows;
+  image.path = RenderPath::kNone;
+  image.beep = false;
+  image.indices.assign(static_cast<std::size_t>(scene.columns) * static_cast<std::size_t>(scene.rows), 0);
+  image.palette = colour::PaletteTable{};
+  image.paletteFirst = 0;
+  image.paletteLast = -1;
   ++r.renders;
   r.overflow = false;
   r.countOverflow = false;
-  if (!r.ditherMode && r.colourStore != nullptr) {
-    RenderOptimal();
+  image.mapTried = !r.ditherMode && r.colourStore != nullptr;
+  if (image.mapTried) {
+    RenderOptimal(image);
   } else {
     r.overflow = true;
   }
-  if (r.ditherMode || r.overflow) RenderDithered();
+  if (r.ditherMode || r.overflow) RenderDithered(image);
+  r.lastPath = image.path;
+  return image;
+}
+
+std::vector<colour::Rgb> ShadePreviewColours() {
+  ShadeAll();
+  const std::vector<PackedRgb>& colours = M().colours;
+  std::vector<colour::Rgb> out(colours.size());
+  for (std::size_t i = 0; i < colours.size(); ++i) out[i] = Unpack(colours[i]);
+  return out;
 }
 
 }  // namespace shade

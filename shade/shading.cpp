@@ -70,7 +70,7 @@ void ShadeRay(const precalc::RayPar& entry, Rgba surfaceColour, Rgba filter, Rgb
 bool ShadePixel(const ShadingScene& scene, TextureTable& textures, int x, int y, std::uint8_t surfaceCode,
                 Rgb& colour) {
   if (surfaceCode < precalc::kSurfaceFloor || surfaceCode > precalc::kSurfaceSphere) return false;
-  if (x < 0 || x >= precalc::kColumns || y < 0 || y >= precalc::kRows) return false;
+  if (x < 0 || x >= scene.columns || y < 0 || y >= scene.rows) return false;
 
   TextureParams& t = textures[surfaceCode];
   Rgba filter{255, 255, 255, 255};

@@ -25,6 +25,7 @@
 #include "platform/headless/headless_backend.h"
 #include "platform/heap.h"
 #include "platform/platform.h"
+#include "shade/slider_fields.h"
 #include "shade/texture.h"
 #include "tests/lustr/lustr_support.h"
 #include "tests/support/scratch_dir.h"
@@ -282,7 +283,7 @@ TEST(WindowSession, LiveDragShowsEachValueWhileTheButtonIsHeld) {
   const int trackX2 = diffuse.x2 - 3 * frame;
   auto fieldAt = [&](int x) {
     const float v = static_cast<float>(static_cast<long double>(x - trackX1) / (trackX2 - trackX1));
-    return lustr::ByteField(v);
+    return shade::ByteField(v);
   };
   const int y = (diffuse.y1 + diffuse.y2) / 2;
   const int xs[2] = {trackX1 + (trackX2 - trackX1) / 5, trackX1 + (trackX2 - trackX1) * 4 / 5};

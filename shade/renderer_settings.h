@@ -1,0 +1,29 @@
+#pragma once
+// The renderer's own settings in the configuration file: the light colour
+// (LIGHT) and the transmit flag, preview mode, export precision and text
+// dialog place (SETTINGS), for LUSTR and lustr-batch alike.
+#include <cstdint>
+#include <cstdio>
+#include <string>
+
+#include "common/types.h"
+#include "shade/texture.h"
+
+namespace shade {
+
+struct RendererSettings {
+  bool transmitIsFlag = false;
+  bool livePreview = false;
+  std::int16_t precision = 2;
+  // STRDIALOG: the text dialog's place in thousandths of the screen.
+  bool dialogRead = false;
+  common::Rect dialogThousandths;
+};
+
+// Sets the light's colour and the settings the file states; the others
+// keep their values, and a file that cannot be opened changes nothing. An
+// unknown SETTINGS token is reported on messages.
+void ReadRendererSettings(const std::string& configName, TextureParams& light, RendererSettings& settings,
+                          std::FILE* messages);
+
+}  // namespace shade
