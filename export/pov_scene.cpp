@@ -5,13 +5,15 @@
 #include <sstream>
 
 #include "export/export_text.h"
+#include "precalc/scene_file.h"
 #include "precalc/vector.h"
 
 namespace exports {
 namespace {
 
-constexpr int kPreviewWidth = 101;
-constexpr int kPreviewHeight = 67;
+// The scene file's size, whose eye rays the camera reproduces.
+constexpr int kPreviewWidth = precalc::kColumns;
+constexpr int kPreviewHeight = precalc::kRows;
 
 // POV-Ray reads its numbers as doubles; 17 digits bring the same double back.
 std::string Real(long double v) {
