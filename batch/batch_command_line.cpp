@@ -175,7 +175,7 @@ class Parser {
       return Fail("set: floor.alpha cannot be set: LUSTR keeps the floor opaque, as its window does");
     }
     std::string why;
-    if (!ParseSliderValue(*as.field, value, as.value, why)) return Fail("set: " + field + ": " + why);
+    if (!ParseSliderValue(value, as.value, why)) return Fail("set: " + field + ": " + why);
     return true;
   }
 

@@ -199,6 +199,23 @@ bool Save(const BatchCommandLine& cl, RunState& run, std::ostream& err) {
   return WriteOrSay(exports::SaveOptions(common::ResolveNameCase(cl.optionsName), o), err);
 }
 
+// The values of the sets against the sliders of the configuration's menu,
+// before anything is read or written.
+bool CheckSetValues(const BatchCommandLine& cl, std::string& error) {
+  for (const Command& c : cl.commands) {
+    for (const Assignment& a : c.assignments) {
+      if (a.light) continue;
+      const std::size_t eq = a.text.find('=');
+      std::string why;
+      if (!SliderTakes(*a.field, a.value, a.text.substr(eq + 1), why)) {
+        error = "set: " + a.text.substr(0, eq) + ": " + why;
+        return false;
+      }
+    }
+  }
+  return true;
+}
+
 // Every module the run uses back to its program-start state (tests run
 // the program more than once in one process).
 void ResetModules() {
@@ -208,6 +225,7 @@ void ResetModules() {
   shade::ResetShadingState();
   shade::ResetRenderPassState();
   ResetPreviewImage();
+  ResetSliderRanges();
   platform::SetHeapLimit(-1);
 }
 
@@ -264,6 +282,8 @@ int RunBatch(const std::vector<std::string>& args, std::ostream& out, std::ostre
   if (cl.configNamed && !IsFile(configFile)) {
     return Fail(err, kExitReadFailed, "cannot read the configuration " + cl.configName);
   }
+  ReadSliderRanges(configFile);
+  if (!CheckSetValues(cl, error)) return Fail(err, kExitUsage, error + " (lustr-batch --help lists the commands)");
   // The options file first, then the configuration's settings, whose light
   // colour wins: LUSTR's order.
   const std::string optionsFile = common::ResolveNameCase(cl.optionsName);
