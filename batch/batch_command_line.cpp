@@ -18,7 +18,8 @@ namespace {
 constexpr std::string_view kTargetWords[] = {"rayce", "polyray", "pov05", "pov10", "vivid", "pov37"};
 
 bool IsCommandWord(std::string_view s) {
-  return s == "set" || s == "render" || s == "export" || s == "scene" || s == "show" || s == "save";
+  return s == "set" || s == "render" || s == "export" || s == "scene" || s == "show" || s == "save" || s == "import" ||
+         s == "list";
 }
 
 std::string Lower(std::string_view s) {
@@ -112,6 +113,12 @@ class Parser {
       }
     } else if (word == "save") {
       c.kind = CommandKind::kSave;
+    } else if (word == "import") {
+      c.kind = CommandKind::kImport;
+      if (!Import(c)) return false;
+    } else if (word == "list") {
+      c.kind = CommandKind::kList;
+      if (!List(c)) return false;
     } else {
       return Fail("unknown command \"" + word + "\"");
     }
@@ -252,15 +259,60 @@ class Parser {
     c.file = args_[i_++];
     while (NextIsOption()) {
       const std::string o = args_[i_++];
-      if (o == "--floor") {
-        c.floor = true;
-      } else if (o == "--name") {
-        if (!HasArg()) return Fail("export: --name needs the texture's name");
-        c.name = common::CutString(args_[i_++]);
+      bool taken = false;
+      if (!FloorOrName("export", o, c, taken)) return false;
+      if (!taken) return Fail("export: unknown option \"" + o + "\"");
+    }
+    return true;
+  }
+
+  // --floor and --name NAME, which export and import share: taken is set
+  // when o is one of them; false when its name is missing.
+  bool FloorOrName(const std::string& command, const std::string& o, Command& c, bool& taken) {
+    taken = o == "--floor" || o == "--name";
+    if (o == "--floor") c.floor = true;
+    if (o == "--name") {
+      if (!HasArg()) return Fail(command + ": --name needs the texture's name");
+      c.name = common::CutString(args_[i_++]);
+    }
+    return true;
+  }
+
+  bool Import(Command& c) {
+    if (!HasArg() || NextIsOption()) return Fail("import needs the name of the export file to read");
+    c.file = args_[i_++];
+    while (NextIsOption()) {
+      const std::string o = args_[i_++];
+      bool taken = false;
+      if (!FloorOrName("import", o, c, taken)) return false;
+      if (taken) continue;
+      if (o == "--index") {
+        long n = 0;
+        if (!HasArg() || !ParseWhole(args_[i_], 1, 99999999, n)) {
+          return Fail("import: --index needs the declaration's place in the file, from 1");
+        }
+        ++i_;
+        c.index = static_cast<int>(n);
       } else {
-        return Fail("export: unknown option \"" + o + "\"");
+        return Fail("import: unknown option \"" + o + "\"");
       }
     }
+    if (c.name.has_value() && c.index > 0) return Fail("import: --name and --index exclude each other");
+    return true;
+  }
+
+  bool List(Command& c) {
+    while (HasArg() && !IsCommandWord(args_[i_])) {
+      const std::string a = args_[i_++];
+      if (a == "--json") {
+        c.json = true;
+      } else if (a.rfind("--", 0) == 0) {
+        return Fail("list: unknown option \"" + a + "\"");
+      } else {
+        c.files.push_back(a);
+      }
+    }
+    if (c.files.empty()) return Fail("list needs the names of the export files to read");
     return true;
   }
 

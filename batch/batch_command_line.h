@@ -23,19 +23,21 @@ struct Assignment {
   std::string text;                   // as typed, for messages
 };
 
-enum class CommandKind { kSet, kRender, kExport, kScene, kShow, kSave };
+enum class CommandKind { kSet, kRender, kExport, kScene, kShow, kSave, kImport, kList };
 
 struct Command {
   CommandKind kind = CommandKind::kShow;
   std::vector<Assignment> assignments;  // set
-  std::string file;                     // render, export, scene
+  std::string file;                     // render, export, scene, import
+  std::vector<std::string> files;       // list
   bool dither = false;                  // render
   bool trueColour = false;
   int scale = 1;
   int target = 0;                   // export: exports::kExport...
-  std::optional<std::string> name;  // export --name
-  bool floor = false;               // export --floor
-  bool json = false;                // show --json
+  std::optional<std::string> name;  // export and import --name
+  int index = 0;                    // import --index, from 1; 0 for none
+  bool floor = false;               // export and import --floor
+  bool json = false;                // show and list --json
 };
 
 struct BatchCommandLine {

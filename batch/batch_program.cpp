@@ -6,6 +6,7 @@
 #include <system_error>
 
 #include "batch/batch_command_line.h"
+#include "batch/library_commands.h"
 #include "batch/preview_image.h"
 #include "batch/texture_fields.h"
 #include "colour/quantiser.h"
@@ -65,6 +66,7 @@ struct RunState {
   exports::PersistentOptions options;
   std::int16_t precision = 2;
   bool transmitIsFlag = false;
+  bool exportComment = false;
   precalc::PrecalcSettings camera;  // the configuration's PRECALC settings, for scene
 };
 
@@ -142,8 +144,8 @@ bool Export(const Command& c, RunState& run, std::ostream& err) {
     o.textureName = tn;
   }
   const shade::TextureParams& t = Table()[c.floor ? shade::kFloorTexture : shade::kSphereTexture];
-  const std::string text =
-      exports::TextureDeclaration(c.target, t, tn, run.precision, shade::Shading().scene.flags.sceneIor);
+  const std::string text = exports::TextureDeclaration(c.target, t, tn, run.precision,
+                                                       shade::Shading().scene.flags.sceneIor, run.exportComment);
   return WriteOrSay(exports::AppendTextFile(common::ResolveNameCase(name), text), err);
 }
 
@@ -172,15 +174,7 @@ void ShowTable(std::ostream& out) {
 }
 
 void ShowJson(std::ostream& out) {
-  auto object = [&out](const shade::TextureParams& t) {
-    out << "{";
-    bool first = true;
-    for (const SliderField& f : SliderFields()) {
-      out << (first ? "" : ", ") << "\"" << f.name << "\": " << ShownValue(t, f);
-      first = false;
-    }
-    out << "}";
-  };
+  auto object = [&out](const shade::TextureParams& t) { out << ShownJson(t); };
   out << "{\"sphere\": ";
   object(Table()[shade::kSphereTexture]);
   out << ", \"floor\": ";
@@ -253,11 +247,17 @@ std::string UsageText() {
          "  scene pov37 FILE        the preview scene for POV-Ray 3.7, camera and light as GLAZBAKE's\n"
          "  show [--json]           both textures and the light\n"
          "  save                    write the options file with the textures as changed\n"
+         "  import FILE [--name NAME | --index K] [--floor]\n"
+         "                          set the sphere's (or the floor's) texture from a declaration of\n"
+         "                          an export file: the one named NAME, the Kth, or the last one\n"
+         "  list FILE ... [--json]  the texture declarations of export files\n"
          "\n"
          "Files default to TRACE.PRE, LUSTR.CFG and LUSTR.OPT in the working directory; without a\n"
          "LUSTR.CFG there, the installed one is read.\n"
-         "Exit codes: 0 done, 1 a file could not be written, 2 a bad command line, 3 the scene or a\n"
-         "named configuration could not be read, or the configuration's camera has no screen axes.\n";
+         "Exit codes: 0 done, 1 a file could not be written, 2 a bad command line, or an import whose\n"
+         "declaration is not there or cannot be read into the sliders, 3 the scene, a named\n"
+         "configuration or an export file to import or list could not be read, or the\n"
+         "configuration's camera has no screen axes.\n";
 }
 
 int RunBatch(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
@@ -304,6 +304,7 @@ int RunBatch(const std::vector<std::string>& args, std::ostream& out, std::ostre
   shade::ReadRendererSettings(configFile, Table()[shade::kLightTexture], settings, stderr);
   run.precision = settings.precision;
   run.transmitIsFlag = settings.transmitIsFlag;
+  run.exportComment = settings.exportComment;
 
   if (!CheckTextureNames(cl, run.options.textureName, error)) return Fail(err, kExitUsage, error);
   if (HasCommand(cl, CommandKind::kScene)) {
@@ -345,6 +346,15 @@ int RunBatch(const std::vector<std::string>& args, std::ostream& out, std::ostre
         break;
       case CommandKind::kSave:
         if (!Save(cl, run, err)) return kExitWriteFailed;
+        break;
+      case CommandKind::kImport:
+        if (const int code = ImportTexture(c, run.transmitIsFlag, err); code != kExitOk) return code;
+        break;
+      case CommandKind::kList:
+        if (const int code = ListDeclarations(c, out); code != kExitOk) {
+          out.flush();
+          return code;
+        }
         break;
     }
   }

@@ -9,8 +9,8 @@ namespace batch {
 // Exit codes.
 constexpr int kExitOk = 0;
 constexpr int kExitWriteFailed = 1;  // a PNG, export, scene or options file could not be written
-constexpr int kExitUsage = 2;        // a command, option, field or value it does not know
-constexpr int kExitReadFailed = 3;   // the scene or a named configuration could not be read
+constexpr int kExitUsage = 2;        // a command, option, field or value it does not know, or an import it cannot do
+constexpr int kExitReadFailed = 3;   // the scene, a named configuration or an export file could not be read
 
 extern const char* const kVersionLine;
 

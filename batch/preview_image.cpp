@@ -27,11 +27,17 @@ Display& D() {
 // LUSTR's background colour before its configuration is read.
 constexpr colour::Rgb kBackground{118, 118, 118};
 
+// The whole scene at LUSTR's place for the design's preview, pixel for
+// pixel, so that the dither is the window's.
 void Prepare() {
   Display& d = D();
-  const shade::ShadingScene& scene = shade::Shading().scene;
-  d.colourStore.resize(static_cast<std::size_t>(shade::ColourStoreSize(scene.columns, scene.rows)));
-  shade::RenderPass().colourStore = d.colourStore.data();
+  const precalc::SceneSize size = shade::Shading().scene.blocks.size;
+  d.colourStore.resize(static_cast<std::size_t>(shade::ColourStoreSize(size)));
+  shade::RenderPassState& pass = shade::RenderPass();
+  pass.colourStore = d.colourStore.data();
+  pass.place = shade::PreviewPlace{};
+  pass.place.columns = size.columns;
+  pass.place.rows = size.rows;
   if (d.ready) return;
   d.palette[colour::kBackgroundColourIndex] = kBackground;
   d.ready = true;
@@ -55,9 +61,9 @@ RgbImage Shown(const shade::PreviewImage& image) {
 }
 
 RgbImage TrueColours() {
-  const shade::ShadingScene& scene = shade::Shading().scene;
+  const precalc::SceneSize size = shade::Shading().scene.blocks.size;
   const std::vector<colour::Rgb> colours = shade::ShadePreviewColours();
-  RgbImage out{scene.columns, scene.rows, {}};
+  RgbImage out{size.columns, size.rows, {}};
   out.rgb.resize(colours.size() * 3);
   std::uint8_t* p = out.rgb.data();
   for (const colour::Rgb& c : colours) {

@@ -162,4 +162,12 @@ std::string ShownValue(const shade::TextureParams& t, const SliderField& field) 
   return common::FormatFixed(v, 0, field.decimals);
 }
 
+std::string ShownJson(const shade::TextureParams& t) {
+  std::string out = "{";
+  for (const SliderField& f : R().fields) {
+    out += (out.size() > 1 ? ", \"" : "\"") + std::string(f.name) + "\": " + ShownValue(t, f);
+  }
+  return out + "}";
+}
+
 }  // namespace batch

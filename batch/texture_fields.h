@@ -64,4 +64,8 @@ void StoreSliderValue(shade::TextureParams& t, const SliderField& field, float v
 // The HLS fields are shown as the colour gives them.
 std::string ShownValue(const shade::TextureParams& t, const SliderField& field);
 
+// Every field as the slider shows it, as one JSON object keyed by the
+// fields' names.
+std::string ShownJson(const shade::TextureParams& t);
+
 }  // namespace batch

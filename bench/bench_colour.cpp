@@ -179,7 +179,7 @@ std::vector<PreviewPixel> GlassPreview() {
     for (int y = 0; y < kHeight; ++y) {
       for (int x = 0; x < kWidth; ++x) {
         PreviewPixel& p = image[static_cast<std::size_t>(y * kWidth + x)];
-        const std::uint8_t code = precalc::GetRayPar(scene.scene.blocks.primary, x, y).surface;
+        const std::uint8_t code = precalc::GetRayPar(scene.scene.blocks.primary, scene.scene.blocks.size, x, y).surface;
         shade::Rgb c{};
         p.hit = shade::ShadePixel(scene.scene, textures, x, y, code, c);
         p.colour = {c.red, c.green, c.blue};

@@ -33,7 +33,7 @@ precalc::TraceSetup DefaultSetup() {
   precalc::VecNormalize(settings.camera.dir);
   precalc::TraceSetup setup;
   setup.camera = settings.camera;
-  precalc::BuildScreenAxes(settings.camera, settings.aperture, settings.aspect, setup.axes);
+  precalc::BuildScreenAxes(settings.camera, settings.aperture, settings.aspect, precalc::kDefaultSceneSize, setup.axes);
   setup.lightPos = settings.lightPos;
   setup.refractionIndex = 1.5f;
   return setup;

@@ -2,7 +2,7 @@
 // configuration (PREVIEW LIVE):
 // - CPU use of the idle main menu: once the first render is done and the
 //   pointer rests over the window, the user and system time of the lustr
-//   process over ten seconds of wall time. Target: under 1.5 % of one core.
+//   process over ten seconds of wall time. Target: under 0.5 % of one core.
 // - Latencies, with the program in this process on the SDL backend and
 //   xdotool sending real X events from a second thread: from the right
 //   button's release, and from a pointer move of a held slider, to the
@@ -112,7 +112,7 @@ void BM_IdleMainMenuCpu(benchmark::State& state) {
   std::error_code ec;
   std::filesystem::remove_all(dir, ec);
   state.counters["cpu_percent"] = percent;
-  std::printf("idle main menu: %.2f %% of one core over ten seconds (target under 1.5 %%)\n", percent);
+  std::printf("idle main menu: %.2f %% of one core over ten seconds (target under 0.5 %%)\n", percent);
 }
 
 using bench_support::QuietStdout;

@@ -210,8 +210,26 @@ void BlanksToUnderscores(std::string& s) {
   }
 }
 
+std::string ExportCommentLine(int target, const shade::TextureParams& t) {
+  if (!KnownTarget(target) || target == kExportRayce) return std::string();
+  std::string line = target == kExportPov05 ? "{ LUSTR texture" : "// LUSTR texture";
+  for (std::size_t i = 0; i < kCommentWords; ++i) line += " " + std::to_string(shade::TextureWord(t, i));
+  if (target == kExportPov05) line += " }";
+  return line + "\n";
+}
+
 void WriteTextureDeclaration(std::ostream& out, int target, const shade::TextureParams& t, std::string_view name,
-                             std::int16_t precision, float sceneIor) {
+                             std::int16_t precision, float sceneIor, bool comment) {
+  if (comment && target != kExportRayce) {
+    // Every target with a comment syntax opens with an empty line; the
+    // comment follows it, right before the declaration it belongs to.
+    std::ostringstream plain;
+    WriteTextureDeclaration(plain, target, t, name, precision, sceneIor, false);
+    std::string text = plain.str();
+    text.insert(!text.empty() && text.front() == '\n' ? 1 : 0, ExportCommentLine(target, t));
+    out << text;
+    return;
+  }
   std::string written(name);
   BlanksToUnderscores(written);
   switch (target) {
@@ -237,9 +255,9 @@ void WriteTextureDeclaration(std::ostream& out, int target, const shade::Texture
 }
 
 std::string TextureDeclaration(int target, const shade::TextureParams& t, std::string_view name, std::int16_t precision,
-                               float sceneIor) {
+                               float sceneIor, bool comment) {
   std::ostringstream out;
-  WriteTextureDeclaration(out, target, t, name, precision, sceneIor);
+  WriteTextureDeclaration(out, target, t, name, precision, sceneIor, comment);
   return out.str();
 }
 
@@ -280,8 +298,9 @@ common::FileResult AppendTextFile(const std::string& fileName, std::string_view 
 }
 
 common::FileResult AppendTextureDeclaration(const std::string& fileName, int target, const shade::TextureParams& t,
-                                            std::string_view name, std::int16_t precision, float sceneIor) {
-  return AppendTextFile(fileName, TextureDeclaration(target, t, name, precision, sceneIor));
+                                            std::string_view name, std::int16_t precision, float sceneIor,
+                                            bool comment) {
+  return AppendTextFile(fileName, TextureDeclaration(target, t, name, precision, sceneIor, comment));
 }
 
 }  // namespace exports

@@ -42,13 +42,25 @@ void BlanksToUnderscores(std::string& s);
 // Writes the declaration of texture t in the syntax of target. name is the
 // texture name as typed (blanks are written as "_"); the named targets use
 // it and precision (decimals; negative gives scientific notation).
-// Lines end with "\n". Unknown targets write nothing.
+// Lines end with "\n". Unknown targets write nothing. With comment, the
+// targets that have a comment syntax get ExportCommentLine after their
+// opening empty line.
 void WriteTextureDeclaration(std::ostream& out, int target, const shade::TextureParams& t, std::string_view name,
-                             std::int16_t precision, float sceneIor);
+                             std::int16_t precision, float sceneIor, bool comment = false);
 
 // The same text as a string.
 std::string TextureDeclaration(int target, const shade::TextureParams& t, std::string_view name, std::int16_t precision,
-                               float sceneIor);
+                               float sceneIor, bool comment = false);
+
+// The line that keeps the texture's exact fields in an export, so that it
+// can be read back whole: "LUSTR texture" and the words ambient to
+// saturation in the record's layout order, in the target's comment syntax
+// ("// ..." or, for PoV 0.5, "{ ... }"), with its line end. Empty for
+// RAYCE, which has no comment, and for unknown targets.
+std::string ExportCommentLine(int target, const shade::TextureParams& t);
+
+// The number of words the comment line holds: ambient to saturation.
+constexpr std::size_t kCommentWords = 15;
 
 // Opens fileName for appending (creating it when missing), writes text,
 // and closes it. Empty text still creates the file. On failure the result
@@ -57,6 +69,7 @@ common::FileResult AppendTextFile(const std::string& fileName, std::string_view 
 
 // AppendTextFile of TextureDeclaration.
 common::FileResult AppendTextureDeclaration(const std::string& fileName, int target, const shade::TextureParams& t,
-                                            std::string_view name, std::int16_t precision, float sceneIor);
+                                            std::string_view name, std::int16_t precision, float sceneIor,
+                                            bool comment = false);
 
 }  // namespace exports

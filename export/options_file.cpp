@@ -14,8 +14,16 @@ namespace {
 
 constexpr char kMagic[4] = {'L', 'S', 'T', 'O'};
 constexpr std::size_t kNameLimit = 255;
-// Header, three textures, link word, two bytes, two lengths, two full names.
-constexpr std::size_t kLargestFile = 6 + 3 * shade::kTextureBytes + 2 + 2 + 2 + kNameLimit + 2 + kNameLimit;
+// After the names, where the design's reader stops, records of their own
+// may follow: a 4-byte tag, a length word, the data. Unknown tags are
+// skipped. "VIEW" holds one byte, 1 for the true-colour view; it is written
+// only when that view is on, so that other files stay as they were.
+constexpr char kViewTag[4] = {'V', 'I', 'E', 'W'};
+constexpr std::size_t kViewRecord = 4 + 2 + 1;
+// Header, three textures, link word, two bytes, two lengths, two full
+// names, the view record.
+constexpr std::size_t kLargestFile =
+    6 + 3 * shade::kTextureBytes + 2 + 2 + 2 + kNameLimit + 2 + kNameLimit + kViewRecord;
 
 void PutWord(std::string& out, std::int16_t w) {
   const std::uint16_t u = common::WrapU16(w);
@@ -93,6 +101,11 @@ std::string EncodeOptions(const PersistentOptions& options) {
   out.push_back(static_cast<char>(options.exportTarget));
   PutName(out, options.textureName);
   PutName(out, options.outputName);
+  if (options.trueColourView) {
+    out.append(kViewTag, sizeof kViewTag);
+    PutWord(out, 1);
+    out.push_back(1);
+  }
   return out;
 }
 
@@ -116,6 +129,14 @@ bool DecodeOptions(std::string_view bytes, PersistentOptions& options) {
   read.linkTotal = static_cast<float>(static_cast<long double>(milli) / 1000.0L);
   if (!in.Byte(read.linkMode) || !in.Byte(read.exportTarget)) return false;
   if (!in.Name(read.textureName) || !in.Name(read.outputName)) return false;
+  read.trueColourView = false;
+  // The records after the names; a record cut short ends them.
+  std::string_view tag;
+  std::int16_t length = 0;
+  std::string_view data;
+  while (in.Bytes(sizeof kViewTag, tag) && in.Word(length) && in.Bytes(common::WrapU16(length), data)) {
+    if (tag == std::string_view(kViewTag, sizeof kViewTag) && !data.empty()) read.trueColourView = data[0] == 1;
+  }
   options = read;
   return true;
 }

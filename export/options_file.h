@@ -22,8 +22,9 @@ struct PersistentOptions {
   float linkTotal = 1.0f;
   std::uint8_t linkMode = 0;
   std::uint8_t exportTarget = kDefaultExportTarget;
-  std::string textureName;  // at most 255 characters
-  std::string outputName;   // at most 255 characters
+  std::string textureName;      // at most 255 characters
+  std::string outputName;       // at most 255 characters
+  bool trueColourView = false;  // after the design's fields, which its reader stops at
   friend bool operator==(const PersistentOptions&, const PersistentOptions&) = default;
 };
 

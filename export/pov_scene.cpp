@@ -70,7 +70,7 @@ std::string PovPreviewScene(const precalc::PrecalcSettings& settings, const shad
                             const shade::TextureParams& floor, const shade::TextureParams& sphere, float sceneIor,
                             std::string_view fileName) {
   precalc::ScreenAxes axes;
-  precalc::BuildScreenAxes(settings.camera, settings.aperture, settings.aspect, axes);
+  precalc::BuildScreenAxes(settings.camera, settings.aperture, settings.aspect, precalc::kDefaultSceneSize, axes);
   // GLAZBAKE's axes are perpendicular up to float rounding; POV-Ray warns
   // unless they are so in doubles. Taking out the rest moves no eye ray by
   // more than that rounding.

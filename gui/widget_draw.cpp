@@ -111,9 +111,67 @@ void Label::Draw() {
       break;
   }
   drawn = true;
-  DrawCaption(text);
+  const std::vector<std::string> lines = Lines();
+  if (lines.size() <= 1) {
+    DrawCaption(text);
+  } else {
+    // The block of lines placed as one caption would be, each line aligned
+    // on its own.
+    const std::int32_t pitch = LabelLinePitch();
+    const std::int32_t margin = 2 * std::int32_t{frameWidth};
+    const std::int32_t blockHeight = LabelBlockHeight(lines.size());
+    std::int32_t y = (std::int32_t{bounds.y1} + bounds.y2 + 1 - blockHeight) / 2;
+    if (alignV == 0) y = bounds.y1 + margin;
+    if (alignV == 2) y = bounds.y2 - margin - blockHeight + 1;
+    std::int32_t x = Mid(bounds.x1, bounds.x2);
+    if (alignH == 0) x = bounds.x1 + margin;
+    if (alignH == 2) x = bounds.x2 - margin;
+    SetDrawColour(textColour != 0 ? textColour : kWhiteColour);
+    SetFontJustify(alignH, 0);
+    for (const std::string& line : lines) {
+      platform::MoveTo(x, y);
+      FontOutText(line);
+      y += pitch;
+    }
+  }
   if (disabled) DrawDisabled();
   ShowCursor();
+}
+
+std::int16_t LabelLinePitch() { return static_cast<std::int16_t>(FontTextHeight() * 3 / 2); }
+
+std::int32_t LabelBlockHeight(std::size_t lines) {
+  if (lines == 0) return 0;
+  return static_cast<std::int32_t>(lines - 1) * LabelLinePitch() + FontTextHeight();
+}
+
+std::vector<std::string> Label::Lines() const {
+  const std::int32_t margin = 2 * std::int32_t{frameWidth};
+  const std::int32_t width = std::int32_t{bounds.x2} - bounds.x1 + 1 - 2 * margin;
+  const std::int32_t height = std::int32_t{bounds.y2} - bounds.y1 + 1;
+  if (FontTextWidth(text) <= width || height < LabelBlockHeight(2) + margin) return {text};
+  std::vector<std::string> lines;
+  std::string line;
+  std::size_t at = 0;
+  while (at < text.size()) {
+    if (text[at] == ' ') {
+      ++at;
+      continue;
+    }
+    std::size_t end = text.find(' ', at);
+    if (end == std::string::npos) end = text.size();
+    const std::string_view word = std::string_view(text).substr(at, end - at);
+    at = end;
+    std::string longer = line.empty() ? std::string(word) : line + " " + std::string(word);
+    if (!line.empty() && FontTextWidth(longer) > width) {
+      lines.push_back(line);
+      line = std::string(word);
+    } else {
+      line = std::move(longer);
+    }
+  }
+  if (!line.empty()) lines.push_back(line);
+  return lines;
 }
 
 // ---- Slider -------------------------------------------------------------------------

@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "common/types.h"
 #include "gui/object_list.h"
@@ -108,10 +109,20 @@ class Label : public TextButton {
   bool Contains(Point) override { return false; }
   void Draw() override;
   void SetCaption(std::string_view newText) override;
+  // The lines Draw writes in the current font: the text as one line, or,
+  // when it is wider than the label and the label is two lines high or
+  // more, the text broken at its blanks into lines that fit (a word wider
+  // than the label gets a line of its own).
+  std::vector<std::string> Lines() const;
 
   std::int16_t style = 0;
   std::string text;
 };
+
+// The lines of a broken label text stand half a line apart; the height of
+// a block of that many lines.
+std::int16_t LabelLinePitch();
+std::int32_t LabelBlockHeight(std::size_t lines);
 
 class Slider : public Widget {
  public:

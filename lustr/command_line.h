@@ -24,6 +24,24 @@ constexpr std::int16_t kCommandLineBadSwitch = 2;
 // arguments before it set.
 std::int16_t ParseCommandLine(const std::vector<std::string>& args, std::string& sceneName, std::string& configName);
 
+// The options of this version, written as they are on Linux: --help (or
+// -h), --version and --user-folder, wherever they stand.
+struct LongOptions {
+  bool help = false;
+  bool version = false;
+  bool userFolder = false;
+};
+
+// Takes the long options out of args, leaving the old switches and names.
+LongOptions TakeLongOptions(std::vector<std::string>& args);
+
+extern const char* const kVersionLine;
+
+// The usage of --help. shippedDir is where the shipped configuration and
+// scene lie, userFolder the folder --user-folder runs in (either may be
+// empty when there is none).
+std::string HelpText(const std::string& shippedDir, const std::string& userFolder);
+
 using common::ResolveNameCase;
 
 }  // namespace lustr

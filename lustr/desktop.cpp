@@ -8,7 +8,6 @@
 #include "gui/rect_ops.h"
 #include "gui/screen.h"
 #include "gui/widgets.h"
-#include "lustr/preview_view.h"
 #include "shade/render_pass.h"
 
 namespace lustr {
@@ -23,7 +22,7 @@ void DrawDesktop() {
   gui::DrawBevel(r, true);
   for (std::int16_t i = 0; i < gui::FrameWidth(); ++i) gui::InsetRect(r);
   gui::DrawBevel(r, false);
-  gui::DrawBevel(PreviewFrame(), false);
+  gui::DrawBevel(shade::RenderPass().place.frame, false);
   gui::ShowCursor();
 }
 

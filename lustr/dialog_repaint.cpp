@@ -9,17 +9,17 @@
 #include "gui/widgets.h"
 #include "lustr/desktop.h"
 #include "lustr/lustr_program.h"
-#include "lustr/preview_view.h"
 #include "platform/graphics.h"
+#include "shade/render_pass.h"
 
 namespace lustr {
 
 void KeepMainScreen(const std::function<void(bool& lostBackground)>& dialog) {
   ProgramState& p = Program();
-  const common::Rect area = PreviewArea();
-  p.previewCopy.resize(static_cast<std::size_t>(gui::SavedImageSize(area.x1, area.y1, area.x2, area.y2)));
+  const common::Rect picture = shade::RenderPass().place.Picture();
+  p.previewCopy.resize(static_cast<std::size_t>(platform::ImageSize(picture.x1, picture.y1, picture.x2, picture.y2)));
   gui::HideCursor();
-  platform::GetImage(area.x1, area.y1, area.x2, area.y2, p.previewCopy.data());
+  platform::GetImage(picture.x1, picture.y1, picture.x2, picture.y2, p.previewCopy.data());
   gui::ShowCursor();
   bool lostBackground = false;
   dialog(lostBackground);
@@ -35,7 +35,7 @@ void KeepMainScreen(const std::function<void(bool& lostBackground)>& dialog) {
   gui::ShowCursor();
   DrawDesktop();
   gui::HideCursor();
-  platform::PutImage(area.x1, area.y1, p.previewCopy.data());
+  platform::PutImage(picture.x1, picture.y1, p.previewCopy.data());
   gui::ShowCursor();
   gui::Menu* menu = p.mainMenu;
   if (menu != nullptr) {

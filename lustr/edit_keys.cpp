@@ -33,6 +33,10 @@ bool EditKeys::Poll() {
     case kRedoKey:
       c = EditCommand::kRedo;
       break;
+    case kTrueColourKey:
+    case kTrueColourShiftKey:
+      c = EditCommand::kTrueColour;
+      break;
     case platform::keys::kEnter:
       c = EditCommand::kExactValue;
       break;
@@ -45,7 +49,7 @@ bool EditKeys::Poll() {
     default:
       return false;
   }
-  if (c != EditCommand::kUndo && c != EditCommand::kRedo) {
+  if (c != EditCommand::kUndo && c != EditCommand::kRedo && c != EditCommand::kTrueColour) {
     slider = SliderUnderPointer();
     // Not over a slider: the key stays for whoever wants it.
     if (slider == nullptr) return false;

@@ -1,6 +1,6 @@
 #pragma once
-// The keys of the main screen that no widget of the menu file owns: undo
-// and redo anywhere, and over an enabled slider Enter (type an exact value)
+// The keys of the main screen that no widget of the menu file owns: undo,
+// redo and T (the true-colour view) anywhere, and over an enabled slider Enter (type an exact value)
 // and Left / Right (one step). A widget without a face, polled after the
 // menu's own widgets, so that their keys come first.
 #include <cstdint>
@@ -12,8 +12,11 @@ namespace lustr {
 
 constexpr std::uint16_t kUndoKey = platform::keys::kCtrlZ;
 constexpr std::uint16_t kRedoKey = platform::keys::kCtrlY;
+// T, either case: the true-colour view on or off.
+constexpr std::uint16_t kTrueColourKey = 0x1474;
+constexpr std::uint16_t kTrueColourShiftKey = 0x1454;
 
-enum class EditCommand { kNone, kUndo, kRedo, kExactValue, kStepDown, kStepUp };
+enum class EditCommand { kNone, kUndo, kRedo, kExactValue, kStepDown, kStepUp, kTrueColour };
 
 class EditKeys : public gui::Widget {
  public:

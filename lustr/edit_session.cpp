@@ -107,6 +107,11 @@ void RunEditCommand(EditKeys& keys, bool& lastPass) {
         if (to != keys.slider->GetValue()) SetAsOneEdit(*keys.slider, to, lastPass);
       }
       break;
+    case EditCommand::kTrueColour: {
+      shade::RenderPassState& r = shade::RenderPass();
+      r.trueColourMode = !r.trueColourMode;
+      break;
+    }
     case EditCommand::kNone:
       break;
   }
@@ -132,6 +137,7 @@ void PreviewShown() {
   e.shown = true;
   e.shownTextures = Table();
   e.shownDither = shade::RenderPass().ditherMode;
+  e.shownTrueColour = shade::RenderPass().trueColourMode;
 }
 
 void EndFinishedDrag() {
@@ -167,7 +173,9 @@ void RenderIfChanged() {
   EditSessionState& e = State();
   shade::RenderPassState& r = shade::RenderPass();
   if (!Program().livePreview) return;
-  if (e.shown && !EditHistory::Differ(e.shownTextures, Table()) && e.shownDither == r.ditherMode) return;
+  if (e.shown && !EditHistory::Differ(e.shownTextures, Table()) && e.shownDither == r.ditherMode &&
+      e.shownTrueColour == r.trueColourMode)
+    return;
   r.quietOverflow = e.dragBeeped;
   RenderPreview();
   r.quietOverflow = false;

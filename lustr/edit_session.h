@@ -21,6 +21,7 @@ struct EditSessionState {
   bool shown = false;                 // a render showed shownTextures / shownDither
   shade::TextureTable shownTextures{};
   bool shownDither = false;
+  bool shownTrueColour = false;
 };
 
 EditSessionState& EditSession();

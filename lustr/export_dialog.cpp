@@ -37,8 +37,8 @@ void ExportTexture(shade::TextureParams texture, bool& lostBackground) {
     if (!gui::InputDialog(p.dialogRect, "Texture Name", tn)) return;
     p.textureName = tn;
   }
-  const std::string text =
-      exports::TextureDeclaration(p.exportTarget, texture, tn, p.precision, shade::Shading().scene.flags.sceneIor);
+  const std::string text = exports::TextureDeclaration(p.exportTarget, texture, tn, p.precision,
+                                                       shade::Shading().scene.flags.sceneIor, p.exportComment);
   if (text.empty()) return;
   const common::FileResult written = exports::AppendTextFile(name, text);
   if (!written.ok && ShowMessageBox(written.message)) lostBackground = true;

@@ -81,7 +81,14 @@ struct ProgramState {
   // PREVIEW LIVE: every change renders the preview at once; otherwise
   // (PREVIEW CLICK, or no such line) only the right button renders.
   bool livePreview = false;
+  // EXPORT COMMENT ON: every export carries the comment line with the
+  // texture's exact fields, so that it reads back whole.
+  bool exportComment = false;
   common::Rect dialogRect;
+  // PREVIEWRECT: the preview's frame in screen pixels; without the line
+  // the design's place.
+  bool hasPreviewRect = false;
+  common::Rect previewRect;
   std::string textureName;
   std::string outputName;
 
@@ -102,6 +109,7 @@ struct ProgramState {
   // The preview saved before a dialog, to put back if the dialog's pop-up
   // could not save the screen under it. Kept outside the program's heap so
   // that a short heap leaves all of it to the dialog itself.
+  // Sized for the picture once the preview is placed.
   std::vector<std::uint8_t> previewCopy;
 };
 

@@ -104,6 +104,8 @@ void DispatchWidget(gui::Widget* selected, bool& lastPass) {
     case ids::kLink: KeepMainScreen([](bool& lost) { LinkDialog(lost); }); break;
     case ids::kDither: {
       shade::RenderPassState& r = shade::RenderPass();
+      // From the true-colour view the button goes to the view it names.
+      r.trueColourMode = false;
       r.ditherMode = !r.ditherMode;
       // The caption names the mode the button switches to.
       if (p.ditherButton != nullptr) p.ditherButton->SetCaption(r.ditherMode ? "Optimal Map" : "Dither  D");

@@ -19,6 +19,14 @@ std::int16_t Scale(std::int16_t v, std::int16_t basis) {
   return common::Wrap16(product / 1000);
 }
 
+// A rectangle in thousandths of the screen in pixels.
+common::Rect ScreenRect(const common::Rect& r) {
+  std::int16_t maxX = 0;
+  std::int16_t maxY = 0;
+  gui::GetScreenSize(maxX, maxY);
+  return common::Rect{Scale(r.x1, maxX), Scale(r.y1, maxY), Scale(r.x2, maxX), Scale(r.y2, maxY)};
+}
+
 }  // namespace
 
 void ReadRendererSettings(const std::string& configName, std::FILE* messages) {
@@ -26,17 +34,17 @@ void ReadRendererSettings(const std::string& configName, std::FILE* messages) {
   shade::RendererSettings s;
   s.transmitIsFlag = p.transmitIsFlag;
   s.livePreview = p.livePreview;
+  s.exportComment = p.exportComment;
   s.precision = p.precision;
   shade::ReadRendererSettings(configName, shade::Textures().textures[shade::kLightTexture], s, messages);
   p.transmitIsFlag = s.transmitIsFlag;
   p.livePreview = s.livePreview;
+  p.exportComment = s.exportComment;
   p.precision = s.precision;
-  if (s.dialogRead) {
-    const common::Rect r = s.dialogThousandths;
-    std::int16_t maxX = 0;
-    std::int16_t maxY = 0;
-    gui::GetScreenSize(maxX, maxY);
-    p.dialogRect = common::Rect{Scale(r.x1, maxX), Scale(r.y1, maxY), Scale(r.x2, maxX), Scale(r.y2, maxY)};
+  if (s.dialogRead) p.dialogRect = ScreenRect(s.dialogThousandths);
+  if (s.previewRectRead) {
+    p.previewRect = ScreenRect(s.previewRectThousandths);
+    p.hasPreviewRect = true;
   }
 }
 

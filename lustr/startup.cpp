@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 
 #include "colour/palette.h"
 #include "common/config_lookup.h"
@@ -23,8 +24,11 @@
 #include "lustr/edit_session.h"
 #include "lustr/lustr_program.h"
 #include "lustr/main_loop.h"
+#include "lustr/preview_place.h"
 #include "lustr/settings.h"
 #include "lustr/texture_widgets.h"
+#include "lustr/user_folder.h"
+#include "platform/graphics.h"
 #include "platform/heap.h"
 #include "shade/render_pass.h"
 #include "shade/shading.h"
@@ -51,12 +55,14 @@ bool ReserveBuffer(std::int32_t size, std::uint8_t*& buffer) {
 // Step 6 of the start-up: 0 when all five buffers are there, else the exit code.
 std::int16_t ReserveBuffers() {
   ProgramState& p = Program();
-  const shade::ShadingScene& scene = shade::Shading().scene;
-  if (!ReserveBuffer(shade::ColourStoreSize(scene.columns, scene.rows), p.colourStore)) return kExitNoColourStore;
-  if (!ReserveBuffer(precalc::kParBlockSize, p.blocks.primary)) return kExitNoPrimary;
-  if (!ReserveBuffer(precalc::kParBlockSize, p.blocks.reflected)) return kExitNoReflected;
-  if (!ReserveBuffer(precalc::kParBlockSize, p.blocks.refracted)) return kExitNoRefracted;
-  if (!ReserveBuffer(precalc::kParBlockSize, p.blocks.transmitted)) return kExitNoTransmitted;
+  // The buffers are sized for the scene's size (the blocks carry it).
+  const precalc::SceneSize size = p.blocks.size;
+  const auto block = static_cast<std::int32_t>(precalc::BlockBytes(size));
+  if (!ReserveBuffer(shade::ColourStoreSize(size), p.colourStore)) return kExitNoColourStore;
+  if (!ReserveBuffer(block, p.blocks.primary)) return kExitNoPrimary;
+  if (!ReserveBuffer(block, p.blocks.reflected)) return kExitNoReflected;
+  if (!ReserveBuffer(block, p.blocks.refracted)) return kExitNoRefracted;
+  if (!ReserveBuffer(block, p.blocks.transmitted)) return kExitNoTransmitted;
   return 0;
 }
 
@@ -69,6 +75,7 @@ exports::PersistentOptions CurrentOptions() {
   o.exportTarget = p.exportTarget;
   o.textureName = p.textureName;
   o.outputName = p.outputName;
+  o.trueColourView = shade::RenderPass().trueColourMode;
   return o;
 }
 
@@ -91,6 +98,7 @@ void ReadOptionsFile() {
   p.exportTarget = o.exportTarget;
   p.textureName = o.textureName;
   p.outputName = o.outputName;
+  shade::RenderPass().trueColourMode = o.trueColourView;
 }
 
 // A failure at quit: said once the screen is closed, ending with the I/O
@@ -127,6 +135,35 @@ int SaveAndQuit() {
   return code;
 }
 
+// The preview's place, once the settings, the main menu and the scene are
+// known. The desktop was drawn with the design's frame; another frame
+// means drawing it again. A scene that does not fit is told in one line.
+void PlaceThePreview(int columns, int rows) {
+  ProgramState& p = Program();
+  std::int16_t maxX = 0;
+  std::int16_t maxY = 0;
+  gui::GetScreenSize(maxX, maxY);
+  const std::int16_t edge = static_cast<std::int16_t>(1 + 2 * gui::FrameWidth());
+  const common::Rect desktop{edge, edge, common::Wrap16(maxX - edge), common::Wrap16(maxY - edge)};
+  std::vector<common::Rect> menu;
+  for (gui::ListNode* n = p.mainMenu->First(); n != nullptr; n = gui::ObjectList::Next(n))
+    menu.push_back(static_cast<gui::Widget*>(n)->bounds);
+  shade::PreviewPlace& place = shade::RenderPass().place;
+  const common::Rect drawn = place.frame;
+  place = PlacePreview(p.hasPreviewRect ? &p.previewRect : nullptr, columns, rows, desktop, menu);
+  const common::Rect picture = place.Picture();
+  p.previewCopy.assign(static_cast<std::size_t>(platform::ImageSize(picture.x1, picture.y1, picture.x2, picture.y2)),
+                       0);
+  if (!(place.frame == drawn)) {
+    DrawDesktop();
+    p.mainMenu->Hide();
+    p.mainMenu->Show();
+  }
+  const std::string cut = CutPreviewLine(place, columns, rows);
+  if (!cut.empty()) WriteLine(cut);
+  std::fflush(stdout);
+}
+
 }  // namespace
 
 std::vector<std::string> ExitLines(std::int16_t code) {
@@ -150,7 +187,9 @@ std::vector<std::string> ExitLines(std::int16_t code) {
     case kExitNoMenu:
       return {"Cannot load main menu! ([RENDER] in " + Program().configName + ")"};
     case kExitNoScene:
-      return {"Cannot load scene " + Program().sceneName + "!"};
+      return {"Cannot load scene " + Program().sceneName + "!", "GLAZBAKE makes one: echo 1.5 | glazbake " +
+                                                                    Program().sceneName +
+                                                                    "   (1.5 is the sphere's index of refraction)"};
     case kExitNormal:
       return {"", "Options saved in " + Program().optionsName + ".", ""};
     default:
@@ -196,12 +235,16 @@ int StartRenderer(const std::vector<std::string>& args) {
   WriteLine(kBannerLine);
   std::fflush(stdout);
 
-  // Stays empty unless a -C switch names the configuration.
+  // Stay empty unless a switch or a name sets them.
+  std::string namedScene;
   std::string namedConfig;
-  const std::int16_t commandLine = ParseCommandLine(args, p.sceneName, namedConfig);
+  const std::int16_t commandLine = ParseCommandLine(args, namedScene, namedConfig);
+  if (!namedScene.empty()) p.sceneName = namedScene;
   if (!namedConfig.empty()) p.configName = namedConfig;
   if (commandLine != kCommandLineOk) return FinishProgram(commandLine);
-  p.sceneFile = ResolveNameCase(p.sceneName);
+  // Without a scene here and none named, the shipped one, as for the
+  // configuration.
+  p.sceneFile = common::ChooseFile(p.sceneName, !namedScene.empty(), common::kDefaultSceneName);
   p.configFile = common::ChooseConfigFile(p.configName, !namedConfig.empty());
 
   const std::int16_t memory = ReserveBuffers();
@@ -272,12 +315,37 @@ int StartRenderer(const std::vector<std::string>& args) {
   scene.blocks = p.blocks;
   if (!precalc::LoadScene(p.sceneFile, scene.blocks, scene.flags)) return FinishProgram(kExitNoScene);
 
+  PlaceThePreview(scene.blocks.size.columns, scene.blocks.size.rows);
   shade::RenderPass().ditherMode = false;
   shade::RenderPass().colourStore = p.colourStore;
   return 0;
 }
 
-int RunRenderer(const std::vector<std::string>& args) {
+int RunRenderer(const std::vector<std::string>& commandLine) {
+  std::vector<std::string> args = commandLine;
+  const LongOptions options = TakeLongOptions(args);
+  // Answered before the banner, without reading or writing a file.
+  if (options.help) {
+    const std::string shipped = common::ShippedConfig();
+    std::fputs(
+        HelpText(shipped.empty() ? "" : std::filesystem::path(shipped).parent_path().string(), UserFolder()).c_str(),
+        stdout);
+    std::fflush(stdout);
+    return 0;
+  }
+  if (options.version) {
+    WriteLine(kVersionLine);
+    std::fflush(stdout);
+    return 0;
+  }
+  if (options.userFolder) {
+    const common::FileResult entered = EnterUserFolder();
+    if (!entered.ok) {
+      WriteLine(entered.message);
+      std::fflush(stdout);
+      return entered.ioError;
+    }
+  }
   const int code = StartRenderer(args);
   if (code != 0) return code;
   RunMainLoop();

@@ -98,6 +98,7 @@ void ResetPlatformState() {
   std::memset(s.surface.pixels, 0, sizeof s.surface.pixels);
   std::memset(s.surface.palette, 0, sizeof s.surface.palette);
   s.surface.generation = 0;
+  s.surface.trueColour = TrueColourArea{};
   ResetGraphicsState();
 }
 
@@ -116,6 +117,7 @@ bool OpenVideo(int width, int height, const std::string& title, std::string& err
   s.surface.height = height;
   std::memset(s.surface.pixels, 0, sizeof s.surface.pixels);
   std::memset(s.surface.palette, 0, sizeof s.surface.palette);
+  s.surface.trueColour = TrueColourArea{};
   ++s.surface.generation;
   error.clear();
   if (!backend.OpenScreen(s.surface, title, error)) {
@@ -160,6 +162,39 @@ void SetPaletteBlock(int first, int count, const std::uint8_t* rgb6) {
       surface.palette[entry * 3 + c] = static_cast<std::uint8_t>(rgb6[i * 3 + c] & 0x3F);
     }
   }
+  SurfaceChanged();
+}
+
+void SetTrueColourArea(int x, int y, int width, int height, std::uint8_t key, const std::uint8_t* rgb) {
+  Surface& surface = GetSurface();
+  TrueColourArea& t = surface.trueColour;
+  // The part on the screen, as a window into the given picture.
+  const long x1 = std::max<long>(x, 0);
+  const long y1 = std::max<long>(y, 0);
+  const long x2 = std::min<long>(static_cast<long>(x) + width, surface.width);
+  const long y2 = std::min<long>(static_cast<long>(y) + height, surface.height);
+  if (rgb == nullptr || width < 1 || height < 1 || x2 <= x1 || y2 <= y1) {
+    ClearTrueColourArea();
+    return;
+  }
+  t.x = static_cast<int>(x1);
+  t.y = static_cast<int>(y1);
+  t.width = static_cast<int>(x2 - x1);
+  t.height = static_cast<int>(y2 - y1);
+  t.key = key;
+  t.rgb.resize(static_cast<std::size_t>(t.width) * t.height * 3);
+  for (int row = 0; row < t.height; ++row) {
+    const std::uint8_t* from = rgb + ((static_cast<std::size_t>(y1 - y) + row) * width + (x1 - x)) * 3;
+    std::memcpy(t.rgb.data() + static_cast<std::size_t>(row) * t.width * 3, from,
+                static_cast<std::size_t>(t.width) * 3);
+  }
+  SurfaceChanged();
+}
+
+void ClearTrueColourArea() {
+  TrueColourArea& t = GetSurface().trueColour;
+  if (t.width == 0) return;
+  t = TrueColourArea{};
   SurfaceChanged();
 }
 

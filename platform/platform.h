@@ -7,8 +7,22 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace platform {
+
+/// A true-colour picture over part of the indexed screen. Inside the
+/// rectangle, a pixel that holds the key index shows the picture's colour
+/// instead of its palette entry; every other index (the cursor, a pop-up
+/// drawn over the picture) shows as usual. Width 0: no picture.
+struct TrueColourArea {
+  int x = 0;
+  int y = 0;
+  int width = 0;
+  int height = 0;
+  std::uint8_t key = 0;
+  std::vector<std::uint8_t> rgb;  // 8-bit r, g, b, row after row
+};
 
 /// The indexed screen, owned by the core (this layer), shown by a backend.
 /// Drawing code writes pixels and palette through the graphics kernel and
@@ -20,7 +34,23 @@ struct Surface {
   std::uint8_t pixels[800 * 600] = {};  // row-major, width bytes per line
   std::uint8_t palette[256 * 3] = {};   // 6-bit components r, g, b
   std::uint64_t generation = 0;         // bumped on every change
+  TrueColourArea trueColour;            // composed over the pixels when shown
 };
+
+/// Calls put(i, r, g, b) for every pixel i (index into pixels) that the
+/// surface's true-colour picture shows; what a backend does after copying
+/// the pixels through the palette, so that all of them compose alike.
+template <class Put>
+void ForEachTrueColourPixel(const Surface& surface, Put put) {
+  const TrueColourArea& t = surface.trueColour;
+  for (int y = 0; y < t.height; ++y) {
+    const int row = (t.y + y) * surface.width + t.x;
+    const std::uint8_t* rgb = t.rgb.data() + static_cast<std::size_t>(y) * t.width * 3;
+    for (int x = 0; x < t.width; ++x, rgb += 3) {
+      if (surface.pixels[row + x] == t.key) put(row + x, rgb[0], rgb[1], rgb[2]);
+    }
+  }
+}
 
 /// One backend: SDL2 window, headless, or the browser's canvas (the web
 /// build). Only platform/ sees this class.
@@ -34,7 +64,8 @@ struct Surface {
 /// calls below (HostBackend in host_backend.h). Such a backend derives from
 /// HostBackend and writes only what is its own:
 ///  - OpenScreen, CloseScreen and SurfaceChanged: open a surface of the
-///    given size, present the indexed pixels through the 6-bit palette, and
+///    given size, present the indexed pixels through the 6-bit palette with
+///    the true-colour picture over them (ForEachTrueColourPixel), and
 ///    call PointerScreenOpened once it is open;
 ///  - Service and WaitForInput: take the host's events when a poll comes
 ///    and turn each into the layer's events (PointerAt in screen pixels,
@@ -127,6 +158,14 @@ void PresentNow();
 /// (the DAC keeps the low 6 bits of each byte). Entries outside 0..255 are
 /// ignored; a null rgb6 or a count below 1 does nothing.
 void SetPaletteBlock(int first, int count, const std::uint8_t* rgb6);
+/// Shows a width x height true-colour picture (8-bit r, g, b, row after
+/// row) with its top-left corner at (x, y), over the pixels of the screen
+/// that hold the key index (TrueColourArea). The picture is copied; the
+/// part outside the screen is cut off. A new picture replaces the last;
+/// null rgb or an empty size removes it, as does opening the screen.
+void SetTrueColourArea(int x, int y, int width, int height, std::uint8_t key, const std::uint8_t* rgb);
+/// Removes the true-colour picture; the screen shows its palette colours.
+void ClearTrueColourArea();
 
 // ---- Mouse (the driver's three requests) --------------------------------
 /// Whether a mouse driver is installed (the interrupt vector test).

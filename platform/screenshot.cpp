@@ -22,6 +22,11 @@ bool WritePng(const Surface& surface, const std::string& path, std::string& erro
     rgb[i * 3 + 1] = Expand6(entry[1]);
     rgb[i * 3 + 2] = Expand6(entry[2]);
   }
+  ForEachTrueColourPixel(surface, [&rgb](int i, std::uint8_t r, std::uint8_t g, std::uint8_t b) {
+    rgb[i * 3] = r;
+    rgb[i * 3 + 1] = g;
+    rgb[i * 3 + 2] = b;
+  });
   // The image is made in memory and written with the shared file writer, so
   // a screenshot replaces a file the way every other save does.
   std::string bytes;

@@ -10,7 +10,8 @@ namespace platform {
 using common::Expand6;
 
 /// Writes the surface as an 8-bit RGB PNG of width x height, each pixel the
-/// colour of its palette entry through Expand6. The file is written under a
+/// colour of its palette entry through Expand6, or of the true-colour
+/// picture where that shows (ForEachTrueColourPixel). The file is written under a
 /// temporary name and renamed, so a failure (no such directory, full disk)
 /// leaves an existing file alone; false with the cause then.
 bool WritePng(const Surface& surface, const std::string& path, std::string& error);

@@ -1,5 +1,6 @@
 #include "precalc/glazbake.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <istream>
 #include <ostream>
@@ -32,7 +33,7 @@ struct ResultBlocks {
 };
 
 // Allocated in file order, each after checking the largest free block.
-bool AllocateBlocks(ResultBlocks& result, std::ostream& out) {
+bool AllocateBlocks(SceneSize size, ResultBlocks& result, std::ostream& out) {
   struct Slot {
     std::uint8_t** block;
     const char* name;
@@ -41,9 +42,11 @@ bool AllocateBlocks(ResultBlocks& result, std::ostream& out) {
                          {&result.blocks.reflected, "Reflected"},
                          {&result.blocks.refracted, "Refracted"},
                          {&result.blocks.transmitted, "Transmitted"}};
+  result.blocks.size = size;
+  const std::size_t blockBytes = BlockBytes(size);
   for (const Slot& slot : slots) {
-    if (platform::LargestFreeBlock() >= kParBlockSize) {
-      *slot.block = static_cast<std::uint8_t*>(platform::HeapAlloc(kParBlockSize));
+    if (platform::LargestFreeBlock() >= static_cast<std::int64_t>(blockBytes)) {
+      *slot.block = static_cast<std::uint8_t*>(platform::HeapAlloc(blockBytes));
     }
     if (*slot.block == nullptr) {
       out << "Not enough memory for " << slot.name << " Pars!\n";
@@ -98,10 +101,10 @@ int RunGlazbake(const std::vector<std::string>& params, std::istream& in, std::o
   TraceSetup setup;
   setup.camera = settings.camera;
   setup.lightPos = settings.lightPos;
-  BuildScreenAxes(settings.camera, settings.aperture, settings.aspect, setup.axes);
+  BuildScreenAxes(settings.camera, settings.aperture, settings.aspect, settings.size, setup.axes);
 
   ResultBlocks result;
-  if (!AllocateBlocks(result, out)) {
+  if (!AllocateBlocks(settings.size, result, out)) {
     return kExitUsageOrMemory;
   }
 

@@ -1,5 +1,6 @@
 #include "precalc/precalc_settings.h"
 
+#include <charconv>
 #include <cmath>
 #include <ostream>
 #include <string>
@@ -35,6 +36,38 @@ Vector ReadVector() {
 bool Finite(const Vector& v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); }
 
 bool Zero(const Vector& v) { return v.x == 0.0f && v.y == 0.0f && v.z == 0.0f; }
+
+// A side of the preview: a plain decimal whole number.
+bool ParseSide(const std::string& field, int& side) {
+  if (field.empty() || field.size() > 9) return false;
+  const char* end = field.data() + field.size();
+  const std::from_chars_result r = std::from_chars(field.data(), end, side);
+  return r.ec == std::errc() && r.ptr == end;
+}
+
+// The rest of a SIZE line: columns and rows, and nothing after them. text
+// gets the line as read, for the note when it is not taken.
+bool ReadSize(SceneSize& size, std::string& text) {
+  const std::string columns = common::GetWord();
+  const std::string rows = common::GetWord();
+  const std::string extra = common::GetWord();
+  text = "SIZE";
+  for (const std::string* field : {&columns, &rows, &extra}) {
+    if (!field->empty()) text += " " + *field;
+  }
+  SceneSize read;
+  if (!extra.empty() || !ParseSide(columns, read.columns) || !ParseSide(rows, read.rows) || !IsValidSceneSize(read)) {
+    return false;
+  }
+  size = read;
+  return true;
+}
+
+std::string SizeNote(const std::string& line) {
+  return "Invalid preview size <" + line + ">: the default " + std::to_string(kDefaultSceneSize.columns) + " x " +
+         std::to_string(kDefaultSceneSize.rows) + " is used (columns and rows from " + std::to_string(kMinSceneSide) +
+         " to " + std::to_string(kMaxSceneSide) + ", at most " + std::to_string(kMaxScenePixels) + " pixels).";
+}
 
 std::string Triple(const Vector& v) {
   return common::FormatFixed(v.x, 7, 2) + common::FormatFixed(v.y, 7, 2) + common::FormatFixed(v.z, 7, 2);
@@ -130,6 +163,13 @@ void ReadPrecalcSettings(const std::string& configFileName, PrecalcSettings& set
           settings.aperture = common::GetReal();
         } else if (keyword == "ASPECT") {
           settings.aspect = common::GetReal();
+        } else if (keyword == "SIZE") {
+          std::string text;
+          settings.sizeNote.clear();
+          if (!ReadSize(settings.size, text)) {
+            settings.size = kDefaultSceneSize;
+            settings.sizeNote = SizeNote(text);
+          }
         }
         common::NextConfigLine();
       }
@@ -165,12 +205,15 @@ std::string CameraProblem(const PrecalcSettings& settings) {
 }
 
 void WriteSettings(const PrecalcSettings& settings, std::ostream& out) {
+  if (!settings.sizeNote.empty()) {
+    out << settings.sizeNote << '\n';
+  }
   out << "Light Position     : " << Triple(settings.lightPos) << '\n';
   out << "Camera Position    : " << Triple(settings.camera.origin) << '\n';
   out << "Camera Direction   : " << Triple(settings.camera.dir) << '\n';
   out << "Camera Aperture    : " << common::FormatFixed(settings.aperture, 4, 1) << " degrees\n";
   out << "Aspect Ratio       : " << common::FormatFixed(settings.aspect, 6, 4) << '\n';
-  out << "Preview Size       : " << (kColumns - 1) << 'x' << (kRows - 1) << '\n';
+  out << "Preview Size       : " << settings.size.LastColumn() << 'x' << settings.size.LastRow() << '\n';
   out << '\n';
 }
 

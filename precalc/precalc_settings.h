@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "precalc/scene_size.h"
 #include "precalc/vector.h"
 
 namespace precalc {
@@ -30,6 +31,10 @@ struct PrecalcSettings {
   Ray camera{{0.0f, -6.0f, 1.3f}, {-0.07f, 1.0f, -0.2f}};
   float aperture = 15.0f;  // horizontal half-angle, degrees
   float aspect = 1.33333f;
+  SceneSize size = kDefaultSceneSize;
+  // Why the last SIZE line was not taken; empty when it was, or when there
+  // was none.
+  std::string sizeNote;
   // The keyword that last set the camera direction; empty for the default.
   std::string directionKeyword;
   // The direction was (0, 0, 0) before normalising; else a direction that
@@ -46,7 +51,8 @@ void ReadPrecalcSettings(const std::string& configFileName, PrecalcSettings& set
 // naming the setting. The direction must be normalised already.
 std::string CameraProblem(const PrecalcSettings& settings);
 
-// The settings lines and the empty line after them.
+// The note on a SIZE line not taken, if any, then the settings lines and
+// the empty line after them.
 void WriteSettings(const PrecalcSettings& settings, std::ostream& out);
 
 }  // namespace precalc

@@ -3,7 +3,9 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <memory>
 #include <string>
+#include <vector>
 
 #include "common/file_open.h"
 #include "common/file_write.h"
@@ -48,7 +50,7 @@ class Reader {
   }
 
   // One block followed by its marker.
-  bool Block(std::uint8_t* dest) { return Bytes(dest, kParBlockSize) && Expect(kMarker); }
+  bool Block(std::uint8_t* dest, std::size_t blockBytes) { return Bytes(dest, blockBytes) && Expect(kMarker); }
 
  private:
   std::FILE* f_;
@@ -63,10 +65,54 @@ struct FileCloser {
   }
 };
 
+// What comes before the blocks.
+struct Header {
+  std::int16_t version = 0;
+  bool hasIor = false;
+  std::int16_t iorMilli = 0;
+  SceneSize size;
+};
+
+// The header as far as the size; false when the magic is wrong or the file
+// ends first. The size is not checked here.
+bool ReadHeader(Reader& in, Header& header) {
+  if (!in.Expect(kMagicLow) || !in.Expect(kMagicHigh)) {
+    return false;
+  }
+  std::uint16_t word = 0;
+  if (!in.Word(word)) {
+    return false;
+  }
+  header.version = common::Wrap16(word);
+  header.hasIor = header.version > 3;
+  if (header.hasIor) {
+    if (!in.Word(word)) {
+      return false;
+    }
+    header.iorMilli = common::Wrap16(word);
+  }
+  std::uint16_t lastColumn = 0;
+  std::uint16_t lastRow = 0;
+  if (!in.Word(lastColumn) || !in.Word(lastRow)) {
+    return false;
+  }
+  header.size = SceneSize{lastColumn + 1, lastRow + 1};
+  return true;
+}
+
+std::size_t RecordOffset(SceneSize size, int column, int row) {
+  return static_cast<std::size_t>(column) * ColumnBytes(size) + static_cast<std::size_t>(row) * kRayParSize;
+}
+
 }  // namespace
 
-RayPar GetRayPar(const std::uint8_t* block, int column, int row) {
-  const std::uint8_t* p = block + column * kColumnSize + row * kRayParSize;
+SceneStore::SceneStore(SceneSize size) : bytes(4 * BlockBytes(size), 0) {
+  const std::size_t block = BlockBytes(size);
+  blocks = SceneBlocks{bytes.data(), bytes.data() + block, bytes.data() + 2 * block, bytes.data() + 3 * block, size};
+}
+
+RayPar GetRayPar(const std::uint8_t* block, SceneSize size, int column, int row) {
+  const std::uint8_t* p = block + RecordOffset(size, column, row);
   RayPar par;
   par.specular = common::Wrap16(p[0] | (p[1] << 8));
   par.diffuse = common::Wrap16(p[2] | (p[3] << 8));
@@ -74,8 +120,8 @@ RayPar GetRayPar(const std::uint8_t* block, int column, int row) {
   return par;
 }
 
-void SetRayPar(std::uint8_t* block, int column, int row, const RayPar& par) {
-  std::uint8_t* p = block + column * kColumnSize + row * kRayParSize;
+void SetRayPar(std::uint8_t* block, SceneSize size, int column, int row, const RayPar& par) {
+  std::uint8_t* p = block + RecordOffset(size, column, row);
   const std::uint16_t specular = common::WrapU16(par.specular);
   const std::uint16_t diffuse = common::WrapU16(par.diffuse);
   p[0] = static_cast<std::uint8_t>(specular & 0xFFu);
@@ -107,23 +153,49 @@ common::FileResult SaveScene(const std::string& fileName, const SceneBlocks& blo
     r.message = "Cannot write " + fileName + ": index of refraction out of range (-32.768 to 32.767)";
     return r;
   }
+  const SceneSize size = blocks.size;
+  if (!IsValidSceneSize(size)) {
+    common::FileResult r;
+    r.ok = false;
+    r.ioError = common::kIoInvalidNumeric;
+    r.message = "Cannot write " + fileName + ": a scene of " + std::to_string(size.columns) + " x " +
+                std::to_string(size.rows) + " pixels cannot be stored";
+    return r;
+  }
+  const std::size_t blockBytes = BlockBytes(size);
   std::string bytes;
-  bytes.reserve(kSceneFileSize);
+  bytes.reserve(SceneFileBytes(size));
   PutWord(bytes, kMagicLow);
   PutWord(bytes, kMagicHigh);
   PutWord(bytes, static_cast<std::uint16_t>(kVersion));
   PutWord(bytes, common::WrapU16(milli));
-  PutWord(bytes, kColumns - 1);
-  PutWord(bytes, kRows - 1);
+  PutWord(bytes, static_cast<std::uint16_t>(size.LastColumn()));
+  PutWord(bytes, static_cast<std::uint16_t>(size.LastRow()));
   for (const std::uint8_t* block : {blocks.primary, blocks.reflected, blocks.refracted, blocks.transmitted}) {
     if (block != nullptr) {
-      bytes.append(reinterpret_cast<const char*>(block), kParBlockSize);
+      bytes.append(reinterpret_cast<const char*>(block), blockBytes);
     } else {
-      bytes.append(kParBlockSize, '\0');
+      bytes.append(blockBytes, '\0');
     }
     PutWord(bytes, kMarker);
   }
   return common::WriteFileAtomically(fileName, bytes);
+}
+
+bool ReadSceneSize(const std::string& fileName, SceneSize& size) {
+  int err = 0;
+  std::FILE* f = common::OpenRegularFileForReading(fileName, err);
+  if (f == nullptr) {
+    return false;
+  }
+  FileCloser closer{f};
+  Reader in(f);
+  Header header;
+  if (!ReadHeader(in, header) || !IsValidSceneSize(header.size)) {
+    return false;
+  }
+  size = header.size;
+  return true;
 }
 
 bool LoadScene(const std::string& fileName, SceneBlocks& blocks, SceneFlags& flags) {
@@ -134,42 +206,30 @@ bool LoadScene(const std::string& fileName, SceneBlocks& blocks, SceneFlags& fla
   }
   FileCloser closer{f};
   Reader in(f);
-
-  if (!in.Expect(kMagicLow) || !in.Expect(kMagicHigh)) {
+  Header header;
+  if (!ReadHeader(in, header) || !IsValidSceneSize(header.size) || header.size != blocks.size) {
     return false;
   }
-  std::uint16_t versionWord = 0;
-  if (!in.Word(versionWord)) {
-    return false;
-  }
-  const std::int16_t version = common::Wrap16(versionWord);
   SceneFlags read = flags;
-  read.sceneHasRefracted = version > 1;
-  read.sceneHasTransmitted = version > 2;
-  if (version > 3) {
-    std::uint16_t milli = 0;
-    if (!in.Word(milli)) {
-      return false;
-    }
-    read.sceneIor = static_cast<float>(static_cast<long double>(common::Wrap16(milli)) / 1000.0L);
-  }
-  if (!in.Expect(kColumns - 1) || !in.Expect(kRows - 1)) {
-    return false;
+  read.sceneHasRefracted = header.version > 1;
+  read.sceneHasTransmitted = header.version > 2;
+  if (header.hasIor) {
+    read.sceneIor = static_cast<float>(static_cast<long double>(header.iorMilli) / 1000.0L);
   }
 
   // Read into a copy so that a file refused half way leaves the caller's
   // blocks as they were.
-  const int count = version > 1 ? 4 : 2;
+  const std::size_t blockBytes = BlockBytes(header.size);
+  const int count = header.version > 1 ? 4 : 2;
   std::uint8_t* const targets[4] = {blocks.primary, blocks.reflected, blocks.refracted, blocks.transmitted};
-  std::string staging(static_cast<std::size_t>(count) * kParBlockSize, '\0');
-  std::uint8_t* const base = reinterpret_cast<std::uint8_t*>(staging.data());
+  const std::unique_ptr<std::uint8_t[]> staging(new std::uint8_t[static_cast<std::size_t>(count) * blockBytes]);
   for (int k = 0; k < count; ++k) {
-    if (targets[k] == nullptr || !in.Block(base + k * kParBlockSize)) {
+    if (targets[k] == nullptr || !in.Block(staging.get() + k * blockBytes, blockBytes)) {
       return false;
     }
   }
   for (int k = 0; k < count; ++k) {
-    std::memcpy(targets[k], base + k * kParBlockSize, kParBlockSize);
+    std::memcpy(targets[k], staging.get() + k * blockBytes, blockBytes);
   }
   flags = read;
   return true;

@@ -3,17 +3,12 @@
 // LUSTR: a header and four blocks of per-pixel ray records.
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "common/io_error.h"
+#include "precalc/scene_size.h"
 
 namespace precalc {
-
-constexpr int kColumns = 101;
-constexpr int kRows = 67;
-constexpr int kRayParSize = 5;
-constexpr int kColumnSize = kRows * kRayParSize;              // 335
-constexpr int kParBlockSize = kColumns * kColumnSize;         // 33835
-constexpr int kSceneFileSize = 12 + 4 * (kParBlockSize + 2);  // 135360
 
 constexpr std::uint8_t kSurfaceNone = 0;
 constexpr std::uint8_t kSurfaceFloor = 1;
@@ -27,21 +22,34 @@ struct RayPar {
   friend bool operator==(const RayPar&, const RayPar&) = default;
 };
 
-// A ParBlock is kParBlockSize raw bytes, column by column:
-// record (column, row) at column * 335 + row * 5.
-RayPar GetRayPar(const std::uint8_t* block, int column, int row);
-void SetRayPar(std::uint8_t* block, int column, int row, const RayPar& par);
+// A ParBlock is BlockBytes(size) raw bytes, column by column: record
+// (column, row) at column * ColumnBytes(size) + row * 5 (335 and 5 for the
+// default size).
+RayPar GetRayPar(const std::uint8_t* block, SceneSize size, int column, int row);
+void SetRayPar(std::uint8_t* block, SceneSize size, int column, int row, const RayPar& par);
 
 // The file stores Round(index x 1000) as a signed 16-bit word; false when
 // the index cannot be stored that way. milli gets the stored value.
 bool IorToMilli(float refractionIndex, std::int16_t& milli);
 
-// The four blocks, each kParBlockSize bytes, owned by the caller.
+// The four blocks, each BlockBytes(size) bytes, owned by the caller.
 struct SceneBlocks {
   std::uint8_t* primary = nullptr;
   std::uint8_t* reflected = nullptr;
   std::uint8_t* refracted = nullptr;
   std::uint8_t* transmitted = nullptr;
+  SceneSize size = kDefaultSceneSize;
+};
+
+// Four zeroed blocks of one size in memory of their own, for callers that
+// keep no account of their heap. Not copyable: blocks points into bytes.
+struct SceneStore {
+  explicit SceneStore(SceneSize size = kDefaultSceneSize);
+  SceneStore(const SceneStore&) = delete;
+  SceneStore& operator=(const SceneStore&) = delete;
+
+  std::vector<std::uint8_t> bytes;
+  SceneBlocks blocks;
 };
 
 // What LoadScene tells the renderer besides the blocks.
@@ -51,13 +59,19 @@ struct SceneFlags {
   bool sceneHasTransmitted = false;
 };
 
-// Writes the version-4 file through a temporary file renamed over the
+// Writes the version-4 file of blocks.size through a temporary file renamed over the
 // target, so a failed write leaves an existing file untouched.
 common::FileResult SaveScene(const std::string& fileName, const SceneBlocks& blocks, float refractionIndex);
 
-// Reads the file into the caller's blocks; false when it is not a sound
-// scene file (missing, wrong magic or size, missing marker, ends early).
-// On false the flags are left as they were.
+// The size a scene file's header gives, so that the blocks can be made for
+// it before LoadScene; false when the file is missing, is no scene file by
+// its header, or its size is not one IsValidSceneSize takes.
+bool ReadSceneSize(const std::string& fileName, SceneSize& size);
+
+// Reads the file into the caller's blocks, which must be of the file's
+// size; false when it is not a sound scene file (missing, wrong magic, a
+// size other than blocks.size, missing marker, ends early). On false the
+// blocks and the flags are left as they were.
 bool LoadScene(const std::string& fileName, SceneBlocks& blocks, SceneFlags& flags);
 
 }  // namespace precalc

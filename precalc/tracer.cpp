@@ -1,11 +1,19 @@
 #include "precalc/tracer.h"
 
+#include <algorithm>
+#include <atomic>
 #include <cmath>
+#include <condition_variable>
 #include <cstdint>
+#include <mutex>
 #include <ostream>
+#include <string>
+#include <thread>
+#include <vector>
 
 #include "common/format.h"
 #include "common/numeric.h"
+#include "platform/cores.h"
 
 namespace precalc {
 
@@ -51,8 +59,9 @@ bool FloorHit(const Ray& ray, Ray& hit) {
 }
 
 // The ray bent into the sphere at the eye hit, out again and on to the
-// floor; triple stays empty when the ray leaves that path.
-void Refracted(const TraceSetup& setup, const Ray& eye, const Ray& eyeHit, Triple& triple, std::ostream& console) {
+// floor; triple stays empty when the ray leaves that path, and console gets
+// the message of a ray lost on the way.
+void Refracted(const TraceSetup& setup, const Ray& eye, const Ray& eyeHit, Triple& triple, std::string& console) {
   Ray bent = eye;
   if (!RefractRay(1.0f, setup.refractionIndex, bent, eyeHit)) {
     return;  // total internal reflection on entry: no message
@@ -60,19 +69,67 @@ void Refracted(const TraceSetup& setup, const Ray& eye, const Ray& eyeHit, Tripl
   VecNormalize(bent.dir);
   float t = 0.0f;
   if (!HitSphere(bent, t)) {
-    console << "Missed!\n";
+    console += "Missed!\n";
     return;
   }
   Ray exitHit;
   RayPoint(bent, t, exitHit.origin);
   exitHit.dir = Vector{-exitHit.origin.x, -exitHit.origin.y, -exitHit.origin.z};
   if (!RefractRay(setup.refractionIndex, 1.0f, bent, exitHit)) {
-    console << "Tot Internal\n";
+    console += "Tot Internal\n";
     return;
   }
   Ray floorHit;
   if (FloorHit(bent, floorHit)) {
     triple = Triple{ShadeHit(setup.lightPos, bent, floorHit, kSurfaceFloor), kSurfaceFloor};
+  }
+}
+
+// The four records of every pixel of one row; console gets the row's
+// messages.
+void TraceRow(const TraceSetup& setup, const SceneBlocks& blocks, int row, std::string& console) {
+  std::uint8_t* const targets[4] = {blocks.primary, blocks.reflected, blocks.refracted, blocks.transmitted};
+  for (int column = 0; column < blocks.size.columns; ++column) {
+    Triple primary;
+    Triple reflected;
+    Triple refracted;
+    Triple transmitted;
+
+    Ray eye;
+    PrimaryRay(setup.camera, setup.axes, blocks.size, column, row, eye);
+    Ray eyeHit;
+    float t = 0.0f;
+    std::uint8_t surface = kSurfaceNone;
+    if (NearestHit(eye, eyeHit, t, surface)) {
+      primary = Triple{ShadeHit(setup.lightPos, eye, eyeHit, surface), surface};
+
+      // Straight on to the floor, through the sphere as if it were not there.
+      Ray floorHit;
+      if (FloorHit(eye, floorHit)) {
+        transmitted = Triple{ShadeHit(setup.lightPos, eye, floorHit, kSurfaceFloor), kSurfaceFloor};
+      }
+
+      Ray mirrored = eye;
+      mirrored.origin = eyeHit.origin;
+      ReflectDir(mirrored.dir, eyeHit.dir);
+      mirrored.origin =
+          Vector{F(LD{mirrored.origin.x} + kSmall * mirrored.dir.x), F(LD{mirrored.origin.y} + kSmall * mirrored.dir.y),
+                 F(LD{mirrored.origin.z} + kSmall * mirrored.dir.z)};
+      Ray mirroredHit;
+      std::uint8_t mirroredSurface = kSurfaceNone;
+      if (NearestHit(mirrored, mirroredHit, t, mirroredSurface)) {
+        reflected = Triple{ShadeHit(setup.lightPos, mirrored, mirroredHit, mirroredSurface), mirroredSurface};
+      }
+
+      if (surface == kSurfaceSphere) {
+        Refracted(setup, eye, eyeHit, refracted, console);
+      }
+    }
+    const Triple* triples[4] = {&primary, &reflected, &refracted, &transmitted};
+    for (int k = 0; k < 4; ++k) {
+      const RayPar par{Scale(triples[k]->terms.specular), Scale(triples[k]->terms.diffuse), triples[k]->surface};
+      SetRayPar(targets[k], blocks.size, column, row, par);
+    }
   }
 }
 
@@ -180,51 +237,53 @@ bool RefractRay(float indexIn, float indexOut, Ray& ray, const Ray& hit) {
 }
 
 void TraceScene(const TraceSetup& setup, const SceneBlocks& blocks, std::ostream& console) {
-  for (int row = 0; row < kRows; ++row) {
-    console << '\r' << common::FormatFixed(static_cast<LD>(row) / 66.0L * 100.0L, 6, 0) << " %" << std::flush;
-    for (int column = 0; column < kColumns; ++column) {
-      Triple primary;
-      Triple reflected;
-      Triple refracted;
-      Triple transmitted;
-
-      Ray eye;
-      PrimaryRay(setup.camera, setup.axes, column, row, eye);
-      Ray eyeHit;
-      float t = 0.0f;
-      std::uint8_t surface = kSurfaceNone;
-      if (NearestHit(eye, eyeHit, t, surface)) {
-        primary = Triple{ShadeHit(setup.lightPos, eye, eyeHit, surface), surface};
-
-        // Straight on to the floor, through the sphere as if it were not there.
-        Ray floorHit;
-        if (FloorHit(eye, floorHit)) {
-          transmitted = Triple{ShadeHit(setup.lightPos, eye, floorHit, kSurfaceFloor), kSurfaceFloor};
-        }
-
-        Ray mirrored = eye;
-        mirrored.origin = eyeHit.origin;
-        ReflectDir(mirrored.dir, eyeHit.dir);
-        mirrored.origin = Vector{F(LD{mirrored.origin.x} + kSmall * mirrored.dir.x),
-                                 F(LD{mirrored.origin.y} + kSmall * mirrored.dir.y),
-                                 F(LD{mirrored.origin.z} + kSmall * mirrored.dir.z)};
-        Ray mirroredHit;
-        std::uint8_t mirroredSurface = kSurfaceNone;
-        if (NearestHit(mirrored, mirroredHit, t, mirroredSurface)) {
-          reflected = Triple{ShadeHit(setup.lightPos, mirrored, mirroredHit, mirroredSurface), mirroredSurface};
-        }
-
-        if (surface == kSurfaceSphere) {
-          Refracted(setup, eye, eyeHit, refracted, console);
-        }
-      }
-      const Triple* triples[4] = {&primary, &reflected, &refracted, &transmitted};
-      std::uint8_t* targets[4] = {blocks.primary, blocks.reflected, blocks.refracted, blocks.transmitted};
-      for (int k = 0; k < 4; ++k) {
-        const RayPar par{Scale(triples[k]->terms.specular), Scale(triples[k]->terms.diffuse), triples[k]->surface};
-        SetRayPar(targets[k], column, row, par);
-      }
+  const SceneSize size = blocks.size;
+  const int threads = std::clamp(setup.threads > 0 ? setup.threads : platform::UsableCores(), 1, size.rows);
+  // What each row adds to the console after its percentage.
+  std::vector<std::string> messages(static_cast<std::size_t>(size.rows));
+  auto percentage = [&](int row) {
+    console << '\r' << common::FormatFixed(static_cast<LD>(row) / (size.rows - 1) * 100.0L, 6, 0) << " %" << std::flush;
+  };
+  if (threads == 1) {
+    for (int row = 0; row < size.rows; ++row) {
+      percentage(row);
+      TraceRow(setup, blocks, row, messages[static_cast<std::size_t>(row)]);
+      console << messages[static_cast<std::size_t>(row)];
     }
+    return;
+  }
+
+  // The workers take rows in turn; this thread tells them on the console in
+  // row order, so that it reads as if one thread had traced them all.
+  std::atomic<int> nextRow{0};
+  std::mutex mutex;
+  std::condition_variable rowDone;
+  std::vector<char> done(static_cast<std::size_t>(size.rows), 0);
+  auto work = [&] {
+    for (int row = nextRow++; row < size.rows; row = nextRow++) {
+      TraceRow(setup, blocks, row, messages[static_cast<std::size_t>(row)]);
+      {
+        const std::lock_guard<std::mutex> lock(mutex);
+        done[static_cast<std::size_t>(row)] = 1;
+      }
+      rowDone.notify_one();
+    }
+  };
+  std::vector<std::thread> workers;
+  workers.reserve(static_cast<std::size_t>(threads));
+  for (int k = 0; k < threads; ++k) {
+    workers.emplace_back(work);
+  }
+  for (int row = 0; row < size.rows; ++row) {
+    {
+      std::unique_lock<std::mutex> lock(mutex);
+      rowDone.wait(lock, [&] { return done[static_cast<std::size_t>(row)] != 0; });
+    }
+    percentage(row);
+    console << messages[static_cast<std::size_t>(row)];
+  }
+  for (std::thread& worker : workers) {
+    worker.join();
   }
 }
 

@@ -16,6 +16,7 @@ struct TraceSetup {
   ScreenAxes axes;
   Vector lightPos;
   float refractionIndex = 1.0f;
+  int threads = 0;  // 0: one for every core the process may use
 };
 
 // Light terms of one ray: the cosines before scaling to 32767.
@@ -37,9 +38,10 @@ LightResult ShadeHit(const Vector& lightPos, const Ray& ray, const Ray& hit, std
 // mirrored on total internal reflection. Equal indexes leave the ray alone.
 bool RefractRay(float indexIn, float indexOut, Ray& ray, const Ray& hit);
 
-// Fills the four blocks (each kParBlockSize bytes). console gets the
-// progress line, rewritten in place at the start of each row, and the
-// messages of rays that leave the refraction path.
+// Fills the four blocks of blocks.size, the rows shared among the threads.
+// console gets the progress line, rewritten in place at the start of each
+// row, and the messages of rays that leave the refraction path: the same
+// bytes, and the same blocks, for any number of threads.
 void TraceScene(const TraceSetup& setup, const SceneBlocks& blocks, std::ostream& console);
 
 }  // namespace precalc

@@ -12,6 +12,9 @@ constexpr LD kPi = 3.14159265358979323846264338327950288L;
 
 float F(LD v) { return static_cast<float>(v); }
 
+// The centre of a side of n pixels, exact: 50 for 101, 201.5 for 404.
+LD Centre(int n) { return static_cast<LD>(n - 1) / 2.0L; }
+
 }  // namespace
 
 void VecCross(const Vector& a, const Vector& b, Vector& v) {
@@ -61,7 +64,7 @@ void MirrorDir(Vector A, Vector N, Vector& v) {
   v = Vector{F(LD{A.x} + LD{k} * N.x), F(LD{A.y} + LD{k} * N.y), F(LD{A.z} + LD{k} * N.z)};
 }
 
-void BuildScreenAxes(const Ray& camera, float aperture, float aspect, ScreenAxes& axes) {
+void BuildScreenAxes(const Ray& camera, float aperture, float aspect, SceneSize size, ScreenAxes& axes) {
   const Vector& dir = camera.dir;
   Vector right{dir.y, -dir.x, 0.0f};
   Vector up;
@@ -70,16 +73,20 @@ void BuildScreenAxes(const Ray& camera, float aperture, float aspect, ScreenAxes
   VecNormalize(up);
   const float a = F(kPi * aperture / 180.0L);
   const float tanH = SafeTan(a);
-  // Left to right, as written: aspect times 66, divided by 100, times a.
-  const float b = F(LD{aspect} * 66.0L / 100.0L * a);
+  // Left to right, as written: aspect times rows - 1 (66), divided by
+  // columns - 1 (100), times a.
+  const float b = F(LD{aspect} * (size.rows - 1) / (size.columns - 1) * a);
   const float tanV = SafeTan(b);
-  axes.right = Vector{F(LD{right.x} * tanH / 50.0L), F(LD{right.y} * tanH / 50.0L), F(LD{right.z} * tanH / 50.0L)};
-  axes.up = Vector{F(LD{up.x} * tanV / 33.0L), F(LD{up.y} * tanV / 33.0L), F(LD{up.z} * tanV / 33.0L)};
+  const LD halfWidth = Centre(size.columns);
+  const LD halfHeight = Centre(size.rows);
+  axes.right =
+      Vector{F(LD{right.x} * tanH / halfWidth), F(LD{right.y} * tanH / halfWidth), F(LD{right.z} * tanH / halfWidth)};
+  axes.up = Vector{F(LD{up.x} * tanV / halfHeight), F(LD{up.y} * tanV / halfHeight), F(LD{up.z} * tanV / halfHeight)};
 }
 
-void PrimaryRay(const Ray& camera, const ScreenAxes& axes, int column, int row, Ray& ray) {
-  const LD n = column - kCentreColumn;
-  const LD m = row - kCentreRow;
+void PrimaryRay(const Ray& camera, const ScreenAxes& axes, SceneSize size, int column, int row, Ray& ray) {
+  const LD n = column - Centre(size.columns);
+  const LD m = row - Centre(size.rows);
   ray.origin = camera.origin;
   ray.dir =
       Vector{F((n * axes.right.x + camera.dir.x) - m * axes.up.x), F((n * axes.right.y + camera.dir.y) - m * axes.up.y),

@@ -3,6 +3,8 @@
 // every named intermediate is a float; each formula is evaluated in long
 // double and rounded once where it is stored, as the old machine's
 // coprocessor did with its 4-byte reals.
+#include "precalc/scene_size.h"
+
 namespace precalc {
 
 struct Vector {
@@ -26,10 +28,6 @@ struct ScreenAxes {
   Vector up;
 };
 
-// Preview grid: columns 0..100, rows 0..66; column 50, row 33 is the centre.
-constexpr int kCentreColumn = 50;
-constexpr int kCentreRow = 33;
-
 // The small distance of sphere hits, the start of mirrored rays and the
 // floor's parallel limit.
 constexpr long double kSmall = 0.001L;
@@ -49,8 +47,10 @@ void VecCombine(float a, Vector A, float b, Vector B, Vector& v);
 // v = A mirrored at N, not normalised; v may alias A or N.
 void MirrorDir(Vector A, Vector N, Vector& v);
 
-// camera.dir must be of unit length.
-void BuildScreenAxes(const Ray& camera, float aperture, float aspect, ScreenAxes& axes);
-void PrimaryRay(const Ray& camera, const ScreenAxes& axes, int column, int row, Ray& ray);
+// The preview grid of size: columns 0 to columns - 1 from left to right,
+// rows 0 to rows - 1 from top to bottom, and at its centre, which may fall
+// between pixels, the camera direction. camera.dir must be of unit length.
+void BuildScreenAxes(const Ray& camera, float aperture, float aspect, SceneSize size, ScreenAxes& axes);
+void PrimaryRay(const Ray& camera, const ScreenAxes& axes, SceneSize size, int column, int row, Ray& ray);
 
 }  // namespace precalc

@@ -91,19 +91,19 @@ void ShadeEntriesPortable(const RayShader& r, const std::int16_t* specular, cons
 
 void PrepareScene(const ShadingScene& scene, PreparedScene& prepared) {
   const precalc::SceneBlocks& blocks = scene.blocks;
-  const int pixels = scene.columns * scene.rows;
+  const int pixels = scene.blocks.size.columns * scene.blocks.size.rows;
   const std::size_t capacity = static_cast<std::size_t>(pixels + kShadeLanes);
   prepared.source = blocks;
-  prepared.columns = scene.columns;
-  prepared.rows = scene.rows;
+  prepared.columns = scene.blocks.size.columns;
+  prepared.rows = scene.blocks.size.rows;
   prepared.valid = true;
   prepared.primarySurface.assign(static_cast<std::size_t>(pixels), precalc::kSurfaceNone);
   // Where each pixel's record of every kind starts, row order.
-  const int columnSize = scene.rows * precalc::kRayParSize;
+  const int columnSize = scene.blocks.size.rows * precalc::kRayParSize;
   std::vector<int> at(static_cast<std::size_t>(pixels));
-  for (int y = 0; y < scene.rows; ++y) {
-    for (int x = 0; x < scene.columns; ++x) {
-      at[static_cast<std::size_t>(y * scene.columns + x)] = x * columnSize + y * precalc::kRayParSize;
+  for (int y = 0; y < scene.blocks.size.rows; ++y) {
+    for (int x = 0; x < scene.blocks.size.columns; ++x) {
+      at[static_cast<std::size_t>(y * scene.blocks.size.columns + x)] = x * columnSize + y * precalc::kRayParSize;
     }
   }
   for (int i = 0; i < pixels; ++i) {
@@ -242,7 +242,7 @@ const PreparedScene& PreparedShadingScene() {
   const precalc::SceneBlocks& from = prepared.source;
   const bool same = blocks.primary == from.primary && blocks.reflected == from.reflected &&
                     blocks.refracted == from.refracted && blocks.transmitted == from.transmitted &&
-                    scene.columns == prepared.columns && scene.rows == prepared.rows;
+                    scene.blocks.size.columns == prepared.columns && scene.blocks.size.rows == prepared.rows;
   if (!prepared.valid || !same) PrepareScene(scene, prepared);
   return prepared;
 }

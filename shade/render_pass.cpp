@@ -1,5 +1,6 @@
 #include "shade/render_pass.h"
 
+#include <algorithm>
 #include <cstddef>
 
 #include "colour/palette.h"
@@ -16,10 +17,12 @@ namespace {
 
 struct Module {
   RenderPassState state;
-  // One render's shaded picture and its image. Kept by the module: the
-  // design's memory model is the heap of the index buffer, which the image's
-  // indices stand for while they are mapped.
+  // One render's shaded picture, its optimal map per scene pixel, and its
+  // image. Kept by the module from render to render: the design's memory
+  // model is the heap of the index buffer, which the map stands for while
+  // it is made.
   std::vector<PackedRgb> colours;
+  std::vector<std::uint8_t> mapped;
   PreviewImage image;
 };
 
@@ -30,11 +33,13 @@ Module& M() {
 
 RenderPassState& State() { return M().state; }
 
+precalc::SceneSize Size() { return Shading().scene.blocks.size; }
+
 // Shades every pixel with the program's textures into M().colours.
 const PreparedScene& ShadeAll() {
   const ShadingScene& scene = Shading().scene;
   const PreparedScene& prepared = PreparedShadingScene();
-  M().colours.resize(static_cast<std::size_t>(scene.columns) * static_cast<std::size_t>(scene.rows));
+  M().colours.resize(scene.blocks.size.Pixels());
   ShadePreview(prepared, scene.flags, Textures().textures, M().colours.data(), Shading().path);
   return prepared;
 }
@@ -44,9 +49,10 @@ const PreparedScene& ShadeAll() {
 // memory; the pass then stops at that pixel, the last one stored. (The
 // shaded words of the textures are not wound back to it: the dithered
 // picture that follows shades every pixel again.)
-bool CountColours(const PreparedScene& prepared, int columns, int rows) {
+bool CountColours(const PreparedScene& prepared) {
   const std::vector<PackedRgb>& colours = M().colours;
-  const int pixels = columns * rows;
+  const precalc::SceneSize size = Size();
+  const int pixels = static_cast<int>(size.Pixels());
   int stored = pixels;
   bool counted = true;
   for (int i = 0; i < pixels;) {
@@ -61,10 +67,11 @@ bool CountColours(const PreparedScene& prepared, int columns, int rows) {
     }
     i = end;
   }
-  const int storeColumn = rows * 4;
+  const std::size_t storeColumn = static_cast<std::size_t>(size.rows) * 4;
   for (int i = 0; i < stored; ++i) {
     const Rgb c = Unpack(colours[static_cast<std::size_t>(i)]);
-    std::uint8_t* entry = State().colourStore + (i % columns) * storeColumn + (i / columns) * 4;
+    std::uint8_t* entry = State().colourStore + static_cast<std::size_t>(i % size.columns) * storeColumn +
+                          static_cast<std::size_t>(i / size.columns) * 4;
     entry[0] = c.red;
     entry[1] = c.green;
     entry[2] = c.blue;
@@ -73,25 +80,43 @@ bool CountColours(const PreparedScene& prepared, int columns, int rows) {
   return counted;
 }
 
-// The palette index of every drawn pixel (0 elsewhere), row after row. (The
-// quantiser looks a run of one colour up once.)
-void MapColours(const PreparedScene& prepared, PreviewImage& image) {
+// The palette index of every scene pixel (0 where nothing was hit), row
+// after row. (The quantiser looks a run of one colour up once.)
+void MapColours(const PreparedScene& prepared) {
   const std::vector<PackedRgb>& colours = M().colours;
-  for (std::size_t i = 0; i < image.indices.size(); ++i) {
+  std::vector<std::uint8_t>& mapped = M().mapped;
+  mapped.resize(colours.size());
+  for (std::size_t i = 0; i < colours.size(); ++i) {
     if (prepared.primarySurface[i] == precalc::kSurfaceNone) {
-      image.indices[i] = 0;
+      mapped[i] = 0;
       continue;
     }
     const Rgb c = Unpack(colours[i]);
-    image.indices[i] = static_cast<std::uint8_t>(colour::QuantMapColour(c.red, c.green, c.blue) & 0xFF);
+    mapped[i] = static_cast<std::uint8_t>(colour::QuantMapColour(c.red, c.green, c.blue) & 0xFF);
   }
 }
+
+// Every screen pixel of the image from the scene pixel under it.
+template <typename T, typename Out>
+void PlaceScenePixels(const std::vector<T>& scene, std::vector<Out>& out, Out (*convert)(T)) {
+  const PreviewPlace& at = State().place;
+  const int columns = Size().columns;
+  const PreviewImage& image = M().image;
+  out.resize(static_cast<std::size_t>(image.width) * static_cast<std::size_t>(image.height));
+  for (int sy = 0; sy < image.height; ++sy) {
+    const T* row = scene.data() + static_cast<std::size_t>(at.firstRow + sy / at.scale) * columns + at.firstColumn;
+    Out* line = out.data() + static_cast<std::size_t>(sy) * image.width;
+    for (int x = 0; x < at.columns; ++x) std::fill_n(line + x * at.scale, at.scale, convert(row[x]));
+  }
+}
+
+std::uint8_t SameIndex(std::uint8_t index) { return index; }
 
 void RenderOptimal(PreviewImage& image) {
   RenderPassState& r = State();
   colour::QuantInit(kPreviewColours, kPreviewFirstIndex);
   const PreparedScene& prepared = ShadeAll();
-  if (!CountColours(prepared, image.width, image.height)) {
+  if (!CountColours(prepared)) {
     r.overflow = true;
     r.countOverflow = true;
     image.beep = !r.quietOverflow;
@@ -104,23 +129,33 @@ void RenderOptimal(PreviewImage& image) {
   colour::QuantGetPalette(image.palette, image.paletteFirst, image.paletteLast);
   // The index buffer is a block of the design's heap; without room for it
   // the screen gets the same picture pixel by pixel.
-  const std::size_t bytes = image.indices.size();
+  const std::size_t bytes = Size().Pixels();
   const bool buffered = platform::LargestFreeBlock() > static_cast<std::int64_t>(bytes) && platform::HeapCharge(bytes);
-  MapColours(prepared, image);
+  MapColours(prepared);
   if (buffered) platform::HeapRelease(bytes);
+  PlaceScenePixels(M().mapped, image.indices, SameIndex);
   image.path = buffered ? RenderPath::kIndexBuffer : RenderPath::kPixelByPixel;
 }
 
+// Each screen pixel dithered at its own place, so that a larger scale
+// shows the colours more finely instead of larger dots.
 void RenderDithered(PreviewImage& image) {
   ShadeAll();
+  const PreviewPlace& at = State().place;
+  const int columns = Size().columns;
   const std::vector<PackedRgb>& colours = M().colours;
-  for (int y = 0; y < image.height; ++y) {
-    for (int x = 0; x < image.width; ++x) {
-      const std::size_t i =
-          static_cast<std::size_t>(y) * static_cast<std::size_t>(image.width) + static_cast<std::size_t>(x);
-      const Rgb c = Unpack(colours[i]);
-      image.indices[i] = colour::DitherIndex(static_cast<std::int16_t>(kPreviewLeft + x),
-                                             static_cast<std::int16_t>(kPreviewTop + y), c.red, c.green, c.blue);
+  image.indices.resize(static_cast<std::size_t>(image.width) * static_cast<std::size_t>(image.height));
+  for (int sy = 0; sy < image.height; ++sy) {
+    const std::int16_t y = static_cast<std::int16_t>(at.top + sy);
+    const PackedRgb* row =
+        colours.data() + static_cast<std::size_t>(at.firstRow + sy / at.scale) * columns + at.firstColumn;
+    std::uint8_t* line = image.indices.data() + static_cast<std::size_t>(sy) * image.width;
+    for (int x = 0; x < at.columns; ++x) {
+      const Rgb c = Unpack(row[x]);
+      for (int k = 0; k < at.scale; ++k) {
+        const int sx = x * at.scale + k;
+        line[sx] = colour::DitherIndex(static_cast<std::int16_t>(at.left + sx), y, c.red, c.green, c.blue);
+      }
     }
   }
   colour::FillColourCube(image.palette);
@@ -129,37 +164,49 @@ void RenderDithered(PreviewImage& image) {
   image.path = RenderPath::kDithered;
 }
 
+void RenderTrueColour(PreviewImage& image) {
+  ShadeAll();
+  PlaceScenePixels(M().colours, image.colours, Unpack);
+  image.path = RenderPath::kTrueColour;
+}
+
 }  // namespace
 
 RenderPassState& RenderPass() { return State(); }
 
 void ResetRenderPassState() { M() = Module{}; }
 
-std::int32_t ColourStoreSize(int columns, int rows) { return columns * rows * 4; }
+std::int32_t ColourStoreSize(precalc::SceneSize size) { return static_cast<std::int32_t>(size.Pixels() * 4); }
 
 const PreviewImage& RenderPreviewImage() {
   RenderPassState& r = State();
-  const ShadingScene& scene = Shading().scene;
+  const PreviewPlace& at = r.place;
   // The image's buffers are kept from render to render.
   PreviewImage& image = M().image;
-  image.width = scene.columns;
-  image.height = scene.rows;
+  image.width = at.columns * at.scale;
+  image.height = at.rows * at.scale;
   image.path = RenderPath::kNone;
+  image.mapTried = false;
   image.beep = false;
-  image.indices.assign(static_cast<std::size_t>(scene.columns) * static_cast<std::size_t>(scene.rows), 0);
+  image.indices.clear();
+  image.colours.clear();
   image.palette = colour::PaletteTable{};
   image.paletteFirst = 0;
   image.paletteLast = -1;
   ++r.renders;
   r.overflow = false;
   r.countOverflow = false;
-  image.mapTried = !r.ditherMode && r.colourStore != nullptr;
-  if (image.mapTried) {
-    RenderOptimal(image);
+  if (r.trueColourMode) {
+    RenderTrueColour(image);
   } else {
-    r.overflow = true;
+    image.mapTried = !r.ditherMode && r.colourStore != nullptr;
+    if (image.mapTried) {
+      RenderOptimal(image);
+    } else {
+      r.overflow = true;
+    }
+    if (r.ditherMode || r.overflow) RenderDithered(image);
   }
-  if (r.ditherMode || r.overflow) RenderDithered(image);
   r.lastPath = image.path;
   return image;
 }
@@ -168,7 +215,7 @@ std::vector<colour::Rgb> ShadePreviewColours() {
   ShadeAll();
   const std::vector<PackedRgb>& colours = M().colours;
   std::vector<colour::Rgb> out(colours.size());
-  for (std::size_t i = 0; i < colours.size(); ++i) out[i] = Unpack(colours[i]);
+  std::transform(colours.begin(), colours.end(), out.begin(), Unpack);
   return out;
 }
 

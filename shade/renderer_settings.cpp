@@ -36,11 +36,24 @@ void ReadSettings(const std::string& configName, RendererSettings& s, std::FILE*
         // Only LIVE renders while editing; CLICK, anything else or nothing
         // keeps rendering for the right button alone.
         s.livePreview = common::GetWord() == "LIVE";
+      } else if (word == "EXPORT") {
+        // EXPORT COMMENT ON adds the line with the exact fields to every
+        // export; OFF, or anything else, keeps the plain text.
+        const std::string what = common::GetWord();
+        if (what == "COMMENT") {
+          s.exportComment = common::GetWord() == "ON";
+        } else {
+          std::fprintf(messages, "Unknown token <%s %s>\n", word.c_str(), what.c_str());
+          std::fflush(messages);
+        }
       } else if (word == "PRECISION") {
         s.precision = common::GetInt();
       } else if (word == "STRDIALOG") {
         s.dialogThousandths = common::GetRect();
         s.dialogRead = true;
+      } else if (word == "PREVIEWRECT") {
+        s.previewRectThousandths = common::GetRect();
+        s.previewRectRead = true;
       } else {
         std::fprintf(messages, "Unknown token <%s>\n", word.c_str());
         std::fflush(messages);

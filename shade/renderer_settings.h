@@ -1,7 +1,8 @@
 #pragma once
 // The renderer's own settings in the configuration file: the light colour
-// (LIGHT) and the transmit flag, preview mode, export precision and text
-// dialog place (SETTINGS), for LUSTR and lustr-batch alike.
+// (LIGHT) and the transmit flag, preview mode, export comment, export
+// precision, text dialog place and preview rectangle (SETTINGS), for LUSTR
+// and lustr-batch alike.
 #include <cstdint>
 #include <cstdio>
 #include <string>
@@ -14,10 +15,16 @@ namespace shade {
 struct RendererSettings {
   bool transmitIsFlag = false;
   bool livePreview = false;
+  // EXPORT COMMENT ON: every export carries the comment line with the
+  // texture's exact fields, so that it reads back whole.
+  bool exportComment = false;
   std::int16_t precision = 2;
-  // STRDIALOG: the text dialog's place in thousandths of the screen.
+  // STRDIALOG and PREVIEWRECT: the text dialog's place and the preview's
+  // frame, in thousandths of the screen.
   bool dialogRead = false;
   common::Rect dialogThousandths;
+  bool previewRectRead = false;
+  common::Rect previewRectThousandths;
 };
 
 // Sets the light's colour and the settings the file states; the others

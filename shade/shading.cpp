@@ -17,12 +17,13 @@ ShadingState& State() {
 // The packed 5-byte record of column x, row y, read in place: this runs for
 // every ray of every pixel. Filled through a reference: a returned 5-byte
 // record is repacked through the stack and stalls the load that follows.
-void ReadEntry(const std::uint8_t* block, int x, int y, precalc::RayPar& par) {
+void ReadEntry(const std::uint8_t* block, std::size_t columnBytes, int x, int y, precalc::RayPar& par) {
   if (block == nullptr) {
     par = precalc::RayPar{};
     return;
   }
-  const std::uint8_t* r = block + x * precalc::kColumnSize + y * precalc::kRayParSize;
+  const std::uint8_t* r =
+      block + static_cast<std::size_t>(x) * columnBytes + static_cast<std::size_t>(y) * precalc::kRayParSize;
   par.specular = common::Wrap16(r[0] | (r[1] << 8));
   par.diffuse = common::Wrap16(r[2] | (r[3] << 8));
   par.surface = r[4];
@@ -70,17 +71,18 @@ void ShadeRay(const precalc::RayPar& entry, Rgba surfaceColour, Rgba filter, Rgb
 bool ShadePixel(const ShadingScene& scene, TextureTable& textures, int x, int y, std::uint8_t surfaceCode,
                 Rgb& colour) {
   if (surfaceCode < precalc::kSurfaceFloor || surfaceCode > precalc::kSurfaceSphere) return false;
-  if (x < 0 || x >= scene.columns || y < 0 || y >= scene.rows) return false;
+  if (x < 0 || x >= scene.blocks.size.columns || y < 0 || y >= scene.blocks.size.rows) return false;
+  const std::size_t columnBytes = precalc::ColumnBytes(scene.blocks.size);
 
   TextureParams& t = textures[surfaceCode];
   Rgba filter{255, 255, 255, 255};
   precalc::RayPar entry;
-  ReadEntry(scene.blocks.primary, x, y, entry);
+  ReadEntry(scene.blocks.primary, columnBytes, x, y, entry);
   ShadeRayInline(entry, SurfaceColour(t), filter, colour, t, textures[kLightTexture]);
 
   Rgb seen;
   if (t.reflection != 0) {
-    ReadEntry(scene.blocks.reflected, x, y, entry);
+    ReadEntry(scene.blocks.reflected, columnBytes, x, y, entry);
     if (ShadeSecondary(entry, filter, textures, seen)) {
       const std::uint16_t r = Word(t.reflection);
       colour.red = AddClamped(colour.red, ByteModulate(seen.red, r));
@@ -97,15 +99,15 @@ bool ShadePixel(const ShadingScene& scene, TextureTable& textures, int x, int y,
   if (filter.alpha == 0 || !scene.flags.sceneHasRefracted || !scene.flags.sceneHasTransmitted) return true;
 
   if (t.refraction > 0) {
-    ReadEntry(scene.blocks.refracted, x, y, entry);
+    ReadEntry(scene.blocks.refracted, columnBytes, x, y, entry);
     if (ShadeSecondary(entry, filter, textures, seen)) AddThrough(colour, Weighed(seen, Word(t.refraction)), filter);
     if (t.transmit > 0) {
-      ReadEntry(scene.blocks.transmitted, x, y, entry);
+      ReadEntry(scene.blocks.transmitted, columnBytes, x, y, entry);
       if (ShadeSecondary(entry, filter, textures, seen)) AddThrough(colour, Weighed(seen, Word(t.transmit)), filter);
     }
   } else {
     // Plain transparency: the straight-through light at full weight.
-    ReadEntry(scene.blocks.transmitted, x, y, entry);
+    ReadEntry(scene.blocks.transmitted, columnBytes, x, y, entry);
     if (ShadeSecondary(entry, filter, textures, seen)) AddThrough(colour, seen, filter);
   }
   return true;

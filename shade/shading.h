@@ -49,12 +49,10 @@ void ShadeRay(const precalc::RayPar& entry, Rgba surfaceColour, Rgba filter, Rgb
 
 // What ShadePixel reads besides the textures. The main program fills it
 // after LoadScene; a null block reads as "nothing hit". Every buffer of the
-// preview is sized from columns and rows.
+// preview is sized from the blocks' size.
 struct ShadingScene {
   precalc::SceneBlocks blocks;
   precalc::SceneFlags flags;
-  int columns = precalc::kColumns;
-  int rows = precalc::kRows;
 };
 
 // Shades pixel (x 0..100, y 0..66) whose primary entry has surfaceCode.

@@ -14,7 +14,7 @@ trap 'rm -rf "$scratch"' EXIT
 (cd "$build" && cpack -G DEB -B "$scratch/pkg" >/dev/null)
 deb="$(ls "$scratch"/pkg/*.deb)"
 dpkg-deb -x "$deb" "$scratch/root"
-for f in usr/bin/glazbake usr/bin/lustr usr/bin/lustr-batch usr/share/lustr/LUSTR.CFG \
+for f in usr/bin/glazbake usr/bin/lustr usr/bin/lustr-batch usr/share/lustr/LUSTR.CFG usr/share/lustr/TRACE.PRE \
          usr/share/man/man1/glazbake.1 usr/share/man/man1/lustr.1 usr/share/man/man1/lustr-batch.1 \
          usr/share/applications/lustr.desktop usr/share/icons/hicolor/scalable/apps/lustr.svg; do
   if [ ! -e "$scratch/root/$f" ]; then echo "package lacks $f"; exit 1; fi

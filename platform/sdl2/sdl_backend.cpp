@@ -1,13 +1,15 @@
-// The SDL2 backend: the 8-bit surface shown through the 6-bit palette in a
-// window with an integer scale, the host mouse turned into the driver's
+// The SDL2 backend: the 8-bit surface shown through the 6-bit palette, with
+// the true-colour picture over it, in a window with an integer scale, the host mouse turned into the driver's
 // motion counters and buttons, host keys turned into BIOS codes, a square
 // wave for the speaker.
 //
 // Polling stays cheap: host events are pumped at most once a millisecond, a
 // changed surface is presented at most 60 times a second (and always before
 // the program waits), and once nothing has happened for 20 ms each poll
-// waits up to 5 ms on the host's event queue (input ends the wait at once),
-// so a menu waiting for the user costs about 1 % of a core.
+// waits on the host's event queue until input comes (which ends the wait at
+// once) or the next due event: the frame a changed surface waits for, or
+// else a quarter of a second. A menu waiting for the user then wakes four
+// times a second.
 #include "platform/sdl2/sdl_backend.h"
 
 #include <SDL.h>
@@ -34,7 +36,8 @@ using Clock = std::chrono::steady_clock;
 constexpr auto kPumpInterval = std::chrono::milliseconds(1);
 constexpr auto kFrameInterval = std::chrono::microseconds(16667);
 constexpr auto kIdleAfter = std::chrono::milliseconds(20);
-constexpr int kIdleWaitMs = 5;
+constexpr int kIdleWaitMs = 250;
+constexpr int kNoWindowWaitMs = 5;
 // A button state stays visible for kButtonHoldReads button reads, or this
 // long, before the next queued change applies.
 constexpr std::uint64_t kButtonHoldUs = 40000;
@@ -274,7 +277,7 @@ class SdlBackend : public WindowedBackend {
     if (window_ == nullptr) return false;
     PresentIfChanged(true);
     SDL_Event e;
-    if (SDL_WaitEventTimeout(&e, 10) != 0) Handle(e);
+    if (SDL_WaitEventTimeout(&e, kIdleWaitMs) != 0) Handle(e);
     return true;
   }
 
@@ -284,14 +287,14 @@ class SdlBackend : public WindowedBackend {
     if (now - lastPump_ >= kPumpInterval) Pump();
     PresentIfChanged(false);
     if (now - lastActivity_ > kIdleAfter && !ButtonsPending()) {
-      // Idle: wait up to kIdleWaitMs on the host's event queue, which also
-      // wakes at once when input arrives.
+      // Idle: wait on the host's event queue, which wakes at once when
+      // input arrives, until the next due event.
       SDL_Event e;
-      if (window_ != nullptr && SDL_WaitEventTimeout(&e, kIdleWaitMs) != 0) {
+      if (window_ != nullptr && SDL_WaitEventTimeout(&e, IdleWaitMs()) != 0) {
         Handle(e);
         Pump();
       } else if (window_ == nullptr) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(kIdleWaitMs));
+        std::this_thread::sleep_for(std::chrono::milliseconds(kNoWindowWaitMs));
       }
     }
   }
@@ -422,6 +425,15 @@ class SdlBackend : public WindowedBackend {
     }
   }
 
+  // How long an idle poll may wait: until the frame that shows a changed
+  // surface is due, or else kIdleWaitMs.
+  int IdleWaitMs() const {
+    if (surface_ == nullptr || surface_->generation == presented_) return kIdleWaitMs;
+    const auto due =
+        std::chrono::duration_cast<std::chrono::milliseconds>(lastPresent_ + kFrameInterval - Clock::now());
+    return static_cast<int>(std::clamp<std::int64_t>(due.count() + 1, 1, kIdleWaitMs));
+  }
+
   void PresentIfChanged(bool now) {
     if (window_ == nullptr || surface_ == nullptr || surface_->generation == presented_) return;
     if (!now && Clock::now() - lastPresent_ < kFrameInterval) return;
@@ -445,6 +457,12 @@ class SdlBackend : public WindowedBackend {
         const std::uint8_t* src = surface_->pixels + static_cast<std::ptrdiff_t>(y) * surface_->width;
         for (int x = 0; x < surface_->width; ++x) row[x] = lut[src[x]];
       }
+      const int width = surface_->width;
+      ForEachTrueColourPixel(*surface_, [&](int i, std::uint8_t r, std::uint8_t g, std::uint8_t b) {
+        auto* row = reinterpret_cast<Uint32*>(static_cast<std::uint8_t*>(pixels) +
+                                              static_cast<std::ptrdiff_t>(i / width) * pitch);
+        row[i % width] = 0xFF000000u | (static_cast<Uint32>(r) << 16) | (static_cast<Uint32>(g) << 8) | b;
+      });
       SDL_UnlockTexture(texture_);
     }
     SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);

@@ -203,7 +203,8 @@ class WebBackend : public HostBackend {
               static_cast<int>(std::clamp(py, 0.0, static_cast<double>(surface_->height - 1))));
   }
 
-  // Copies the surface through the palette into the canvas.
+  // Copies the surface through the palette, with the true-colour picture
+  // over it, into the canvas.
   void Present() {
     if (surface_ == nullptr) return;
     presented_ = surface_->generation;
@@ -220,6 +221,12 @@ class WebBackend : public HostBackend {
       out[1] = c[1];
       out[2] = c[2];
     }
+    ForEachTrueColourPixel(*surface_, [this](int i, std::uint8_t r, std::uint8_t g, std::uint8_t b) {
+      std::uint8_t* px = rgba_.data() + static_cast<std::size_t>(i) * 4;
+      px[0] = r;
+      px[1] = g;
+      px[2] = b;
+    });
     WebCanvasPut(rgba_.data(), surface_->width, surface_->height);
   }
 

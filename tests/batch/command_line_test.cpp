@@ -186,6 +186,23 @@ INSTANTIATE_TEST_SUITE_P(
         CommandCase{"SceneIntoMissingDirectory", {"scene", "pov37", "nodir/s"}, 1, "nodir/s.pov", {}, {}},
         CommandCase{
             "Scene", {"scene", "pov37", "s", "scene", "POV37", "t.inc"}, 0, "", {"s.pov", "t.inc"}, {"LUSTR.OPT"}},
+        CommandCase{"ImportWithoutFile", {"import"}, 2, "import needs the name of the export file", {}, kNothing},
+        CommandCase{"ImportOptionAsFile", {"import", "--floor"}, 2, "import needs the name", {}, kNothing},
+        CommandCase{"ImportNameAndIndex",
+                    {"import", "x.DAT", "--name", "a", "--index", "2"},
+                    2,
+                    "--name and --index exclude each other",
+                    {},
+                    kNothing},
+        CommandCase{"ImportIndexZero", {"import", "x.DAT", "--index", "0"}, 2, "--index needs", {}, kNothing},
+        CommandCase{"ImportIndexMissing", {"import", "x.DAT", "--index"}, 2, "--index needs", {}, kNothing},
+        CommandCase{"ImportNameMissing", {"import", "x.DAT", "--name"}, 2, "--name needs", {}, kNothing},
+        CommandCase{
+            "ImportUnknownOption", {"import", "x.DAT", "--all"}, 2, "import: unknown option \"--all\"", {}, kNothing},
+        CommandCase{"ImportMissingFile", {"import", "none.DAT", "save"}, 3, "cannot read none.DAT", {}, kNothing},
+        CommandCase{"ListWithoutFiles", {"list"}, 2, "list needs the names of the export files", {}, kNothing},
+        CommandCase{"ListJsonOnly", {"list", "--json", "show"}, 2, "list needs the names", {}, kNothing},
+        CommandCase{"ListUnknownOption", {"list", "x.DAT", "--xml"}, 2, "list: unknown option \"--xml\"", {}, kNothing},
         CommandCase{"ShowUnknownOption", {"show", "--xml"}, 2, "show: unknown option \"--xml\"", {}, kNothing},
         CommandCase{"ShowNeedsNoScene", {"-Tnone", "show"}, 0, "light       255,255,255", {}, kNothing},
         // The notice that the named options file does not exist, then the error.

@@ -108,14 +108,15 @@ TEST(InstallTree, LaysOutTheProgramsAndTheyFindTheirConfiguration) {
   ASSERT_EQ(
       Shell("'" LUSTR_CMAKE_COMMAND "' --install '" LUSTR_BUILD_DIR "' --prefix '" + prefix.string() + "' >/dev/null"),
       0);
-  for (const char* f : {"bin/glazbake", "bin/lustr", "bin/lustr-batch", "share/lustr/LUSTR.CFG",
-                        "share/man/man1/glazbake.1", "share/man/man1/lustr.1", "share/man/man1/lustr-batch.1",
-                        "share/applications/lustr.desktop", "share/icons/hicolor/scalable/apps/lustr.svg"}) {
+  for (const char* f :
+       {"bin/glazbake", "bin/lustr", "bin/lustr-batch", "share/lustr/LUSTR.CFG", "share/lustr/TRACE.PRE",
+        "share/man/man1/glazbake.1", "share/man/man1/lustr.1", "share/man/man1/lustr-batch.1",
+        "share/applications/lustr.desktop", "share/icons/hicolor/scalable/apps/lustr.svg"}) {
     EXPECT_TRUE(fs::is_regular_file(prefix / f)) << f;
   }
   EXPECT_EQ(Slurp(prefix / "share/lustr/LUSTR.CFG"), Slurp(fs::path(LUSTR_SOURCE_DIR) / "data/LUSTR.CFG"));
   const std::string desktop = Slurp(prefix / "share/applications/lustr.desktop");
-  EXPECT_NE(desktop.find("\nExec=lustr\n"), std::string::npos) << desktop;
+  EXPECT_NE(desktop.find("\nExec=lustr --user-folder\n"), std::string::npos) << desktop;
   EXPECT_NE(desktop.find("\nIcon=lustr\n"), std::string::npos) << desktop;
   // The man pages start as man pages do.
   for (const char* page : {"glazbake", "lustr", "lustr-batch"}) {
@@ -140,6 +141,16 @@ TEST(InstallTree, LaysOutTheProgramsAndTheyFindTheirConfiguration) {
   fs::remove(empty / "LUSTR.OPT");
   EXPECT_EQ(Shell(cd + "LUSTR_BACKEND=headless '" + (prefix / "bin/lustr").string() + "' >lustr.log"), 99)
       << Slurp(empty / "lustr.log");
+  // The shipped scene is a whole scene file; as the desktop entry starts it,
+  // LUSTR runs in a folder of the user's own, made on the first start, with
+  // the shipped configuration and scene.
+  const fs::path xdg = d.Path() / "xdg";
+  EXPECT_EQ(Slurp(prefix / "share/lustr/TRACE.PRE").size(), Slurp(empty / "TRACE.PRE").size());
+  EXPECT_EQ(Shell(cd + "XDG_DATA_HOME='" + xdg.string() + "' LUSTR_BACKEND=headless '" +
+                  (prefix / "bin/lustr").string() + "' --user-folder >lustr.log"),
+            99)
+      << Slurp(empty / "lustr.log");
+  EXPECT_TRUE(fs::is_regular_file(xdg / "lustr/LUSTR.OPT"));
   // A configuration named on the command line that is not there is not replaced.
   EXPECT_EQ(Shell(cd + "LUSTR_BACKEND=headless '" + (prefix / "bin/lustr").string() + "' -CMISSING >lustr.log"), 7);
   EXPECT_EQ(Shell(cd + "'" + (prefix / "bin/lustr-batch").string() + "' -CMISSING show 2>/dev/null >/dev/null"), 3);

@@ -111,7 +111,7 @@ TEST(TrueColourRender, IsTheShadedColoursWithBlackWhereNothingWasHit) {
   for (int y = 0; y < 67; ++y) {
     for (int x = 0; x < 101; ++x) {
       shade::Rgb c;
-      const std::uint8_t s = precalc::GetRayPar(scene.scene.blocks.primary, x, y).surface;
+      const std::uint8_t s = precalc::GetRayPar(scene.scene.blocks.primary, scene.scene.blocks.size, x, y).surface;
       shade::ShadePixel(scene.scene, t, x, y, s, c);
       if (s == 0) ++sky;
       const std::uint8_t* q = p.At(x, y);

@@ -86,7 +86,7 @@ TEST_P(PovrayScene, EveryPixelOnTheSurfaceOfThePrimaryBlock) {
   int seen[3] = {};
   for (int y = 0; y < 67; ++y) {
     for (int x = 0; x < 101; ++x) {
-      const int want = precalc::GetRayPar(pre.scene.blocks.primary, x, y).surface;
+      const int want = precalc::GetRayPar(pre.scene.blocks.primary, pre.scene.blocks.size, x, y).surface;
       const int got = SurfaceOf(&rgb[(static_cast<std::size_t>(y) * 101 + x) * 3]);
       if (want >= 0 && want <= 2) ++seen[want];
       if (got != want && ++bad <= 5) ADD_FAILURE() << "pixel " << x << "," << y << ": " << got << " for " << want;

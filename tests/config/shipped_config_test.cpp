@@ -83,7 +83,7 @@ std::vector<gui::Widget*> Widgets(const gui::Menu* menu) {
 // What a widget can show: its caption or text, and for the widgets whose
 // text the program replaces, the replacements.
 std::vector<std::string> TextsOf(const gui::Widget* w) {
-  if (auto* label = dynamic_cast<const gui::Label*>(w)) return {label->text};
+  if (auto* label = dynamic_cast<const gui::Label*>(w)) return label->Lines();
   if (auto* button = dynamic_cast<const gui::TextButton*>(w)) return {button->caption};
   return {};
 }
@@ -169,9 +169,13 @@ class ShippedConfigTest : public ::testing::TestWithParam<ModeCase> {
       auto extra = extraTexts.find(w->id);
       if (extra != extraTexts.end() && dynamic_cast<const gui::Slider*>(w) == nullptr)
         texts.insert(texts.end(), extra->second.begin(), extra->second.end());
+      // A label's lines stand one under the other.
+      const auto* label = dynamic_cast<const gui::Label*>(w);
+      const std::int32_t lines = label != nullptr ? static_cast<std::int32_t>(label->Lines().size()) : 1;
       for (const std::string& t : texts) {
         EXPECT_LE(gui::FontTextWidth(t) + 4 * fw, width) << where << ": \"" << t << "\" is too wide";
-        EXPECT_LE(gui::FontTextHeight() + 2 * fw, height) << where << ": \"" << t << "\" is too high";
+        EXPECT_LE(gui::LabelBlockHeight(static_cast<std::size_t>(lines)) + 2 * fw, height)
+            << where << ": \"" << t << "\" is too high";
       }
     }
   }
@@ -408,6 +412,8 @@ TEST_P(ShippedConfigTest, SettingsAskForTheLivePreview) {
   lustr::ReadRendererSettings(config_);
   EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
   EXPECT_TRUE(lustr::Program().livePreview);
+  // Its exports carry the comment line, so that Open reads them back whole.
+  EXPECT_TRUE(lustr::Program().exportComment);
 }
 
 INSTANTIATE_TEST_SUITE_P(AllModes, ShippedConfigTest, ::testing::ValuesIn(kModes),

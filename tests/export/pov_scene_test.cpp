@@ -66,7 +66,7 @@ TEST(PovScene, EveryPixelCentreIsGlazbakesEyeRay) {
     EXPECT_NEAR(dot(right, up), 0.0, 1e-12);
 
     precalc::ScreenAxes axes;
-    precalc::BuildScreenAxes(s.camera, s.aperture, s.aspect, axes);
+    precalc::BuildScreenAxes(s.camera, s.aperture, s.aspect, precalc::kDefaultSceneSize, axes);
     double worst = 0.0;
     for (int row = 0; row <= 66; ++row) {
       for (int column = 0; column <= 100; ++column) {
@@ -76,7 +76,7 @@ TEST(PovScene, EveryPixelCentreIsGlazbakesEyeRay) {
                direction.z + u * right.z + v * up.z};
         const double length = std::sqrt(dot(d, d));
         precalc::Ray eye;
-        precalc::PrimaryRay(s.camera, axes, column, row, eye);
+        precalc::PrimaryRay(s.camera, axes, precalc::kDefaultSceneSize, column, row, eye);
         const double e = std::fabs(d.x / length - eye.dir.x) + std::fabs(d.y / length - eye.dir.y) +
                          std::fabs(d.z / length - eye.dir.z);
         worst = std::max(worst, e);

@@ -4,6 +4,7 @@
 #include <set>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "gui/font.h"
 #include "gui/screen.h"
@@ -211,6 +212,49 @@ TEST_F(WidgetDraw, DisabledSliderHasNoKnobAGreyValueAndDarkDots) {
   EXPECT_TRUE(PixelsOf(254, Rect{102, 104, 107, 126}).empty());
   EXPECT_GT(PixelsOf(249, Rect{102, 102, 298, 128}).size(), 100u);
 }
+
+struct LabelLinesCase {
+  const char* name;
+  std::string text;
+  const char* widthOf;  // the label is as wide as the font draws this, plus the margins
+  int lines;            // of the label's height
+  std::vector<std::string> expected;
+};
+
+class LabelLines : public WidgetDraw, public ::testing::WithParamInterface<LabelLinesCase> {};
+
+TEST_P(LabelLines, BrokenAtBlanksOnlyWhenTooWideAndTallEnough) {
+  const LabelLinesCase& c = GetParam();
+  const int fw = FrameWidth();
+  const int width = FontTextWidth(c.widthOf) + 4 * fw;
+  const int height = LabelBlockHeight(static_cast<std::size_t>(c.lines)) + 2 * fw;
+  Label label(1, Rect{10, 10, static_cast<std::int16_t>(10 + width - 1), static_cast<std::int16_t>(10 + height - 1)},
+              c.text, 0);
+  label.SetAlignment("LT");
+  EXPECT_EQ(label.Lines(), c.expected);
+  if (c.expected.size() < 2) return;
+  label.Draw();
+  const Rect screen{0, 0, 639, 479};
+  const PixelSet drawn = PixelsOf(255, screen);
+  // Each line is drawn where the font puts it, one pitch under the other.
+  PixelSet expected;
+  for (std::size_t i = 0; i < c.expected.size(); ++i) {
+    const PixelSet line =
+        FontPixels(c.expected[i], 10 + 2 * fw, 10 + 2 * fw + static_cast<int>(i) * LabelLinePitch(), 0, 0, screen);
+    expected.insert(line.begin(), line.end());
+  }
+  EXPECT_EQ(drawn, expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Texts, LabelLines,
+    ::testing::Values(
+        LabelLinesCase{"Fits", "aaaa bbbb", "aaaa bbbb", 3, {"aaaa bbbb"}},
+        LabelLinesCase{"TwoLines", "aaaa bbbb cccc", "aaaa bbbb", 3, {"aaaa bbbb", "cccc"}},
+        LabelLinesCase{"RunsOfBlanksBecomeOne", "aaaa  bbbb   cccc dd", "aaaa bbbb", 3, {"aaaa bbbb", "cccc dd"}},
+        LabelLinesCase{"OneLineHighRunsOn", "aaaa bbbb cccc", "aaaa bbbb", 1, {"aaaa bbbb cccc"}},
+        LabelLinesCase{"LongWordOnItsOwnLine", "a bbbbbbbbbbbbbb c", "aaaa bbbb", 4, {"a", "bbbbbbbbbbbbbb", "c"}}),
+    [](const ::testing::TestParamInfo<LabelLinesCase>& info) { return std::string(info.param.name); });
 
 // The thumb of a list's scroll bar: the first and last rows of the middle
 // column of the bar that are not track.

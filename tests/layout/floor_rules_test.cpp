@@ -53,7 +53,9 @@ bool StartsWith(const std::string& s, const std::string& prefix) { return s.rfin
 struct FloorRule {
   const char* folder;
   // Folders (with their "/") whose headers the folder's files may include,
-  // besides its own; "platform/heap.h" is the design's heap alone.
+  // besides its own, or single headers: "platform/heap.h" and
+  // "platform/cores.h" are the platform's console core, the design's heap
+  // and the processor count.
   std::vector<std::string> allowed;
 };
 
@@ -75,7 +77,7 @@ TEST_P(FloorRules, IncludeOnlyTheFloorsBelow) {
 INSTANTIATE_TEST_SUITE_P(
     Tree, FloorRules,
     testing::Values(FloorRule{"common", {}}, FloorRule{"platform", {"common/"}},
-                    FloorRule{"precalc", {"common/", "platform/heap.h"}},
+                    FloorRule{"precalc", {"common/", "platform/heap.h", "platform/cores.h"}},
                     FloorRule{"colour", {"common/", "platform/heap.h"}},
                     FloorRule{"gui", {"common/", "platform/", "colour/"}},
                     FloorRule{"shade", {"common/", "platform/heap.h", "colour/", "precalc/"}},

@@ -2,6 +2,7 @@
 // standard output.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <map>
 #include <string>
 #include <vector>
@@ -84,7 +85,12 @@ INSTANTIATE_TEST_SUITE_P(
              9,
              {kBanner, "Not enough memory for Transmitted Rays !"}},
         Case{"NoMainMenu", {"-Cnomenu"}, {}, 7, {kBanner, kClosing, "Cannot load main menu! ([RENDER] in NOMENU.CFG)"}},
-        Case{"NoScene", {"missing"}, {}, 8, {kBanner, kClosing, "Cannot load scene MISSING.PRE!"}},
+        Case{"NoScene",
+             {"missing"},
+             {},
+             8,
+             {kBanner, kClosing, "Cannot load scene MISSING.PRE!",
+              "GLAZBAKE makes one: echo 1.5 | glazbake MISSING.PRE   (1.5 is the sphere's index of refraction)"}},
         Case{"NormalEnd", {}, {}, 99, {kBanner, kClosing, "", "Options saved in LUSTR.OPT.", ""}}),
     [](const testing::TestParamInfo<Case>& info) { return std::string(info.param.name); });
 
@@ -98,7 +104,9 @@ TEST(ExitCode, LowerCaseFilesAreFound) {
   EXPECT_EQ(lustr_test::RunLustr(ws, {"-tmyscene", "-cmy"}, "").exitCode, 99);
   const lustr_test::ProcessResult r = lustr_test::RunLustr(ws, {"-tother", "-cmy"}, "");
   EXPECT_EQ(r.exitCode, 8);
-  EXPECT_EQ(Lines(r.out).back(), "Cannot load scene OTHER.PRE!");
+  const std::vector<std::string> lines = Lines(r.out);
+  ASSERT_GE(lines.size(), 2u);
+  EXPECT_EQ(lines[lines.size() - 2], "Cannot load scene OTHER.PRE!");
 }
 
 // A scene file that is not one ends like a missing one.
@@ -110,7 +118,10 @@ TEST(ExitCode, DamagedSceneEndsWithEight) {
   ws.WriteFile("HALF.PRE", scene);
   const lustr_test::ProcessResult r = lustr_test::RunLustr(ws, {"-Thalf"}, "");
   EXPECT_EQ(r.exitCode, 8);
-  EXPECT_EQ(Lines(r.out), (std::vector<std::string>{kBanner, kClosing, "Cannot load scene HALF.PRE!"}));
+  EXPECT_EQ(Lines(r.out),
+            (std::vector<std::string>{
+                kBanner, kClosing, "Cannot load scene HALF.PRE!",
+                "GLAZBAKE makes one: echo 1.5 | glazbake HALF.PRE   (1.5 is the sphere's index of refraction)"}));
 }
 
 // The options file cannot be replaced (its name is a directory): the
@@ -127,6 +138,91 @@ TEST(ExitCode, FailedOptionsSaveIsReported) {
   EXPECT_EQ(lines[0], kBanner);
   EXPECT_EQ(lines[1], kClosing);
   EXPECT_EQ(lines[2].rfind("Cannot write LUSTR.OPT: ", 0), 0u) << lines[2];
+}
+
+// --help, -h and --version, wherever they stand, answer before the banner
+// with exit code 0, and nothing is read or written.
+TEST(ExitCode, HelpAndVersionOptions) {
+  struct OptionCase {
+    std::vector<std::string> args;
+    const char* firstLine;
+  };
+  const OptionCase cases[] = {
+      {{"--help"}, "Usage: lustr [-Tscene[.PRE]] [-Cconfig[.CFG]] [scene[.PRE]]"},
+      {{"-Tmissing", "-h"}, "Usage: lustr [-Tscene[.PRE]] [-Cconfig[.CFG]] [scene[.PRE]]"},
+      {{"--version"}, "lustr 1.5"},
+  };
+  for (const OptionCase& c : cases) {
+    SCOPED_TRACE(c.args.back());
+    lustr_test::Workspace ws;
+    ASSERT_TRUE(ws.ready);
+    const lustr_test::ProcessResult r = lustr_test::RunLustr(ws, c.args, "");
+    EXPECT_EQ(r.exitCode, 0);
+    const std::vector<std::string> lines = Lines(r.out);
+    ASSERT_FALSE(lines.empty());
+    EXPECT_EQ(lines[0], c.firstLine);
+    EXPECT_EQ(r.out.find("LUSTR    V1.5"), std::string::npos) << r.out;
+    EXPECT_FALSE(ws.Exists("LUSTR.OPT"));
+  }
+  // The usage tells how to make a scene and where the shipped files are.
+  lustr_test::Workspace ws;
+  ASSERT_TRUE(ws.ready);
+  const std::string help = lustr_test::RunLustr(ws, {"--help"}, "").out;
+  EXPECT_NE(help.find("echo 1.5 | glazbake TRACE.PRE"), std::string::npos) << help;
+  EXPECT_NE(help.find("--user-folder"), std::string::npos) << help;
+  EXPECT_NE(help.find("shipped ones in /"), std::string::npos) << help;
+}
+
+// Without a scene in the working directory, and none named, the shipped
+// one (here the build's) is used; a named scene that is missing still ends
+// the program.
+TEST(ExitCode, TheShippedSceneWhenTheDirectoryHasNone) {
+  lustr_test::Workspace ws;
+  ASSERT_TRUE(ws.ready);
+  std::filesystem::remove(ws.Dir() / "TRACE.PRE");
+  const lustr_test::ProcessResult r = lustr_test::RunLustr(ws, {}, "");
+  EXPECT_EQ(r.exitCode, 99) << r.out;
+  EXPECT_EQ(lustr_test::RunLustr(ws, {"-Ttrace"}, "").exitCode, 8);
+  EXPECT_FALSE(ws.Exists("TRACE.PRE"));
+}
+
+// --user-folder: LUSTR runs in $XDG_DATA_HOME/lustr, or in
+// ~/.local/share/lustr without an absolute XDG_DATA_HOME, made on the first
+// start; there it finds neither configuration nor scene and takes the
+// shipped ones, and its options file lands there.
+TEST(ExitCode, UserFolderIsMadeAndUsed) {
+  struct FolderCase {
+    const char* xdg;  // relative to the workspace; "" empty, "rel" a relative path
+    const char* folder;
+  };
+  const FolderCase cases[] = {
+      {"data", "data/lustr"},
+      {"", "home/.local/share/lustr"},
+      {"rel", "home/.local/share/lustr"},
+  };
+  for (const FolderCase& c : cases) {
+    SCOPED_TRACE(c.folder);
+    lustr_test::Workspace ws;
+    ASSERT_TRUE(ws.ready);
+    const std::string xdg = std::string(c.xdg) == "data" ? ws.Path("data") : c.xdg;
+    const lustr_test::ProcessResult r = lustr_test::RunLustr(
+        ws, {"--user-folder"}, "",
+        {{"XDG_DATA_HOME", xdg}, {"HOME", ws.Path("home")}, {"LUSTR_SCRIPT", ws.Path("script.txt")}});
+    EXPECT_EQ(r.exitCode, 99) << r.out;
+    EXPECT_TRUE(ws.Exists(std::string(c.folder) + "/LUSTR.OPT")) << r.out;
+    EXPECT_FALSE(ws.Exists("LUSTR.OPT"));
+  }
+  // A folder that cannot be made is told, and nothing starts.
+  lustr_test::Workspace ws;
+  ASSERT_TRUE(ws.ready);
+  ws.WriteFile("plain", "");
+  const lustr_test::ProcessResult r =
+      lustr_test::RunLustr(ws, {"--user-folder"}, "", {{"XDG_DATA_HOME", ws.Path("plain")}});
+  EXPECT_NE(r.exitCode, 0);
+  EXPECT_NE(r.exitCode, 99);
+  const std::vector<std::string> lines = Lines(r.out);
+  ASSERT_EQ(lines.size(), 1u) << r.out;
+  EXPECT_EQ(lines[0].rfind("Cannot use the folder " + ws.Path("plain") + "/lustr: ", 0), 0u) << lines[0];
 }
 
 }  // namespace

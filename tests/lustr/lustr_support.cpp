@@ -174,10 +174,10 @@ namespace {
 // has it; a pixel without a surface keeps the colour it has.
 void ModelShade(const LoadedScene& s, const shade::TextureTable& textures, int x, int y, shade::Rgb& colour) {
   shading_model::RefPixelInput in;
-  in.rays[shading_model::kPrimary] = precalc::GetRayPar(s.scene.blocks.primary, x, y);
-  in.rays[shading_model::kReflected] = precalc::GetRayPar(s.scene.blocks.reflected, x, y);
-  in.rays[shading_model::kRefracted] = precalc::GetRayPar(s.scene.blocks.refracted, x, y);
-  in.rays[shading_model::kTransmitted] = precalc::GetRayPar(s.scene.blocks.transmitted, x, y);
+  in.rays[shading_model::kPrimary] = precalc::GetRayPar(s.scene.blocks.primary, s.scene.blocks.size, x, y);
+  in.rays[shading_model::kReflected] = precalc::GetRayPar(s.scene.blocks.reflected, s.scene.blocks.size, x, y);
+  in.rays[shading_model::kRefracted] = precalc::GetRayPar(s.scene.blocks.refracted, s.scene.blocks.size, x, y);
+  in.rays[shading_model::kTransmitted] = precalc::GetRayPar(s.scene.blocks.transmitted, s.scene.blocks.size, x, y);
   in.hasRefracted = s.scene.flags.sceneHasRefracted;
   in.hasTransmitted = s.scene.flags.sceneHasTransmitted;
   const std::uint8_t surface = in.rays[shading_model::kPrimary].surface;
@@ -195,7 +195,7 @@ ExpectedPreview ExpectOptimal(const std::string& sceneFile, const shade::Texture
   for (int y = 0; y < 67; ++y) {
     for (int x = 0; x < 101; ++x) {
       const std::size_t i = static_cast<std::size_t>(y * 101 + x);
-      surface[i] = precalc::GetRayPar(s.scene.blocks.primary, x, y).surface;
+      surface[i] = precalc::GetRayPar(s.scene.blocks.primary, s.scene.blocks.size, x, y).surface;
       ModelShade(s, textures, x, y, shaded[i]);
       EXPECT_TRUE(colour::QuantAddColour(shaded[i].red, shaded[i].green, shaded[i].blue));
     }

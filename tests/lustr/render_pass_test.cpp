@@ -189,7 +189,8 @@ TEST_F(RenderPassTest, EveryKernelAndDisplayGivesTheSamePicture) {
           shade::TextureTable byPixel = *look.textures;
           for (int y = 0; y < precalc::kRows; ++y) {
             for (int x = 0; x < precalc::kColumns; ++x) {
-              const std::uint8_t code = precalc::GetRayPar(scene_.scene.blocks.primary, x, y).surface;
+              const std::uint8_t code =
+                  precalc::GetRayPar(scene_.scene.blocks.primary, scene_.scene.blocks.size, x, y).surface;
               shade::Rgb c;
               shade::ShadePixel(scene_.scene, byPixel, x, y, code, c);
               if (dither) continue;  // the dithered picture keeps no colours

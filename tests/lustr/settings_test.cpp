@@ -27,6 +27,7 @@ struct Case {
   std::int16_t light[3];
   std::string out;
   bool livePreview;
+  bool exportComment = false;
 };
 
 // A 640 x 480 screen (maxX 639, maxY 479) and the defaults the main program
@@ -68,6 +69,7 @@ TEST_P(SettingsTest, ReadsLightAndSettings) {
   EXPECT_EQ(p.transmitIsFlag, c.transmitIsFlag);
   EXPECT_EQ(p.precision, c.precision);
   EXPECT_EQ(p.livePreview, c.livePreview);
+  EXPECT_EQ(p.exportComment, c.exportComment);
   EXPECT_EQ(p.dialogRect, c.dialogRect);
   const shade::TextureParams& light = shade::Textures().textures[shade::kLightTexture];
   EXPECT_EQ(light.red, c.light[0]);
@@ -149,6 +151,35 @@ INSTANTIATE_TEST_SUITE_P(
              "",
              false},
         Case{"PreviewAlone", "[SETTINGS]\nPREVIEW LIVE\nPREVIEW\n", false, 2, kCentred, {10, 20, 30}, "", false},
+        // EXPORT COMMENT ON in any case; OFF or another word leaves it off.
+        Case{"ExportCommentOn", "[SETTINGS]\nexport comment on\n", false, 2, kCentred, {10, 20, 30}, "", false, true},
+        Case{"ExportCommentOff",
+             "[SETTINGS]\nEXPORT COMMENT ON\nEXPORT COMMENT OFF\n",
+             false,
+             2,
+             kCentred,
+             {10, 20, 30},
+             "",
+             false,
+             false},
+        Case{"ExportCommentOtherWord",
+             "[SETTINGS]\nEXPORT COMMENT YES\n",
+             false,
+             2,
+             kCentred,
+             {10, 20, 30},
+             "",
+             false,
+             false},
+        Case{"ExportSomethingElse",
+             "[SETTINGS]\nEXPORT NAMES ON\nPRECISION 3\n",
+             false,
+             3,
+             kCentred,
+             {10, 20, 30},
+             "Unknown token <EXPORT NAMES>\n",
+             false,
+             false},
         Case{"BothSectionsAnyOrder",
              "[SETTINGS]\nPRECISION 3\n[LIGHT]\nCOLOR 7 8 9\n",
              false,

@@ -6,6 +6,7 @@
 #include <png.h>
 
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -127,6 +128,57 @@ TEST_F(ScreenshotTest, TheScriptCommandWritesTheCurrentScreen) {
   EXPECT_EQ(w, 320);
   EXPECT_EQ(rgb[(5 * 320 + 4) * 3], 255);
   EXPECT_EQ(rgb[(5 * 320 + 5) * 3], 0);
+  ResetPlatformState();
+}
+
+// The true-colour picture shows only over the pixels that hold its key, is
+// cut to the screen, and goes away when cleared or replaced by nothing.
+TEST_F(ScreenshotTest, TheTrueColourPictureShowsOverItsKeyOnlyAndIsCutToTheScreen) {
+  ResetPlatformState();
+  InstallBackend(std::make_unique<HeadlessBackend>());
+  std::string error;
+  ASSERT_TRUE(OpenVideo(8, 4, "LUSTR", error)) << error;
+  Surface& s = GetSurface();
+  std::memcpy(s.palette, surface_->palette, sizeof s.palette);
+  constexpr std::uint8_t kKey = 7;
+  for (int i = 0; i < 32; ++i) s.pixels[i] = (i % 3 == 0) ? static_cast<std::uint8_t>(i) : kKey;
+  SurfaceChanged();
+  // 5 x 5 from (-2, 1): only columns 0..2 and rows 1..3 are on the screen.
+  std::vector<std::uint8_t> picture(5 * 5 * 3);
+  for (std::size_t i = 0; i < picture.size(); ++i) picture[i] = static_cast<std::uint8_t>(200 + i % 50);
+  const std::uint64_t before = s.generation;
+  SetTrueColourArea(-2, 1, 5, 5, kKey, picture.data());
+  EXPECT_GT(s.generation, before) << "a new picture is a change to show";
+
+  auto expectShot = [&](bool withPicture, const char* what) {
+    const std::string path = (dir_ / "tc.png").string();
+    ASSERT_TRUE(WritePng(s, path, error)) << error;
+    int w = 0, h = 0;
+    std::vector<std::uint8_t> rgb;
+    ASSERT_TRUE(ReadPng(path, w, h, rgb));
+    for (int y = 0; y < 4; ++y) {
+      for (int x = 0; x < 8; ++x) {
+        const int i = y * 8 + x;
+        const bool shown = withPicture && s.pixels[i] == kKey && x <= 2 && y >= 1;
+        for (int c = 0; c < 3; ++c) {
+          const int want = shown ? picture[static_cast<std::size_t>(((y - 1) * 5 + x + 2) * 3 + c)]
+                                 : Expand6(s.palette[s.pixels[i] * 3 + c]);
+          EXPECT_EQ(rgb[static_cast<std::size_t>(i * 3 + c)], want) << what << ": pixel " << x << "," << y;
+        }
+      }
+    }
+  };
+  expectShot(true, "picture");
+  ClearTrueColourArea();
+  expectShot(false, "cleared");
+  SetTrueColourArea(-2, 1, 5, 5, kKey, picture.data());
+  SetTrueColourArea(0, 0, 4, 4, kKey, nullptr);
+  expectShot(false, "replaced by nothing");
+  SetTrueColourArea(8, 0, 5, 5, kKey, picture.data());
+  expectShot(false, "wholly off the screen");
+  SetTrueColourArea(-2, 1, 5, 5, kKey, picture.data());
+  ASSERT_TRUE(OpenVideo(8, 4, "LUSTR", error)) << error;
+  EXPECT_EQ(s.trueColour.width, 0) << "a new screen starts without the picture";
   ResetPlatformState();
 }
 

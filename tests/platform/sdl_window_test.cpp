@@ -112,6 +112,11 @@ class SdlWindowTest : public ::testing::Test {
     Bar(0, 50, 319, 120);
     SetColor(1);
     Line(0, 0, 319, 199);
+    // A true-colour picture over the second bar (index 19) and beyond it:
+    // it shows only where the bar's index is left.
+    std::vector<std::uint8_t> rgb(60 * 150 * 3);
+    for (std::size_t i = 0; i < rgb.size(); ++i) rgb[i] = static_cast<std::uint8_t>(i * 7);
+    SetTrueColourArea(10, 30, 60, 150, 19, rgb.data());
   }
 
   // Sends the keys to the window under the pointer with xdotool and
@@ -122,8 +127,9 @@ class SdlWindowTest : public ::testing::Test {
       ADD_FAILURE() << "xdotool key " << keys;
       return got;
     }
-    for (int i = 0; i < 100; ++i) {
-      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    // Half a second of polls; an idle poll itself waits for the next event.
+    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(500);
+    while (std::chrono::steady_clock::now() < end) {
       while (KeyWaiting()) got.push_back(ReadKeyCode());
     }
     return got;
@@ -280,6 +286,11 @@ TEST_F(SdlWindowTest, AResizedWindowIsRepaintedAtAWholeScaleAndThePointerFollows
   for (int i = 0; i < 320 * 200; ++i) {
     for (int c = 0; c < 3; ++c) expect.push_back(Expand6(s.palette[s.pixels[i] * 3 + c]));
   }
+  ForEachTrueColourPixel(s, [&expect](int i, std::uint8_t r, std::uint8_t g, std::uint8_t b) {
+    expect[static_cast<std::size_t>(i) * 3] = r;
+    expect[static_cast<std::size_t>(i) * 3 + 1] = g;
+    expect[static_cast<std::size_t>(i) * 3 + 2] = b;
+  });
   const std::string id = std::to_string(window->NativeWindowId());
   struct Case {
     int ww, wh;         // new window size
@@ -325,11 +336,10 @@ TEST_F(SdlWindowTest, AWindowUncoveredDuringADelayIsRepaintedBeforeTheDelayEnds)
   WindowedBackend* window = OpenWindow(320, 200);
   ASSERT_NE(window, nullptr);
   DrawPicture();
-  // Polls until the window has settled, its first exposure painted.
-  for (int i = 0; i < 40; ++i) {
-    std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    KeyWaiting();
-  }
+  // Polls until the window has settled, its first exposure painted (an
+  // idle poll waits for the next event itself).
+  const auto settled = std::chrono::steady_clock::now() + std::chrono::milliseconds(200);
+  while (std::chrono::steady_clock::now() < settled) KeyWaiting();
   const std::uint64_t presents = window->Presents();
   // The window is resized (and so uncovered) while the program waits.
   ASSERT_EQ(std::system(("(xdotool sleep 0.1 windowsize " + std::to_string(window->NativeWindowId()) +

@@ -147,7 +147,8 @@ struct Preview {
     for (std::vector<std::uint8_t>& b : data) b.assign(precalc::kParBlockSize, 0);
     precalc::TraceSetup setup;
     setup.camera = settings.camera;
-    precalc::BuildScreenAxes(settings.camera, settings.aperture, settings.aspect, setup.axes);
+    precalc::BuildScreenAxes(settings.camera, settings.aperture, settings.aspect, precalc::kDefaultSceneSize,
+                             setup.axes);
     setup.lightPos = settings.lightPos;
     setup.refractionIndex = kIor;
     std::ostringstream console;
@@ -258,7 +259,8 @@ TEST_P(PovrayRender, MatchesThePreviewOnTheSphere) {
   Difference by[3];
   for (int y = 0; y < kHeight; ++y) {
     for (int x = 0; x < kWidth; ++x) {
-      const std::uint8_t surface = precalc::GetRayPar(preview.scene.blocks.primary, x, y).surface;
+      const std::uint8_t surface =
+          precalc::GetRayPar(preview.scene.blocks.primary, preview.scene.blocks.size, x, y).surface;
       if (surface != precalc::kSurfaceFloor && surface != precalc::kSurfaceSphere) continue;
       shade::Rgb shaded;
       ASSERT_TRUE(shade::ShadePixel(preview.scene, textures, x, y, surface, shaded));
@@ -336,7 +338,8 @@ TEST(PovrayCamera, SphereCoversTheSamePixels) {
   int covered = 0;
   for (int y = 0; y < kHeight; ++y) {
     for (int x = 0; x < kWidth; ++x) {
-      const bool glazbake = precalc::GetRayPar(preview.scene.blocks.primary, x, y).surface == precalc::kSurfaceSphere;
+      const bool glazbake = precalc::GetRayPar(preview.scene.blocks.primary, preview.scene.blocks.size, x, y).surface ==
+                            precalc::kSurfaceSphere;
       const bool povray = rgb[(static_cast<std::size_t>(y) * kWidth + x) * 3] > 128;
       covered += povray ? 1 : 0;
       if (glazbake != povray) {

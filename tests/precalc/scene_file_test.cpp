@@ -1,5 +1,6 @@
 #include "precalc/scene_file.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -10,7 +11,9 @@
 
 namespace {
 
+using precalc::kDefaultSceneSize;
 using precalc::kParBlockSize;
+using precalc::SceneSize;
 using precalc_test::ReadFile;
 using precalc_test::TempDir;
 using precalc_test::WriteFile;
@@ -21,30 +24,43 @@ void Word(std::string& s, int w) {
 }
 
 // A block whose every byte tells which block and offset it came from.
-std::vector<std::uint8_t> Pattern(int seed) {
-  std::vector<std::uint8_t> b(kParBlockSize);
-  for (int i = 0; i < kParBlockSize; ++i) {
-    b[static_cast<std::size_t>(i)] = static_cast<std::uint8_t>((i * 7 + seed * 31) & 0xFF);
+std::vector<std::uint8_t> Pattern(int seed, SceneSize size = kDefaultSceneSize) {
+  std::vector<std::uint8_t> b(precalc::BlockBytes(size));
+  for (std::size_t i = 0; i < b.size(); ++i) {
+    b[i] = static_cast<std::uint8_t>((i * 7 + static_cast<std::size_t>(seed) * 31) & 0xFF);
   }
   return b;
 }
 
 // A scene file put together by hand: the header of the given version, then
 // blockCount blocks with their markers.
-std::string HandMadeFile(int version, int blockCount, int iorMilli = 1500) {
+std::string HandMadeFile(int version, int blockCount, int iorMilli = 1500, SceneSize size = kDefaultSceneSize) {
   std::string s = "GLZD";
   Word(s, version);
   if (version > 3) {
     Word(s, iorMilli);
   }
-  Word(s, 100);
-  Word(s, 66);
+  Word(s, size.columns - 1);
+  Word(s, size.rows - 1);
   for (int k = 0; k < blockCount; ++k) {
-    const std::vector<std::uint8_t> b = Pattern(k + 1);
+    const std::vector<std::uint8_t> b = Pattern(k + 1, size);
     s.append(b.begin(), b.end());
     s += "OK";
   }
   return s;
+}
+
+std::string SizedFile(SceneSize size) { return HandMadeFile(4, 4, 1500, size); }
+
+// The four blocks of a store, one after the other, as they should read
+// after loading a hand-made file of that size.
+std::vector<std::uint8_t> Patterns(SceneSize size) {
+  std::vector<std::uint8_t> all;
+  for (int k = 1; k <= 4; ++k) {
+    const std::vector<std::uint8_t> b = Pattern(k, size);
+    all.insert(all.end(), b.begin(), b.end());
+  }
+  return all;
 }
 
 class SceneFileTest : public ::testing::Test {
@@ -72,7 +88,7 @@ class SceneFileTest : public ::testing::Test {
 TEST(RayParTest, RecordsAreLittleEndianColumnByColumn) {
   std::vector<std::uint8_t> block(kParBlockSize, 0);
   const precalc::RayPar par{-21938, 16513, precalc::kSurfaceFloor};
-  precalc::SetRayPar(block.data(), 100, 66, par);
+  precalc::SetRayPar(block.data(), precalc::kDefaultSceneSize, 100, 66, par);
   const std::size_t at = 100 * 335 + 66 * 5;
   EXPECT_EQ(at + 5, static_cast<std::size_t>(kParBlockSize)) << "last record ends the block";
   // -21938 = 0xAA4E, 16513 = 0x4081
@@ -81,13 +97,35 @@ TEST(RayParTest, RecordsAreLittleEndianColumnByColumn) {
   EXPECT_EQ(block[at + 2], 0x81);
   EXPECT_EQ(block[at + 3], 0x40);
   EXPECT_EQ(block[at + 4], 1);
-  EXPECT_EQ(precalc::GetRayPar(block.data(), 100, 66), par);
+  EXPECT_EQ(precalc::GetRayPar(block.data(), precalc::kDefaultSceneSize, 100, 66), par);
 
-  precalc::SetRayPar(block.data(), 1, 0, precalc::RayPar{32767, -32767, precalc::kSurfaceSphere});
+  precalc::SetRayPar(block.data(), precalc::kDefaultSceneSize, 1, 0,
+                     precalc::RayPar{32767, -32767, precalc::kSurfaceSphere});
   EXPECT_EQ(block[335], 0xFF);
   EXPECT_EQ(block[336], 0x7F);
-  EXPECT_EQ(precalc::GetRayPar(block.data(), 1, 0), (precalc::RayPar{32767, -32767, 2}));
-  EXPECT_EQ(precalc::GetRayPar(block.data(), 0, 0), precalc::RayPar{});
+  EXPECT_EQ(precalc::GetRayPar(block.data(), precalc::kDefaultSceneSize, 1, 0), (precalc::RayPar{32767, -32767, 2}));
+  EXPECT_EQ(precalc::GetRayPar(block.data(), precalc::kDefaultSceneSize, 0, 0), precalc::RayPar{});
+}
+
+TEST(RayParTest, TheColumnStrideFollowsTheSceneSize) {
+  const SceneSize size{3, 2};  // columns of 2 records, 10 bytes
+  std::vector<std::uint8_t> block(precalc::BlockBytes(size), 0);
+  ASSERT_EQ(block.size(), 30u);
+  precalc::SetRayPar(block.data(), size, 2, 1, precalc::RayPar{-2, 3, precalc::kSurfaceFloor});
+  EXPECT_EQ(block[25], 0xFE) << "column 2, row 1 at 2 * 10 + 1 * 5";
+  EXPECT_EQ(block[29], precalc::kSurfaceFloor) << "the last record ends the block";
+  precalc::SetRayPar(block.data(), size, 1, 0, precalc::RayPar{7, 0, precalc::kSurfaceSphere});
+  EXPECT_EQ(block[10], 7);
+  EXPECT_EQ(precalc::GetRayPar(block.data(), size, 2, 1), (precalc::RayPar{-2, 3, 1}));
+  EXPECT_EQ(precalc::GetRayPar(block.data(), size, 1, 0), (precalc::RayPar{7, 0, 2}));
+  EXPECT_EQ(precalc::GetRayPar(block.data(), size, 1, 1), precalc::RayPar{});
+}
+
+TEST(SceneSizeTest, SizesInBytesOfTheDefaultSceneAreTheDesignsOnes) {
+  EXPECT_EQ(precalc::ColumnBytes(kDefaultSceneSize), 335u);
+  EXPECT_EQ(precalc::BlockBytes(kDefaultSceneSize), 33835u);
+  EXPECT_EQ(precalc::SceneFileBytes(kDefaultSceneSize), 135360u);
+  EXPECT_EQ(precalc::SceneFileBytes(SceneSize{404, 268}), 12u + 4u * (404u * 268u * 5u + 2u));
 }
 
 TEST(IorToMilliTest, StoresTheRoundedThousandfoldOnlyWhenItFits) {
@@ -242,6 +280,142 @@ TEST_F(SceneFileTest, UnsoundFilesAreRefusedAndChangeNothing) {
   }
   EXPECT_FALSE(precalc::LoadScene(dir.File("MISSING.PRE"), blocks, flags));
   EXPECT_FALSE(precalc::LoadScene(dir.path().string(), blocks, flags)) << "a directory is no scene file";
+}
+
+// Files of every size within the limits load into blocks of their size,
+// and sizes beyond them are refused by the header alone.
+TEST(SceneFileSizeTest, TheReaderTakesEverySizeWithinTheLimitsAndNoOther) {
+  struct Case {
+    SceneSize size;
+    bool valid;
+  };
+  const Case cases[] = {
+      {{2, 2}, true},     {{2048, 512}, true}, {{512, 2048}, true},   {{1024, 1024}, true}, {{101, 67}, true},
+      {{404, 268}, true}, {{2, 2048}, true},   {{3, 7}, true},        {{2049, 2}, false},   {{2, 2049}, false},
+      {{1, 67}, false},   {{101, 1}, false},   {{1025, 1024}, false}, {{2048, 513}, false}, {{1024, 1025}, false},
+  };
+  TempDir dir;
+  const std::string path = dir.File("SCENE.PRE");
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.size.columns << " x " << c.size.rows);
+    WriteFile(path, SizedFile(c.size));
+    SceneSize read{9, 9};
+    EXPECT_EQ(precalc::ReadSceneSize(path, read), c.valid);
+    EXPECT_EQ(read, (c.valid ? c.size : SceneSize{9, 9}));
+
+    // Blocks made for the size the file claims: taken whole or not at all.
+    precalc::SceneStore store(c.size);
+    std::fill(store.bytes.begin(), store.bytes.end(), 0xEE);
+    precalc::SceneFlags flags{9.0f, false, false};
+    EXPECT_EQ(precalc::LoadScene(path, store.blocks, flags), c.valid);
+    if (c.valid) {
+      EXPECT_EQ(store.bytes, Patterns(c.size));
+      EXPECT_FLOAT_EQ(flags.sceneIor, 1.5f);
+    } else {
+      EXPECT_EQ(store.bytes, std::vector<std::uint8_t>(store.bytes.size(), 0xEE));
+      EXPECT_EQ(flags.sceneIor, 9.0f);
+    }
+  }
+}
+
+TEST(SceneFileSizeTest, HeaderWordsOfTheLargestSidesAreRefusedBeforeAnyBlock) {
+  TempDir dir;
+  const std::string path = dir.File("SCENE.PRE");
+  for (const int last : {2048, 4095, 32767, 32768, 65535}) {
+    SCOPED_TRACE(last);
+    std::string header = "GLZD";
+    Word(header, 4);
+    Word(header, 1500);
+    Word(header, last);
+    Word(header, 66);
+    WriteFile(path, header);
+    SceneSize read;
+    EXPECT_FALSE(precalc::ReadSceneSize(path, read)) << "columns";
+    header.replace(8, 4, std::string("\x64\x00", 2) + header.substr(8, 2));
+    WriteFile(path, header);
+    EXPECT_FALSE(precalc::ReadSceneSize(path, read)) << "rows";
+  }
+}
+
+TEST(SceneFileSizeTest, BlocksOfAnotherSizeRefuseTheFile) {
+  TempDir dir;
+  const std::string path = dir.File("SCENE.PRE");
+  struct Case {
+    SceneSize file, blocks;
+  };
+  const Case cases[] = {
+      {{202, 134}, kDefaultSceneSize},
+      {kDefaultSceneSize, {202, 134}},
+      {{67, 101}, kDefaultSceneSize},
+      {{2, 3}, {3, 2}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.file.columns << " x " << c.file.rows);
+    WriteFile(path, SizedFile(c.file));
+    precalc::SceneStore store(c.blocks);
+    precalc::SceneFlags flags{9.0f, false, false};
+    EXPECT_FALSE(precalc::LoadScene(path, store.blocks, flags));
+    EXPECT_EQ(store.bytes, std::vector<std::uint8_t>(store.bytes.size(), 0)) << "blocks untouched";
+    EXPECT_EQ(flags.sceneIor, 9.0f);
+  }
+}
+
+TEST(SceneFileSizeTest, AFileOfAnySizeThatEndsEarlyIsRefusedWhole) {
+  TempDir dir;
+  const std::string path = dir.File("SCENE.PRE");
+  for (const SceneSize size : {SceneSize{2, 2}, SceneSize{3, 5}, SceneSize{2048, 2}}) {
+    SCOPED_TRACE(testing::Message() << size.columns << " x " << size.rows);
+    const std::string good = SizedFile(size);
+    ASSERT_EQ(good.size(), precalc::SceneFileBytes(size));
+    const std::size_t block = precalc::BlockBytes(size);
+    // Every length for a small file; else every length of the header and
+    // a few inside each block and marker.
+    std::vector<std::size_t> lengths;
+    for (std::size_t n = 0; n < (good.size() < 400 ? good.size() : 13); ++n) lengths.push_back(n);
+    for (std::size_t k = 0; k < 4; ++k) {
+      const std::size_t start = 12 + k * (block + 2);
+      for (const std::size_t n :
+           {start, start + 1, start + block / 2, start + block - 1, start + block, start + block + 1}) {
+        lengths.push_back(n);
+      }
+    }
+    for (const std::size_t n : lengths) {
+      WriteFile(path, good.substr(0, n));
+      precalc::SceneStore store(size);
+      precalc::SceneFlags flags{9.0f, false, false};
+      ASSERT_FALSE(precalc::LoadScene(path, store.blocks, flags)) << "cut to " << n << " bytes";
+      ASSERT_EQ(store.bytes, std::vector<std::uint8_t>(store.bytes.size(), 0)) << "cut to " << n << " bytes";
+    }
+    WriteFile(path, good);
+    precalc::SceneStore store(size);
+    precalc::SceneFlags flags;
+    EXPECT_TRUE(precalc::LoadScene(path, store.blocks, flags)) << "whole";
+  }
+}
+
+TEST(SceneFileSizeTest, SaveWritesTheSizeItsBlocksHaveAndRefusesOneNoFileCanHold) {
+  TempDir dir;
+  const std::string path = dir.File("TRACE.PRE");
+  for (const SceneSize size : {SceneSize{2, 2}, SceneSize{404, 268}, SceneSize{2048, 512}, SceneSize{8, 3}}) {
+    SCOPED_TRACE(testing::Message() << size.columns << " x " << size.rows);
+    std::vector<std::vector<std::uint8_t>> source;
+    for (int k = 1; k <= 4; ++k) source.push_back(Pattern(k, size));
+    const precalc::SceneBlocks blocks{source[0].data(), source[1].data(), source[2].data(), source[3].data(), size};
+    ASSERT_TRUE(precalc::SaveScene(path, blocks, 1.5f).ok);
+    EXPECT_EQ(ReadFile(path), SizedFile(size)) << "header words lastColumn, lastRow; blocks of the size";
+    SceneSize read;
+    ASSERT_TRUE(precalc::ReadSceneSize(path, read));
+    EXPECT_EQ(read, size);
+  }
+  WriteFile(path, "previous");
+  std::vector<std::uint8_t> bytes(4 * 5 * 2049 * 2);
+  for (const SceneSize size : {SceneSize{1, 2}, SceneSize{2049, 2}, SceneSize{0, 0}}) {
+    const precalc::SceneBlocks blocks{bytes.data(), bytes.data(), bytes.data(), bytes.data(), size};
+    const common::FileResult r = precalc::SaveScene(path, blocks, 1.5f);
+    EXPECT_FALSE(r.ok) << size.columns << " x " << size.rows;
+    EXPECT_NE(r.message.find(path), std::string::npos) << r.message;
+  }
+  EXPECT_EQ(ReadFile(path), "previous");
 }
 
 TEST_F(SceneFileTest, BytesAfterTheLastMarkerAreIgnored) {

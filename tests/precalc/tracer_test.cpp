@@ -27,14 +27,16 @@ struct Trace {
     precalc::TraceSetup setup;
     setup.camera = Ray{{0.0f, -6.0f, 1.3f}, {-0.07f, 1.0f, -0.2f}};
     precalc::VecNormalize(setup.camera.dir);
-    precalc::BuildScreenAxes(setup.camera, 15.0f, 1.33333f, setup.axes);
+    precalc::BuildScreenAxes(setup.camera, 15.0f, 1.33333f, precalc::kDefaultSceneSize, setup.axes);
     setup.lightPos = {5.0f, -5.0f, 6.0f};
     setup.refractionIndex = ior;
     std::ostringstream out;
     precalc::TraceScene(setup, {data[0].data(), data[1].data(), data[2].data(), data[3].data()}, out);
     console = out.str();
   }
-  RayPar At(int kind, int column, int row) const { return precalc::GetRayPar(data[kind].data(), column, row); }
+  RayPar At(int kind, int column, int row) const {
+    return precalc::GetRayPar(data[kind].data(), precalc::kDefaultSceneSize, column, row);
+  }
 
   std::vector<std::uint8_t> data[4];
   std::string console;
@@ -126,7 +128,7 @@ TEST(TracerTest, IndexBelowOneReflectsGrazingRaysOnEntryWithoutAMessage) {
   Ray camera{{0.0f, -6.0f, 1.3f}, {-0.07f, 1.0f, -0.2f}};
   precalc::VecNormalize(camera.dir);
   precalc::ScreenAxes axes;
-  precalc::BuildScreenAxes(camera, 15.0f, 1.33333f, axes);
+  precalc::BuildScreenAxes(camera, 15.0f, 1.33333f, precalc::kDefaultSceneSize, axes);
   int grazing = 0;
   for (int column = 0; column < kColumns; ++column) {
     for (int row = 0; row < kRows; ++row) {
@@ -134,7 +136,7 @@ TEST(TracerTest, IndexBelowOneReflectsGrazingRaysOnEntryWithoutAMessage) {
       // Entering a sphere of index 0.8 reflects every ray whose angle of
       // incidence has a sine above 0.8.
       Ray eye;
-      precalc::PrimaryRay(camera, axes, column, row, eye);
+      precalc::PrimaryRay(camera, axes, precalc::kDefaultSceneSize, column, row, eye);
       Ray hit;
       float t = 0.0f;
       std::uint8_t surface = 0;

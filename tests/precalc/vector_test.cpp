@@ -28,7 +28,7 @@ TEST(CameraTest, DefaultSettingsGiveTheKnownAxesAndEyeRays) {
   ExpectNear(camera.dir, {-0.06848f, 0.97828f, -0.19566f}, 5e-6, "unit direction");
 
   ScreenAxes axes;
-  precalc::BuildScreenAxes(camera, 15.0f, 1.33333f, axes);
+  precalc::BuildScreenAxes(camera, 15.0f, 1.33333f, precalc::kDefaultSceneSize, axes);
   ExpectNear(axes.right, {0.0053459f, 0.00037421f, 0.0f}, 5e-8, "right");
   ExpectNear(axes.up, {-0.00009711f, 0.0013872f, 0.0069701f}, 5e-8, "up");
   EXPECT_EQ(axes.right.z, 0.0f);
@@ -50,12 +50,12 @@ TEST(CameraTest, DefaultSettingsGiveTheKnownAxesAndEyeRays) {
   };
   for (const Case& c : cases) {
     Ray ray;
-    precalc::PrimaryRay(camera, axes, c.column, c.row, ray);
+    precalc::PrimaryRay(camera, axes, precalc::kDefaultSceneSize, c.column, c.row, ray);
     EXPECT_EQ(ray.origin, camera.origin);
     ExpectNear(ray.dir, c.dir, 5e-6, "eye ray");
   }
   Ray centre;
-  precalc::PrimaryRay(camera, axes, 50, 33, centre);
+  precalc::PrimaryRay(camera, axes, precalc::kDefaultSceneSize, 50, 33, centre);
   EXPECT_EQ(centre.dir, camera.dir) << "the centre pixel looks along the camera exactly";
 }
 
@@ -65,10 +65,10 @@ TEST(CameraTest, ApertureOfNinetyDegreesMakesTheHorizontalStepsHuge) {
 
   const Ray camera = DefaultCamera();
   ScreenAxes axes;
-  precalc::BuildScreenAxes(camera, 90.0f, 1.33333f, axes);
+  precalc::BuildScreenAxes(camera, 90.0f, 1.33333f, precalc::kDefaultSceneSize, axes);
   EXPECT_GT(std::fabs(axes.right.x), 1e26f);
   Ray edge;
-  precalc::PrimaryRay(camera, axes, 0, 33, edge);
+  precalc::PrimaryRay(camera, axes, precalc::kDefaultSceneSize, 0, 33, edge);
   // Almost exactly along -right.
   EXPECT_NEAR(edge.dir.x, -0.99756, 1e-4);
   EXPECT_NEAR(edge.dir.y, -0.06983, 1e-4);

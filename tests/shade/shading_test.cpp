@@ -362,7 +362,7 @@ std::vector<Rgb> ShadePixelByPixel(const ShadingScene& scene, TextureTable& text
     const int x = i % precalc::kColumns;
     const int y = i / precalc::kColumns;
     const std::uint8_t code =
-        scene.blocks.primary == nullptr ? 0 : precalc::GetRayPar(scene.blocks.primary, x, y).surface;
+        scene.blocks.primary == nullptr ? 0 : precalc::GetRayPar(scene.blocks.primary, scene.blocks.size, x, y).surface;
     ShadePixel(scene, textures, x, y, code, out[static_cast<std::size_t>(i)]);
   }
   return out;
@@ -475,7 +475,8 @@ TEST(ShadePixelOnGlazbakeScene, MatchesTheIndependentModel) {
       for (int y = 0; y < precalc::kRows; ++y) {
         RefPixelInput in;
         for (int b = 0; b < 4; ++b)
-          in.rays[b] = precalc::GetRayPar(loaded.blocks[static_cast<std::size_t>(b)].data(), x, y);
+          in.rays[b] =
+              precalc::GetRayPar(loaded.blocks[static_cast<std::size_t>(b)].data(), precalc::kDefaultSceneSize, x, y);
         Rgb colour{};
         const bool hit = ShadePixel(scene, textures, x, y, in.rays[kPrimary].surface, colour);
         ASSERT_EQ(hit, in.rays[kPrimary].surface != 0) << x << "," << y;
