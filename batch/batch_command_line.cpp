@@ -235,6 +235,14 @@ class Parser {
         c.dither = true;
       } else if (o == "--true-colour" || o == "--true-color") {
         c.trueColour = true;
+      } else if (o == "--as") {
+        const std::string word = HasArg() ? Lower(args_[i_]) : "";
+        for (const shade::ShadingModel m :
+             {shade::ShadingModel::kDesign, shade::ShadingModel::kPov37, shade::ShadingModel::kPolyRay}) {
+          if (word == ShadingWord(m)) c.as = m;
+        }
+        if (!c.as.has_value()) return Fail("render: --as needs pov37, polyray or design");
+        ++i_;
       } else if (o == "--scale") {
         long n = 0;
         if (!HasArg() || !ParseWhole(args_[i_], 1, kMaxScale, n)) {
@@ -366,6 +374,17 @@ int ParseExportTarget(const std::string& text) {
     if (kTargetWords[t] == lower) return t;
   }
   return -1;
+}
+
+std::string ShadingWord(shade::ShadingModel model) {
+  switch (model) {
+    case shade::ShadingModel::kPov37:
+      return "pov37";
+    case shade::ShadingModel::kPolyRay:
+      return "polyray";
+    default:
+      return "design";
+  }
 }
 
 std::string ExportTargetWord(int target) {

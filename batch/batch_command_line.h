@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "batch/texture_fields.h"
+#include "shade/shading.h"
 
 namespace batch {
 
@@ -33,11 +34,12 @@ struct Command {
   bool dither = false;                  // render
   bool trueColour = false;
   int scale = 1;
-  int target = 0;                   // export: exports::kExport...
-  std::optional<std::string> name;  // export and import --name
-  int index = 0;                    // import --index, from 1; 0 for none
-  bool floor = false;               // export and import --floor
-  bool json = false;                // show and list --json
+  std::optional<shade::ShadingModel> as;  // render --as; else the shading LUSTR shows
+  int target = 0;                         // export: exports::kExport...
+  std::optional<std::string> name;        // export and import --name
+  int index = 0;                          // import --index, from 1; 0 for none
+  bool floor = false;                     // export and import --floor
+  bool json = false;                      // show and list --json
 };
 
 struct BatchCommandLine {
@@ -59,5 +61,9 @@ bool ParseBatchCommandLine(const std::vector<std::string>& args, BatchCommandLin
 int ParseExportTarget(const std::string& text);
 // The command-line name of a target ("pov10"); empty when unknown.
 std::string ExportTargetWord(int target);
+
+// The words of render --as and of show --json: "design", "pov37",
+// "polyray".
+std::string ShadingWord(shade::ShadingModel model);
 
 }  // namespace batch

@@ -67,7 +67,8 @@ struct RunState {
   std::int16_t precision = 2;
   bool transmitIsFlag = false;
   bool exportComment = false;
-  precalc::PrecalcSettings camera;  // the configuration's PRECALC settings, for scene
+  shade::ShadingModel shown = shade::ShadingModel::kDesign;  // the shading LUSTR shows
+  precalc::PrecalcSettings camera;                           // the configuration's PRECALC settings, for scene
 };
 
 bool HasCommand(const BatchCommandLine& cl, CommandKind kind) {
@@ -121,7 +122,8 @@ bool WriteOrSay(const common::FileResult& r, std::ostream& err) {
   return false;
 }
 
-bool Render(const Command& c, std::ostream& err) {
+bool Render(const Command& c, const RunState& run, std::ostream& err) {
+  shade::Shading().model = c.as.value_or(run.shown);
   const PreviewKind kind =
       c.trueColour ? PreviewKind::kTrueColour : (c.dither ? PreviewKind::kDithered : PreviewKind::kOptimalMap);
   const RgbImage image = ScaleImage(RenderPreviewImage(kind), c.scale);
@@ -173,7 +175,7 @@ void ShowTable(std::ostream& out) {
   out << "light       " << light.red << "," << light.green << "," << light.blue << "\n";
 }
 
-void ShowJson(std::ostream& out) {
+void ShowJson(const RunState& run, std::ostream& out) {
   auto object = [&out](const shade::TextureParams& t) { out << ShownJson(t); };
   out << "{\"sphere\": ";
   object(Table()[shade::kSphereTexture]);
@@ -181,7 +183,9 @@ void ShowJson(std::ostream& out) {
   object(Table()[shade::kFloorTexture]);
   const shade::TextureParams& light = Table()[shade::kLightTexture];
   out << ", \"light\": {\"red\": " << light.red << ", \"green\": " << light.green << ", \"blue\": " << light.blue
-      << "}}\n";
+      << "}";
+  // The shading LUSTR shows with these options and this configuration.
+  out << ", \"shading\": \"" << ShadingWord(run.shown) << "\"}\n";
 }
 
 bool Save(const BatchCommandLine& cl, RunState& run, std::ostream& err) {
@@ -239,13 +243,15 @@ std::string UsageText() {
          "                          saturation alpha reflection brilliance transmit refraction\n"
          "                          (case, - and _ aside; the floor has no alpha), the value as the\n"
          "                          slider shows it; or light=R,G,B (0 to 255)\n"
-         "  render OUT.png [--dither] [--scale N] [--true-colour]\n"
-         "                          the 101 x 67 preview as LUSTR shows it, N times larger\n"
+         "  render OUT.png [--dither] [--scale N] [--true-colour] [--as pov37|polyray|design]\n"
+         "                          the 101 x 67 preview as LUSTR shows it, N times larger; --as\n"
+         "                          shades it as POV-Ray 3.7 or PolyRay renders the export, or as\n"
+         "                          designed, whatever LUSTR's own choice\n"
          "  export TARGET FILE [--name NAME] [--floor]\n"
          "                          append the sphere's (or the floor's) texture to FILE; TARGET is\n"
          "                          rayce, polyray, pov05, pov10, vivid, pov37 or its number\n"
          "  scene pov37 FILE        the preview scene for POV-Ray 3.7, camera and light as GLAZBAKE's\n"
-         "  show [--json]           both textures and the light\n"
+         "  show [--json]           both textures and the light (--json: and the shading shown)\n"
          "  save                    write the options file with the textures as changed\n"
          "  import FILE [--name NAME | --index K] [--floor]\n"
          "                          set the sphere's (or the floor's) texture from a declaration of\n"
@@ -302,6 +308,10 @@ int RunBatch(const std::vector<std::string>& args, std::ostream& out, std::ostre
   }
   shade::RendererSettings settings;
   shade::ReadRendererSettings(configFile, Table()[shade::kLightTexture], settings, stderr);
+  // The shading LUSTR would show: the choice kept in the options file, else
+  // the configuration's setting, for the options' export target.
+  run.shown =
+      exports::ShadingShown(run.options.shadingTarget.value_or(settings.shadingTarget), run.options.exportTarget);
   run.precision = settings.precision;
   run.transmitIsFlag = settings.transmitIsFlag;
   run.exportComment = settings.exportComment;
@@ -329,7 +339,7 @@ int RunBatch(const std::vector<std::string>& args, std::ostream& out, std::ostre
         ApplySet(c, run);
         break;
       case CommandKind::kRender:
-        if (!Render(c, err)) return kExitWriteFailed;
+        if (!Render(c, run, err)) return kExitWriteFailed;
         break;
       case CommandKind::kExport:
         if (!Export(c, run, err)) return kExitWriteFailed;
@@ -339,7 +349,7 @@ int RunBatch(const std::vector<std::string>& args, std::ostream& out, std::ostre
         break;
       case CommandKind::kShow:
         if (c.json) {
-          ShowJson(out);
+          ShowJson(run, out);
         } else {
           ShowTable(out);
         }

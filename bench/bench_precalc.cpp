@@ -1,5 +1,7 @@
-// Speed of the precalculation: the trace alone (target under 5 ms), trace
-// and save, and the whole GLAZBAKE process (target under 20 ms).
+// Speed of the precalculation: the trace alone, of the default scene and of
+// 404 x 268 (target at most 10 ms on every core of a 15-core machine; the
+// one-core figure beside it), trace and save, and the whole GLAZBAKE process
+// of the default scene (target at most 5 ms of wall time).
 #include <fcntl.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -28,23 +30,22 @@ class NullBuffer : public std::streambuf {
 };
 
 // The preview scene of GLAZBAKE's default settings, glass of index 1.5.
-precalc::TraceSetup DefaultSetup() {
+precalc::TraceSetup DefaultSetup(precalc::SceneSize size = precalc::kDefaultSceneSize, int threads = 0) {
   precalc::PrecalcSettings settings;
   precalc::VecNormalize(settings.camera.dir);
   precalc::TraceSetup setup;
   setup.camera = settings.camera;
-  precalc::BuildScreenAxes(settings.camera, settings.aperture, settings.aspect, precalc::kDefaultSceneSize, setup.axes);
+  precalc::BuildScreenAxes(settings.camera, settings.aperture, settings.aspect, size, setup.axes);
   setup.lightPos = settings.lightPos;
   setup.refractionIndex = 1.5f;
+  setup.threads = threads;
   return setup;
 }
 
 struct Blocks {
-  std::vector<std::uint8_t> data[4];
-  Blocks() {
-    for (std::vector<std::uint8_t>& b : data) b.assign(precalc::kParBlockSize, 0);
-  }
-  precalc::SceneBlocks View() { return {data[0].data(), data[1].data(), data[2].data(), data[3].data()}; }
+  precalc::SceneStore store;
+  explicit Blocks(precalc::SceneSize size = precalc::kDefaultSceneSize) : store(size) {}
+  precalc::SceneBlocks View() { return store.blocks; }
 };
 
 std::string ScratchDir() {
@@ -52,17 +53,27 @@ std::string ScratchDir() {
   return mkdtemp(pattern.data()) != nullptr ? pattern : std::string();
 }
 
+// Arguments: columns, rows, threads (0: every core the process may use).
 void BM_TraceScene(benchmark::State& state) {
-  const precalc::TraceSetup setup = DefaultSetup();
-  Blocks blocks;
+  const precalc::SceneSize size{static_cast<int>(state.range(0)), static_cast<int>(state.range(1))};
+  const precalc::TraceSetup setup = DefaultSetup(size, static_cast<int>(state.range(2)));
+  Blocks blocks(size);
   NullBuffer sink;
   std::ostream console(&sink);
   for (auto _ : state) {
     precalc::TraceScene(setup, blocks.View(), console);
-    benchmark::DoNotOptimize(blocks.data[0].data());
+    benchmark::DoNotOptimize(blocks.store.bytes.data());
   }
+  state.SetItemsProcessed(state.iterations() * static_cast<std::int64_t>(size.Pixels()));
 }
-BENCHMARK(BM_TraceScene)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_TraceScene)
+    ->ArgNames({"columns", "rows", "threads"})
+    ->Args({101, 67, 0})
+    ->Args({101, 67, 1})
+    ->Args({404, 268, 0})
+    ->Args({404, 268, 1})
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 
 void BM_TraceAndSave(benchmark::State& state) {
   const precalc::TraceSetup setup = DefaultSetup();

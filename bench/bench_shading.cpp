@@ -100,7 +100,8 @@ BENCHMARK(BM_ShadingPassGlassSphere)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_ShadingPassHighestExponents)->Unit(benchmark::kMicrosecond);
 
 // The whole preview in one pass over the arrays prepared from the scene.
-void OnePass(benchmark::State& state, const shade::TextureTable& start, shade::ShadingPath path) {
+void OnePass(benchmark::State& state, const shade::TextureTable& start, shade::ShadingPath path,
+             shade::ShadingModel model = shade::ShadingModel::kDesign) {
   BenchScene& s = Scene();
   if (!s.error.empty()) {
     state.SkipWithError(s.error.c_str());
@@ -118,7 +119,7 @@ void OnePass(benchmark::State& state, const shade::TextureTable& start, shade::S
   shade::TextureTable textures = start;
   std::vector<shade::PackedRgb> colours(shade::kPreviewPixels);
   for (auto _ : state) {
-    shade::ShadePreview(*prepared, s.loaded.scene.flags, textures, colours.data(), path);
+    shade::ShadePreview(*prepared, s.loaded.scene.flags, textures, colours.data(), path, model);
     benchmark::DoNotOptimize(colours.data());
   }
   state.SetItemsProcessed(state.iterations() * shade::kPreviewPixels);
@@ -137,6 +138,29 @@ BENCHMARK_CAPTURE(BM_OnePassGlassSphere, portable, shade::ShadingPath::kPortable
 BENCHMARK_CAPTURE(BM_OnePassGlassSphere, simd, shade::ShadingPath::kSimd)->Unit(benchmark::kMicrosecond);
 BENCHMARK_CAPTURE(BM_OnePassHighestExponents, portable, shade::ShadingPath::kPortable)->Unit(benchmark::kMicrosecond);
 BENCHMARK_CAPTURE(BM_OnePassHighestExponents, simd, shade::ShadingPath::kSimd)->Unit(benchmark::kMicrosecond);
+
+// The glass sphere shaded as the targets render it, beside the design's
+// shading above: one record seen through twice instead of two once, and
+// nothing through the floor.
+struct ModelPath {
+  shade::ShadingModel model;
+  shade::ShadingPath path;
+};
+void BM_OnePassGlassSphereAsTarget(benchmark::State& state, ModelPath m) {
+  OnePass(state, GlassSphere(), m.path, m.model);
+}
+BENCHMARK_CAPTURE(BM_OnePassGlassSphereAsTarget, pov37_portable,
+                  ModelPath{shade::ShadingModel::kPov37, shade::ShadingPath::kPortable})
+    ->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(BM_OnePassGlassSphereAsTarget, pov37_simd,
+                  ModelPath{shade::ShadingModel::kPov37, shade::ShadingPath::kSimd})
+    ->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(BM_OnePassGlassSphereAsTarget, polyray_portable,
+                  ModelPath{shade::ShadingModel::kPolyRay, shade::ShadingPath::kPortable})
+    ->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(BM_OnePassGlassSphereAsTarget, polyray_simd,
+                  ModelPath{shade::ShadingModel::kPolyRay, shade::ShadingPath::kSimd})
+    ->Unit(benchmark::kMicrosecond);
 
 // Copying the records into the arrays, once per loaded scene.
 void BM_PrepareScene(benchmark::State& state) {

@@ -155,14 +155,6 @@ int WriteAll(int fd, const std::string& bytes) {
   return 0;
 }
 
-// Makes a rename in dir last across a power cut; best effort.
-void SyncDirectory(const std::string& dir) {
-  const int fd = open(dir.empty() ? "." : dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (fd < 0) return;
-  (void)fsync(fd);
-  close(fd);
-}
-
 // The file itself, overwritten where it stands: for a file whose directory
 // takes no new name. Not atomic, so only the last resort. The new bytes go
 // over the old ones before the rest is cut off, so a failure part-way
@@ -267,7 +259,9 @@ FileResult WriteFileAtomically(const std::string& path, const std::string& bytes
     // and all twelve mode bits (the owner first, as a change of owner
     // clears the set-id bits).
     if (targetInfo.st_uid != geteuid() || targetInfo.st_gid != getegid()) {
-      (void)fchown(fd, targetInfo.st_uid, targetInfo.st_gid);
+      if (fchown(fd, targetInfo.st_uid, targetInfo.st_gid) != 0) {
+        // Only root may give a file away; otherwise the new file is the user's.
+      }
     }
     (void)fchmod(fd, targetInfo.st_mode & 07777);
   }
@@ -283,7 +277,9 @@ FileResult WriteFileAtomically(const std::string& path, const std::string& bytes
     if ((err == EACCES || err == EPERM) && targetExists) return WriteInPlace(path, target, bytes);
     return WriteFailure(path, err);
   }
-  SyncDirectory(dir);
+  // The directory is not synced: that would only make the new name last
+  // across a power cut, and the old file coming back whole after one loses
+  // no more than the save. It was a third of GLAZBAKE's run.
   return FileResult{};
 }
 

@@ -9,7 +9,9 @@ namespace common {
 
 // Writes bytes to path: a temporary file beside the target is written,
 // synced and closed, then renamed over the target. On failure the temporary
-// is removed and an existing target is left untouched.
+// is removed and an existing target is left untouched. After a power cut
+// the target holds the old bytes or the new ones, whole: the rename itself
+// is not synced, so the old file may be back.
 // - A symbolic link is followed: its target is replaced, beside the target,
 //   and the link stays. A loop or a chain of more than 40 links is refused
 //   (ELOOP), as is a link the kernel's protected-symlinks rule would not

@@ -624,13 +624,27 @@ long double PhongSizeOfAngle(long double degrees) {
   return n > 32767.0L ? n - 65536.0L : n;
 }
 
-// "white, s", "<1, 1, 1>, s" or just "s".
+// The front-face mask a see-through texture's light terms end with, token
+// for token as the export writes it; false, at the first token that
+// differs, for any other expression.
+bool SkipFrontFaceMask(Cursor& c) {
+  static const std::vector<Token> mask = Tokenize(kPolyRayFrontFaceMask, false);
+  for (const Token& t : mask) {
+    if (t.kind == Tok::kEnd) break;
+    if (c.Peek().kind != t.kind || c.Peek().text != t.text) return c.FailHere();
+    c.Next();
+  }
+  return true;
+}
+
+// "white, s", "<1, 1, 1>, s" or just "s", each perhaps with the mask.
 bool ReadWhiteScale(Cursor& c, const Token& kw, Number& out) {
   if (c.IsWord("white")) {
     c.Next();
     if (c.IsPunct(',')) c.Next();
   }
-  return c.ReadNumber(kw, out);
+  if (!c.ReadNumber(kw, out)) return false;
+  return !c.IsPunct('*') || SkipFrontFaceMask(c);
 }
 
 bool ReadPolyRaySurface(Cursor& c, Body& b) {
@@ -721,7 +735,11 @@ bool ReadPolyRayTexture(Cursor& c, Body& b) {
   while (!c.IsPunct('}')) {
     const Token kw = c.Next();
     if (kw.kind == Tok::kEnd) return c.FailEnd();
-    if (kw.kind == Tok::kWord && kw.text == "surface" && !sawSurface) {
+    // A see-through texture's surface is special: its light terms carry
+    // the front-face mask.
+    const bool special = kw.kind == Tok::kWord && kw.text == "special" && c.IsWord("surface");
+    if (special) c.Next();
+    if (kw.kind == Tok::kWord && (kw.text == "surface" || special) && !sawSurface) {
       if (!ReadPolyRaySurface(c, b)) return false;
       sawSurface = true;
     } else {

@@ -1,15 +1,10 @@
 #include "export/export_text.h"
 
 #include <algorithm>
-#include <cerrno>
 #include <cmath>
 #include <sstream>
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
-#include "common/file_open.h"
+#include "common/file_append.h"
 #include "common/format.h"
 
 namespace exports {
@@ -117,10 +112,11 @@ std::string Vec3(long double x, long double y, long double z, int p) {
 
 // How much of the light seen through a transparent texture comes through:
 // all of it without refraction, else the refracted and straight weights
-// together, at most all.
+// together. It may exceed 1: the preview adds both weights to what it sees
+// through the sphere, and so must the tracer.
 long double ThroughWeight(const shade::TextureParams& t) {
   if (t.refraction == 0) return 1.0L;
-  return std::min(1.0L, (static_cast<long double>(t.refraction) + t.transmit) / 255.0L);
+  return (static_cast<long double>(t.refraction) + t.transmit) / 255.0L;
 }
 
 // A POV-Ray 3.7 material. POV-Ray's sphere has a back surface the preview
@@ -168,20 +164,26 @@ long double MicrofacetAngle(std::int16_t phongSize) {
 
 // A Polyray surface. Its lexer reads lines of fewer than 200 characters, so
 // every keyword has a line of its own. A ray crosses two surfaces of the
-// sphere in Polyray and one in the preview, hence the square roots.
+// sphere in Polyray and one in the preview, hence the square roots; a
+// transparent texture lights only the front face (a special surface with
+// the mask on every light term), as the preview shows no lit inside.
+// Polyray 1.8 reads no brilliance; it is still written for the versions
+// that may.
 void WritePolyRay(std::ostream& out, const shade::TextureParams& t, const std::string& name, int p, float ior) {
   const long double a = Unit(t.alpha);
+  const bool seeThrough = t.alpha > 0;
+  const std::string mask = seeThrough ? std::string(kPolyRayFrontFaceMask) : "";
   out << "\n";
   out << "define " << name << " texture {\n";
-  out << "   surface {\n";
+  out << (seeThrough ? "   special surface {\n" : "   surface {\n");
   out << "      color " << Vec3(Unit(t.red), Unit(t.green), Unit(t.blue), p) << "\n";
-  out << "      ambient " << Num((1.0L - a) * Unit(t.ambient), p) << "\n";
-  out << "      diffuse " << Num((1.0L - a) * Unit(t.diffuse), p) << "\n";
+  out << "      ambient " << Num((1.0L - a) * Unit(t.ambient), p) << mask << "\n";
+  out << "      diffuse " << Num((1.0L - a) * Unit(t.diffuse), p) << mask << "\n";
   out << "      brilliance " << t.brilliance << "\n";
-  out << "      specular white, " << Num(Unit(t.phong), p) << "\n";
+  out << "      specular white, " << Num(Unit(t.phong), p) << mask << "\n";
   out << "      microfacet Phong " << Num(MicrofacetAngle(t.phongSize), p) << "\n";
-  if (t.reflection != 0) out << "      reflection white, " << Num(Unit(t.reflection), p) << "\n";
-  if (t.alpha > 0) {
+  if (t.reflection != 0) out << "      reflection white, " << Num(Unit(t.reflection), p) << mask << "\n";
+  if (seeThrough) {
     const long double index = t.refraction > 0 ? static_cast<long double>(ior) : 1.0L;
     out << "      transmission " << Vec3(std::sqrt(Unit(t.red)), std::sqrt(Unit(t.green)), std::sqrt(Unit(t.blue)), p)
         << ", " << Num(a * std::sqrt(ThroughWeight(t)), p) << ", " << Num(index, p) << "\n";
@@ -189,8 +191,6 @@ void WritePolyRay(std::ostream& out, const shade::TextureParams& t, const std::s
   out << "   }\n";
   out << "}\n";
 }
-
-common::FileResult Failure(const std::string& fileName, int err) { return common::WriteFailure(fileName, err); }
 
 }  // namespace
 
@@ -202,6 +202,21 @@ std::string_view ExportExtension(int target) { return KnownTarget(target) ? kExt
 
 bool ExportNeedsTextureName(int target) {
   return target == kExportPov05 || target == kExportPov10 || target == kExportPov37 || target == kExportPolyRay;
+}
+
+shade::ShadingModel TargetShadingModel(int target) {
+  switch (target) {
+    case kExportPov37:
+      return shade::ShadingModel::kPov37;
+    case kExportPolyRay:
+      return shade::ShadingModel::kPolyRay;
+    default:
+      return shade::ShadingModel::kDesign;
+  }
+}
+
+shade::ShadingModel ShadingShown(bool asTarget, int target) {
+  return asTarget ? TargetShadingModel(target) : shade::ShadingModel::kDesign;
 }
 
 void BlanksToUnderscores(std::string& s) {
@@ -262,39 +277,7 @@ std::string TextureDeclaration(int target, const shade::TextureParams& t, std::s
 }
 
 common::FileResult AppendTextFile(const std::string& fileName, std::string_view text) {
-  if (fileName.empty()) return Failure(fileName, ENOENT);
-  // A FIFO or a device under the name would block or swallow the text.
-  int openErr = 0;
-  const int fd = common::OpenRegularFile(fileName, O_WRONLY | O_APPEND | O_CREAT, openErr);
-  if (fd < 0) return Failure(fileName, openErr);
-
-  struct stat info {};
-  if (fstat(fd, &info) != 0) {
-    const int err = errno;
-    close(fd);
-    return Failure(fileName, err);
-  }
-  const off_t oldSize = info.st_size;
-
-  int err = 0;
-  std::size_t done = 0;
-  while (done < text.size()) {
-    const ssize_t n = write(fd, text.data() + done, text.size() - done);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      err = errno;
-      break;
-    }
-    done += static_cast<std::size_t>(n);
-  }
-  if (err != 0) {
-    // A declaration is appended whole or not at all: cut a partial one off.
-    (void)ftruncate(fd, oldSize);
-    close(fd);
-    return Failure(fileName, err);
-  }
-  if (close(fd) != 0) return Failure(fileName, errno);
-  return common::FileResult{};
+  return common::AppendToFile(fileName, text);
 }
 
 common::FileResult AppendTextureDeclaration(const std::string& fileName, int target, const shade::TextureParams& t,

@@ -8,6 +8,7 @@
 #include <string_view>
 
 #include "common/io_error.h"
+#include "shade/shading.h"
 #include "shade/texture.h"
 
 namespace exports {
@@ -22,6 +23,12 @@ constexpr int kExportPov37 = 5;
 constexpr int kExportTargetCount = 6;
 constexpr int kDefaultExportTarget = kExportPov10;
 
+// What a see-through PolyRay texture multiplies its ambient, diffuse,
+// specular and reflection by: 1 where the ray meets the surface from
+// outside, 0 where it leaves it (-(N . I) / |I| is the cosine between the
+// ray and the outer normal; ceil of its half is 1 for a positive cosine).
+constexpr std::string_view kPolyRayFrontFaceMask = " * ceil(-(N . I) / (2 * |I|))";
+
 // The texture name offered in the dialog is cut to this many characters.
 constexpr std::size_t kTextureNameOffered = 50;
 
@@ -35,6 +42,14 @@ std::string_view ExportExtension(int target);
 // True for the targets whose declaration carries a texture name (the PoV
 // formats and PolyRay): the exporter asks for it.
 bool ExportNeedsTextureName(int target);
+
+// The shading that shows what target makes of the export: POV-Ray 3.7's
+// or PolyRay's, and the design's for the targets without a measured model.
+shade::ShadingModel TargetShadingModel(int target);
+// The shading the preview shows: the target's model when asTarget (the
+// user's choice, else the configuration's SHADING setting), else the
+// design's.
+shade::ShadingModel ShadingShown(bool asTarget, int target);
 
 // Every blank becomes "_".
 void BlanksToUnderscores(std::string& s);
@@ -63,7 +78,8 @@ std::string ExportCommentLine(int target, const shade::TextureParams& t);
 constexpr std::size_t kCommentWords = 15;
 
 // Opens fileName for appending (creating it when missing), writes text,
-// and closes it. Empty text still creates the file. On failure the result
+// and closes it: common::AppendToFile, which locks the file against other
+// appenders. Empty text still creates the file. On failure the result
 // names the file and the cause; what the file held before stays.
 common::FileResult AppendTextFile(const std::string& fileName, std::string_view text);
 

@@ -16,14 +16,18 @@ constexpr char kMagic[4] = {'L', 'S', 'T', 'O'};
 constexpr std::size_t kNameLimit = 255;
 // After the names, where the design's reader stops, records of their own
 // may follow: a 4-byte tag, a length word, the data. Unknown tags are
-// skipped. "VIEW" holds one byte, 1 for the true-colour view; it is written
-// only when that view is on, so that other files stay as they were.
+// skipped. Each record is written only when it holds a choice, so that
+// other files stay as they were. "VIEW" holds one byte, 1 for the
+// true-colour view; "SHAD" one byte, 0 for the design's shading and 1 for
+// the export target's.
 constexpr char kViewTag[4] = {'V', 'I', 'E', 'W'};
-constexpr std::size_t kViewRecord = 4 + 2 + 1;
+constexpr char kShadingTag[4] = {'S', 'H', 'A', 'D'};
+// Room for these records and for some of other versions.
+constexpr std::size_t kRecordRoom = 1024;
 // Header, three textures, link word, two bytes, two lengths, two full
-// names, the view record.
+// names, the records.
 constexpr std::size_t kLargestFile =
-    6 + 3 * shade::kTextureBytes + 2 + 2 + 2 + kNameLimit + 2 + kNameLimit + kViewRecord;
+    6 + 3 * shade::kTextureBytes + 2 + 2 + 2 + kNameLimit + 2 + kNameLimit + kRecordRoom;
 
 void PutWord(std::string& out, std::int16_t w) {
   const std::uint16_t u = common::WrapU16(w);
@@ -106,6 +110,11 @@ std::string EncodeOptions(const PersistentOptions& options) {
     PutWord(out, 1);
     out.push_back(1);
   }
+  if (options.shadingTarget.has_value()) {
+    out.append(kShadingTag, sizeof kShadingTag);
+    PutWord(out, 1);
+    out.push_back(*options.shadingTarget ? '\1' : '\0');
+  }
   return out;
 }
 
@@ -130,12 +139,14 @@ bool DecodeOptions(std::string_view bytes, PersistentOptions& options) {
   if (!in.Byte(read.linkMode) || !in.Byte(read.exportTarget)) return false;
   if (!in.Name(read.textureName) || !in.Name(read.outputName)) return false;
   read.trueColourView = false;
+  read.shadingTarget.reset();
   // The records after the names; a record cut short ends them.
   std::string_view tag;
   std::int16_t length = 0;
   std::string_view data;
   while (in.Bytes(sizeof kViewTag, tag) && in.Word(length) && in.Bytes(common::WrapU16(length), data)) {
     if (tag == std::string_view(kViewTag, sizeof kViewTag) && !data.empty()) read.trueColourView = data[0] == 1;
+    if (tag == std::string_view(kShadingTag, sizeof kShadingTag) && !data.empty()) read.shadingTarget = data[0] != 0;
   }
   options = read;
   return true;

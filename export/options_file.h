@@ -3,6 +3,7 @@
 // export target and the two names the exporter remembers, kept from one run
 // to the next.
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -25,10 +26,15 @@ struct PersistentOptions {
   std::string textureName;      // at most 255 characters
   std::string outputName;       // at most 255 characters
   bool trueColourView = false;  // after the design's fields, which its reader stops at
+  // The shading the user last chose (true: as the export target renders),
+  // when one was chosen; also after the design's fields.
+  std::optional<bool> shadingTarget;
   friend bool operator==(const PersistentOptions&, const PersistentOptions&) = default;
 };
 
-// The bytes of the file for options (names cut to 255 characters).
+// The bytes of the file for options (names cut to 255 characters), the
+// view and the shading choice, when there are any, after the old program's
+// fields.
 std::string EncodeOptions(const PersistentOptions& options);
 
 // Decodes a whole file. False, options untouched, when the magic is wrong,

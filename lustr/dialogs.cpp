@@ -10,6 +10,7 @@
 #include "lustr/lustr_program.h"
 #include "lustr/message_box.h"
 #include "lustr/popup_loop.h"
+#include "lustr/shading_choice.h"
 #include "shade/texture.h"
 
 namespace lustr {
@@ -85,6 +86,7 @@ bool OptionsDialog(bool& lostBackground) {
     if (selected->id == kStepTarget) {
       p.exportTarget = NextExportTarget(p.exportTarget);
       target->SetCaption(exports::ExportTargetName(p.exportTarget));
+      ShowChosenShading();
     } else if (selected->id == kResetTextures) {
       shade::TextureTable& t = shade::Textures().textures;
       t[shade::kLightTexture] = shade::StartupTexture(shade::kLightTexture);

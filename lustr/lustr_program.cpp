@@ -8,6 +8,7 @@
 #include "gui/screen.h"
 #include "gui/widgets.h"
 #include "lustr/edit_session.h"
+#include "lustr/startup.h"
 #include "platform/graphics.h"
 #include "platform/heap.h"
 #include "platform/platform.h"
@@ -37,6 +38,7 @@ void ResetProgramState() {
 
 void ResetAllModules() {
   ResetProgramState();
+  ResetStartupState();
   gui::ResetPointerState();
   platform::ResetPlatformState();
   platform::ResetGraphicsState();

@@ -3,6 +3,7 @@
 // and the state that lives for the whole run. Each part of the program has
 // a header of its own.
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -81,6 +82,11 @@ struct ProgramState {
   // PREVIEW LIVE: every change renders the preview at once; otherwise
   // (PREVIEW CLICK, or no such line) only the right button renders.
   bool livePreview = false;
+  // SHADING TARGET: the preview shaded as the export target renders (where
+  // a model of it exists); the user's choice on the Options pop-up, kept in
+  // the options file, goes before it.
+  bool shadingTargetSetting = false;
+  std::optional<bool> shadingTargetChoice;
   // EXPORT COMMENT ON: every export carries the comment line with the
   // texture's exact fields, so that it reads back whole.
   bool exportComment = false;

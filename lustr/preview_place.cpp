@@ -18,20 +18,16 @@ std::int32_t Area(const common::Rect& r) {
   return (static_cast<std::int32_t>(r.x2) - r.x1 + 1) * (static_cast<std::int32_t>(r.y2) - r.y1 + 1);
 }
 
-// The largest of the four parts of r beside the obstacle w (left, right,
-// above, below).
+// What is left of r beside the obstacle w: the larger of the parts left of
+// it and above it, which keep r's top-left corner; when w covers that
+// corner, the larger of the parts right of it and below it.
 common::Rect Beside(const common::Rect& r, const common::Rect& w) {
-  const common::Rect parts[] = {
-      {r.x1, r.y1, static_cast<std::int16_t>(w.x1 - 1), r.y2},
-      {static_cast<std::int16_t>(w.x2 + 1), r.y1, r.x2, r.y2},
-      {r.x1, r.y1, r.x2, static_cast<std::int16_t>(w.y1 - 1)},
-      {r.x1, static_cast<std::int16_t>(w.y2 + 1), r.x2, r.y2},
-  };
-  common::Rect best{r.x1, r.y1, static_cast<std::int16_t>(r.x1 - 1), static_cast<std::int16_t>(r.y1 - 1)};
-  for (const common::Rect& p : parts) {
-    if (Area(p) > Area(best)) best = p;
-  }
-  return best;
+  const common::Rect left{r.x1, r.y1, static_cast<std::int16_t>(w.x1 - 1), r.y2};
+  const common::Rect above{r.x1, r.y1, r.x2, static_cast<std::int16_t>(w.y1 - 1)};
+  const common::Rect right{static_cast<std::int16_t>(w.x2 + 1), r.y1, r.x2, r.y2};
+  const common::Rect below{r.x1, static_cast<std::int16_t>(w.y2 + 1), r.x2, r.y2};
+  if (Area(left) > 0 || Area(above) > 0) return Area(left) >= Area(above) ? left : above;
+  return Area(right) >= Area(below) ? right : below;
 }
 
 // One axis: the scene's n pixels at the scale into an area of the given

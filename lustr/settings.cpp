@@ -34,11 +34,13 @@ void ReadRendererSettings(const std::string& configName, std::FILE* messages) {
   shade::RendererSettings s;
   s.transmitIsFlag = p.transmitIsFlag;
   s.livePreview = p.livePreview;
+  s.shadingTarget = p.shadingTargetSetting;
   s.exportComment = p.exportComment;
   s.precision = p.precision;
   shade::ReadRendererSettings(configName, shade::Textures().textures[shade::kLightTexture], s, messages);
   p.transmitIsFlag = s.transmitIsFlag;
   p.livePreview = s.livePreview;
+  p.shadingTargetSetting = s.shadingTarget;
   p.exportComment = s.exportComment;
   p.precision = s.precision;
   if (s.dialogRead) p.dialogRect = ScreenRect(s.dialogThousandths);

@@ -26,6 +26,7 @@
 #include "lustr/main_loop.h"
 #include "lustr/preview_place.h"
 #include "lustr/settings.h"
+#include "lustr/shading_choice.h"
 #include "lustr/texture_widgets.h"
 #include "lustr/user_folder.h"
 #include "platform/graphics.h"
@@ -75,19 +76,29 @@ exports::PersistentOptions CurrentOptions() {
   o.exportTarget = p.exportTarget;
   o.textureName = p.textureName;
   o.outputName = p.outputName;
+  o.shadingTarget = p.shadingTargetChoice;
   o.trueColourView = shade::RenderPass().trueColourMode;
   return o;
 }
 
-// The options file was there at start-up but could not be used: it is kept
-// aside before the save at quit replaces it.
-bool optionsRefused = false;
+struct StartupState {
+  // The options file was there at start-up but could not be used: it is
+  // kept aside before the save at quit replaces it.
+  bool optionsRefused = false;
+  // Between the start-up and the end of the main loop.
+  bool sessionRunning = false;
+};
+
+StartupState& State() {
+  static StartupState state;
+  return state;
+}
 
 void ReadOptionsFile() {
   ProgramState& p = Program();
   exports::PersistentOptions o = CurrentOptions();
   const exports::OptionsRead read = exports::ReadOptions(ResolveNameCase(p.optionsName), o);
-  optionsRefused = read == exports::OptionsRead::kRefused;
+  State().optionsRefused = read == exports::OptionsRead::kRefused;
   if (read != exports::OptionsRead::kTaken) return;
   shade::TextureTable& t = shade::Textures().textures;
   t[shade::kFloorTexture] = o.textures[shade::kFloorTexture];
@@ -98,6 +109,7 @@ void ReadOptionsFile() {
   p.exportTarget = o.exportTarget;
   p.textureName = o.textureName;
   p.outputName = o.outputName;
+  p.shadingTargetChoice = o.shadingTarget;
   shade::RenderPass().trueColourMode = o.trueColourView;
 }
 
@@ -112,12 +124,13 @@ int QuitFailure(const std::string& note, const common::FileResult& failure) {
 }
 
 int SaveAndQuit() {
+  State().sessionRunning = false;
   ProgramState& p = Program();
   gui::SetCursorShape(kBusyCursor);
   // The file read at start-up, whatever the case of its name, is the one replaced.
   const std::string file = ResolveNameCase(p.optionsName);
   std::string note;
-  if (optionsRefused) {
+  if (State().optionsRefused) {
     // A file of a later version, or one that could not be read, is the
     // user's too: it is kept aside, or nothing is written over it.
     const std::string backup = file + ".BAK";
@@ -224,6 +237,8 @@ int StartRenderer(const std::vector<std::string>& args) {
   p.precision = 2;
   p.transmitIsFlag = false;
   p.livePreview = false;
+  p.shadingTargetSetting = false;
+  p.shadingTargetChoice.reset();
   shade::TextureTable& textures = shade::Textures().textures;
   textures[shade::kLightTexture] = shade::StartupTexture(shade::kLightTexture);
   textures[shade::kFloorTexture] = shade::StartupTexture(shade::kFloorTexture);
@@ -291,6 +306,7 @@ int StartRenderer(const std::vector<std::string>& args) {
   p.dialogRect = common::Rect{common::Wrap16(cx - 80), common::Wrap16(cy - half), common::Wrap16(cx + 80),
                               common::Wrap16(cy + half)};
   ReadRendererSettings(p.configFile);
+  ShowChosenShading();
 
   p.mainMenu = gui::LoadMenu(p.configFile, "RENDER");
   if (p.mainMenu == nullptr) return FinishProgram(kExitNoMenu);
@@ -321,6 +337,8 @@ int StartRenderer(const std::vector<std::string>& args) {
   return 0;
 }
 
+void ResetStartupState() { State() = StartupState{}; }
+
 int RunRenderer(const std::vector<std::string>& commandLine) {
   std::vector<std::string> args = commandLine;
   const LongOptions options = TakeLongOptions(args);
@@ -348,8 +366,16 @@ int RunRenderer(const std::vector<std::string>& commandLine) {
   }
   const int code = StartRenderer(args);
   if (code != 0) return code;
+  State().sessionRunning = true;
   RunMainLoop();
   return SaveAndQuit();
+}
+
+bool OptionsToSaveNow(std::string& fileName, std::string& bytes) {
+  if (!State().sessionRunning || State().optionsRefused) return false;
+  fileName = ResolveNameCase(Program().optionsName);
+  bytes = exports::EncodeOptions(CurrentOptions());
+  return true;
 }
 
 void RendererMain(int argc, char** argv) {

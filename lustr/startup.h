@@ -31,4 +31,15 @@ int RunRenderer(const std::vector<std::string>& args);
 // RunRenderer, then the end of the process with its code.
 [[noreturn]] void RendererMain(int argc, char** argv);
 
+// The options file's name and the bytes a quit at this moment would write
+// into it, for a host that may end LUSTR without a quit and then writes
+// them itself (the web page, when it is hidden or closed). It reads and
+// writes nothing, so a host may call it while the program waits. False
+// outside a session of RunRenderer, and when the file read at start-up
+// could not be used: only the quit keeps that one aside.
+bool OptionsToSaveNow(std::string& fileName, std::string& bytes);
+
+// The start-up's own state back to the start, for tests.
+void ResetStartupState();
+
 }  // namespace lustr

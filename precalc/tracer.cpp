@@ -3,11 +3,11 @@
 #include <algorithm>
 #include <atomic>
 #include <cmath>
-#include <condition_variable>
 #include <cstdint>
 #include <mutex>
 #include <ostream>
 #include <string>
+#include <system_error>
 #include <thread>
 #include <vector>
 
@@ -244,47 +244,49 @@ void TraceScene(const TraceSetup& setup, const SceneBlocks& blocks, std::ostream
   auto percentage = [&](int row) {
     console << '\r' << common::FormatFixed(static_cast<LD>(row) / (size.rows - 1) * 100.0L, 6, 0) << " %" << std::flush;
   };
-  if (threads == 1) {
-    for (int row = 0; row < size.rows; ++row) {
-      percentage(row);
-      TraceRow(setup, blocks, row, messages[static_cast<std::size_t>(row)]);
-      console << messages[static_cast<std::size_t>(row)];
-    }
-    return;
-  }
 
-  // The workers take rows in turn; this thread tells them on the console in
-  // row order, so that it reads as if one thread had traced them all.
+  // The threads take rows in turn. This thread also tells the console the
+  // finished rows in order, so that it reads as if one thread had traced
+  // them all; it alone writes, as one thread did.
   std::atomic<int> nextRow{0};
-  std::mutex mutex;
-  std::condition_variable rowDone;
+  std::mutex doneMutex;
   std::vector<char> done(static_cast<std::size_t>(size.rows), 0);
-  auto work = [&] {
-    for (int row = nextRow++; row < size.rows; row = nextRow++) {
-      TraceRow(setup, blocks, row, messages[static_cast<std::size_t>(row)]);
-      {
-        const std::lock_guard<std::mutex> lock(mutex);
-        done[static_cast<std::size_t>(row)] = 1;
-      }
-      rowDone.notify_one();
+  auto trace = [&](int row) {
+    TraceRow(setup, blocks, row, messages[static_cast<std::size_t>(row)]);
+    const std::lock_guard<std::mutex> lock(doneMutex);
+    done[static_cast<std::size_t>(row)] = 1;
+  };
+  int told = 0;
+  auto tell = [&] {
+    int ready = told;
+    {
+      const std::lock_guard<std::mutex> lock(doneMutex);
+      while (ready < size.rows && done[static_cast<std::size_t>(ready)] != 0) ++ready;
+    }
+    for (; told < ready; ++told) {
+      percentage(told);
+      console << messages[static_cast<std::size_t>(told)];
     }
   };
-  std::vector<std::thread> workers;
-  workers.reserve(static_cast<std::size_t>(threads));
-  for (int k = 0; k < threads; ++k) {
-    workers.emplace_back(work);
-  }
-  for (int row = 0; row < size.rows; ++row) {
-    {
-      std::unique_lock<std::mutex> lock(mutex);
-      rowDone.wait(lock, [&] { return done[static_cast<std::size_t>(row)] != 0; });
+  std::vector<std::thread> helpers;
+  helpers.reserve(static_cast<std::size_t>(threads - 1));
+  for (int k = 1; k < threads; ++k) {
+    try {
+      helpers.emplace_back([&] {
+        for (int row = nextRow++; row < size.rows; row = nextRow++) trace(row);
+      });
+    } catch (const std::system_error&) {
+      break;  // the system gives no more threads: the rows are shared by fewer
     }
-    percentage(row);
-    console << messages[static_cast<std::size_t>(row)];
   }
-  for (std::thread& worker : workers) {
-    worker.join();
+  for (int row = nextRow++; row < size.rows; row = nextRow++) {
+    trace(row);
+    tell();
   }
+  for (std::thread& helper : helpers) {
+    helper.join();
+  }
+  tell();
 }
 
 }  // namespace precalc

@@ -37,39 +37,64 @@ const std::uint8_t* Block(const precalc::SceneBlocks& b, int kind) {
 }
 
 // What the pixels whose primary ray hit texture p do with the other rays:
-// ShadePixel's conditions, which depend only on that texture and the flags.
+// ShadePixel's conditions, which depend only on that texture, the flags
+// and the model. Each step shades the rays of one kind and adds them with
+// one weight, in the order ShadePixel adds them; a target adds the one
+// record it sees through the sphere once per weight.
 struct PixelPlan {
-  bool traced[kRayKinds] = {true, false, false, false};
+  struct Step {
+    int kind = 0;
+    std::uint16_t weight = 255;
+  };
+  Step steps[kRayKinds];
+  int count = 0;
   Rgba filter{255, 255, 255, 255};  // after the surface, for the rays through it
+  ShadingModel model = ShadingModel::kDesign;
+  void Add(int kind, std::uint16_t weight) { steps[count++] = Step{kind, weight}; }
 };
 
-PixelPlan PlanFor(const TextureParams& t, const precalc::SceneFlags& flags) {
+PixelPlan PlanFor(int p, const TextureParams& t, const precalc::SceneFlags& flags, ShadingModel model) {
   PixelPlan plan;
-  plan.traced[1] = t.reflection != 0;
+  plan.model = model;
+  plan.Add(0, 255);
+  if (t.reflection != 0) plan.Add(1, Word(t.reflection));
   plan.filter = Rgba{ByteModulate(255, Word(t.red)), ByteModulate(255, Word(t.green)), ByteModulate(255, Word(t.blue)),
                      ByteModulate(255, Word(t.alpha))};
   const bool through = plan.filter.alpha != 0 && flags.sceneHasRefracted && flags.sceneHasTransmitted;
-  plan.traced[2] = through && t.refraction > 0;
-  plan.traced[3] = through && (t.refraction <= 0 || t.transmit > 0);
+  if (!through) return plan;
+  if (model == ShadingModel::kDesign) {
+    if (t.refraction > 0) {
+      plan.Add(2, Word(t.refraction));
+      if (t.transmit > 0) plan.Add(3, Word(t.transmit));
+    } else {
+      // Plain transparency adds the straight-through light at full weight.
+      plan.Add(3, 255);
+    }
+  } else if (p == precalc::kSurfaceSphere) {
+    if (t.refraction > 0) {
+      plan.Add(2, Word(t.refraction));
+      if (t.transmit > 0) plan.Add(2, Word(t.transmit));
+    } else {
+      plan.Add(3, 255);
+    }
+  }
   return plan;
 }
 
-// The shader of the rays of one kind from pixels on texture p that hit u.
-RayShader ShaderFor(int kind, int p, int u, const PixelPlan& plan, const TextureTable& textures) {
-  const TextureParams& t = textures[static_cast<std::size_t>(p)];
+// The shader of one step's rays from pixels on texture p that hit u.
+RayShader ShaderFor(const PixelPlan::Step& step, int u, const PixelPlan& plan, const TextureTable& textures) {
   const TextureParams& hit = textures[static_cast<std::size_t>(u)];
-  const bool through = kind >= 2;
-  const Rgba filter = through ? plan.filter : Rgba{255, 255, 255, 255};
-  RayShader r = MakeRayShader(hit, SurfaceColour(hit), filter, textures[kLightTexture]);
-  if (kind == 1) r.weight = Word(t.reflection);
-  if (kind == 2) r.weight = Word(t.refraction);
-  // Plain transparency adds the straight-through light at full weight.
-  if (kind == 3 && t.refraction > 0) r.weight = Word(t.transmit);
+  const bool through = step.kind >= 2;
+  // A target shades what it sees through the sphere as if seen directly.
+  const bool filtered = through && plan.model == ShadingModel::kDesign;
+  const Rgba filter = filtered ? plan.filter : Rgba{255, 255, 255, 255};
+  RayShader r = MakeModelShader(plan.model, hit, SurfaceColour(hit), filter, textures[kLightTexture]);
+  r.weight = step.weight;
   if (through) {
     r.tint[0] = plan.filter.red;
     r.tint[1] = plan.filter.green;
     r.tint[2] = plan.filter.blue;
-    r.through = plan.filter.alpha;
+    r.through = SeenThroughAlpha(plan.model, plan.filter.alpha);
   }
   return r;
 }
@@ -149,23 +174,23 @@ void PrepareScene(const ShadingScene& scene, PreparedScene& prepared) {
 }
 
 void ShadePreview(const PreparedScene& prepared, const precalc::SceneFlags& flags, TextureTable& textures,
-                  PackedRgb* colours, ShadingPath path) {
+                  PackedRgb* colours, ShadingPath path, ShadingModel model) {
   const int pixels = prepared.columns * prepared.rows;
   std::fill(colours, colours + pixels, PackedRgb{0});
   const bool simd = UseSimd(path);
   std::vector<PackedRgb>& out = State().out;
   out.resize(static_cast<std::size_t>(pixels + kShadeLanes));
   for (int p = precalc::kSurfaceFloor; p <= precalc::kSurfaceSphere; ++p) {
-    const PixelPlan plan = PlanFor(textures[static_cast<std::size_t>(p)], flags);
-    for (int kind = 0; kind < kRayKinds; ++kind) {
-      if (!plan.traced[kind]) continue;
-      const PreparedScene::Rays& rays = prepared.rays[static_cast<std::size_t>(kind)];
+    const PixelPlan plan = PlanFor(p, textures[static_cast<std::size_t>(p)], flags, model);
+    for (int s = 0; s < plan.count; ++s) {
+      const PixelPlan::Step& step = plan.steps[s];
+      const PreparedScene::Rays& rays = prepared.rays[static_cast<std::size_t>(step.kind)];
       for (int u = kFirstHit; u <= kLastHit; ++u) {
-        if (kind == 0 && u != p) continue;
+        if (step.kind == 0 && u != p) continue;
         const PreparedScene::Group g = rays.groups[p - 1][u - 1];
         const int n = g.end - g.begin;
         if (n == 0) continue;
-        const RayShader shader = ShaderFor(kind, p, u, plan, textures);
+        const RayShader shader = ShaderFor(step, u, plan, textures);
         const std::int16_t* specularIn = rays.specular.data() + g.begin;
         const std::int16_t* diffuseIn = rays.diffuse.data() + g.begin;
         if (simd) {
@@ -178,7 +203,7 @@ void ShadePreview(const PreparedScene& prepared, const precalc::SceneFlags& flag
         // after it clamps at 255; as nothing added is negative, the order of
         // the rays does not change the sum.
         const std::uint32_t* pixel = rays.pixel.data() + g.begin;
-        if (kind == 0) {
+        if (step.kind == 0) {
           for (int i = 0; i < n; ++i) colours[pixel[i]] = out[static_cast<std::size_t>(i)];
         } else {
           for (int i = 0; i < n; ++i) {
@@ -189,23 +214,26 @@ void ShadePreview(const PreparedScene& prepared, const precalc::SceneFlags& flag
       }
     }
   }
-  StoreShadedThrough(prepared, flags, textures, pixels - 1);
+  StoreShadedThrough(prepared, flags, textures, pixels - 1, model);
 }
 
 void StoreShadedThrough(const PreparedScene& prepared, const precalc::SceneFlags& flags, TextureTable& textures,
-                        int last) {
+                        int last, ShadingModel model) {
   PixelPlan plans[2];
-  for (int p = 0; p < 2; ++p) plans[p] = PlanFor(textures[static_cast<std::size_t>(p + 1)], flags);
+  for (int p = 0; p < 2; ++p) plans[p] = PlanFor(p + 1, textures[static_cast<std::size_t>(p + 1)], flags, model);
   for (int u = kFirstHit; u <= kLastHit; ++u) {
     // The last ray shaded with texture u: the latest pixel, and within a
-    // pixel the latest kind (ShadePixel shades them in kind order).
+    // pixel the latest step (ShadePixel shades them in kind order; two
+    // steps of one kind shade the same colour).
     int bestPixel = -1;
-    int bestKind = -1;
+    int bestStep = -1;
     int bestPrimary = 0;
     int bestEntry = 0;
     for (int p = precalc::kSurfaceFloor; p <= precalc::kSurfaceSphere; ++p) {
-      for (int kind = 0; kind < kRayKinds; ++kind) {
-        if (!plans[p - 1].traced[kind] || (kind == 0 && u != p)) continue;
+      const PixelPlan& plan = plans[p - 1];
+      for (int s = 0; s < plan.count; ++s) {
+        const int kind = plan.steps[s].kind;
+        if (kind == 0 && u != p) continue;
         const PreparedScene::Rays& rays = prepared.rays[static_cast<std::size_t>(kind)];
         const PreparedScene::Group g = rays.groups[p - 1][u - 1];
         const std::uint32_t* first = rays.pixel.data() + g.begin;
@@ -213,17 +241,19 @@ void StoreShadedThrough(const PreparedScene& prepared, const precalc::SceneFlags
         const std::uint32_t* after = std::upper_bound(first, end, static_cast<std::uint32_t>(std::max(last, 0)));
         if (after == first || last < 0) continue;
         const int pixel = after[-1];
-        if (pixel > bestPixel || (pixel == bestPixel && kind > bestKind)) {
+        if (pixel > bestPixel || (pixel == bestPixel && s > bestStep)) {
           bestPixel = pixel;
-          bestKind = kind;
+          bestStep = s;
           bestPrimary = p;
           bestEntry = static_cast<int>(after - 1 - rays.pixel.data());
         }
       }
     }
     if (bestPixel < 0) continue;
-    const PreparedScene::Rays& rays = prepared.rays[static_cast<std::size_t>(bestKind)];
-    const RayShader shader = ShaderFor(bestKind, bestPrimary, u, plans[bestPrimary - 1], textures);
+    const PixelPlan& plan = plans[bestPrimary - 1];
+    const PixelPlan::Step& step = plan.steps[bestStep];
+    const PreparedScene::Rays& rays = prepared.rays[static_cast<std::size_t>(step.kind)];
+    const RayShader shader = ShaderFor(step, u, plan, textures);
     const Rgb c = ShadeEntry(shader, rays.specular[static_cast<std::size_t>(bestEntry)],
                              rays.diffuse[static_cast<std::size_t>(bestEntry)]);
     TextureParams& t = textures[static_cast<std::size_t>(u)];

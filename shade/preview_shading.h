@@ -48,16 +48,18 @@ struct PreparedScene {
 // nothing hit). Entries of a group keep row order.
 void PrepareScene(const ShadingScene& scene, PreparedScene& prepared);
 
-// colours[i] (columns x rows of them) := what ShadePixel gives pixel i on a
-// black start (black where the primary ray hit nothing), packed. The shaded words of the textures end
+// colours[i] (columns x rows of them) := what ShadePixel (with model) gives
+// pixel i on a black start (black where the primary ray hit nothing),
+// packed. The shaded words of the textures end
 // as a ShadePixel pass over all pixels in row order leaves them.
 void ShadePreview(const PreparedScene& prepared, const precalc::SceneFlags& flags, TextureTable& textures,
-                  PackedRgb* colours, ShadingPath path = ShadingPath::kAuto);
+                  PackedRgb* colours, ShadingPath path = ShadingPath::kAuto,
+                  ShadingModel model = ShadingModel::kDesign);
 
 // The shaded words as a ShadePixel pass over pixels 0..last in row order
 // leaves them; a texture that no ray of those pixels used keeps its words.
 void StoreShadedThrough(const PreparedScene& prepared, const precalc::SceneFlags& flags, TextureTable& textures,
-                        int last);
+                        int last, ShadingModel model = ShadingModel::kDesign);
 
 // Whether kAuto uses the SIMD kernel on this machine.
 bool SimdShadingAvailable();

@@ -40,7 +40,7 @@ const PreparedScene& ShadeAll() {
   const ShadingScene& scene = Shading().scene;
   const PreparedScene& prepared = PreparedShadingScene();
   M().colours.resize(scene.blocks.size.Pixels());
-  ShadePreview(prepared, scene.flags, Textures().textures, M().colours.data(), Shading().path);
+  ShadePreview(prepared, scene.flags, Textures().textures, M().colours.data(), Shading().path, Shading().model);
   return prepared;
 }
 

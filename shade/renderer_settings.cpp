@@ -36,6 +36,10 @@ void ReadSettings(const std::string& configName, RendererSettings& s, std::FILE*
         // Only LIVE renders while editing; CLICK, anything else or nothing
         // keeps rendering for the right button alone.
         s.livePreview = common::GetWord() == "LIVE";
+      } else if (word == "SHADING") {
+        // Only TARGET shades as the export target renders; DESIGN, anything
+        // else or nothing keeps the old program's preview.
+        s.shadingTarget = common::GetWord() == "TARGET";
       } else if (word == "EXPORT") {
         // EXPORT COMMENT ON adds the line with the exact fields to every
         // export; OFF, or anything else, keeps the plain text.

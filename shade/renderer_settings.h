@@ -1,6 +1,6 @@
 #pragma once
 // The renderer's own settings in the configuration file: the light colour
-// (LIGHT) and the transmit flag, preview mode, export comment, export
+// (LIGHT) and the transmit flag, preview mode, shading, export comment, export
 // precision, text dialog place and preview rectangle (SETTINGS), for LUSTR
 // and lustr-batch alike.
 #include <cstdint>
@@ -15,6 +15,10 @@ namespace shade {
 struct RendererSettings {
   bool transmitIsFlag = false;
   bool livePreview = false;
+  // SHADING TARGET: the preview shaded as the export target renders (where
+  // a model of it exists); the user's choice, kept in the options file,
+  // goes before it.
+  bool shadingTarget = false;
   // EXPORT COMMENT ON: every export carries the comment line with the
   // texture's exact fields, so that it reads back whole.
   bool exportComment = false;

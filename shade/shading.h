@@ -47,6 +47,19 @@ std::int16_t FixedPower(std::int16_t f, std::int16_t n);
 void ShadeRay(const precalc::RayPar& entry, Rgba surfaceColour, Rgba filter, Rgb& colour, TextureParams& texture,
               const TextureParams& light);
 
+// How the preview is shaded: as the design shades it, or as the export
+// target will render the exported texture. The targets see one record
+// through the sphere (the refracted one when it refracts, else the
+// straight one), shaded as if seen directly, weighed by refraction and
+// transmit and by the alpha the target's export lets through; nothing
+// through the floor. PolyRay also ignores brilliance.
+enum class ShadingModel : std::uint8_t { kDesign, kPov37, kPolyRay };
+
+// The weight a target gives what is seen through a surface of this alpha:
+// alpha itself for the design, round(255 (alpha / 255)^1.85) for POV-Ray
+// 3.7, ByteModulate(alpha, alpha) for PolyRay.
+std::uint8_t SeenThroughAlpha(ShadingModel model, std::uint8_t alpha);
+
 // What ShadePixel reads besides the textures. The main program fills it
 // after LoadScene; a null block reads as "nothing hit". Every buffer of the
 // preview is sized from the blocks' size.
@@ -59,7 +72,8 @@ struct ShadingScene {
 // The caller sets colour to black first. False, colour untouched, when the
 // primary ray hit neither floor nor sphere (or x, y lie outside the grid).
 // Secondary entries with a surface code above 3 count as nothing hit.
-bool ShadePixel(const ShadingScene& scene, TextureTable& textures, int x, int y, std::uint8_t surfaceCode, Rgb& colour);
+bool ShadePixel(const ShadingScene& scene, TextureTable& textures, int x, int y, std::uint8_t surfaceCode, Rgb& colour,
+                ShadingModel model = ShadingModel::kDesign);
 
 // How the whole-preview pass shades: kAuto takes the SIMD kernel when the
 // CPU has it; the others force one (tests, benchmarks).
@@ -69,12 +83,13 @@ enum class ShadingPath { kAuto, kPortable, kSimd };
 struct ShadingState {
   ShadingScene scene;
   ShadingPath path = ShadingPath::kAuto;
+  ShadingModel model = ShadingModel::kDesign;
 };
 
 ShadingState& Shading();
 void ResetShadingState();
 
-// ShadePixel on the module's scene and Textures().textures.
+// ShadePixel on the module's scene, model and Textures().textures.
 bool ShadePixel(int x, int y, std::uint8_t surfaceCode, Rgb& colour);
 
 }  // namespace shade

@@ -68,6 +68,15 @@ inline RayShader MakeRayShader(const TextureParams& texture, Rgba surfaceColour,
   return r;
 }
 
+// MakeRayShader for a ray shaded as model says: PolyRay reads no
+// brilliance, so its diffuse factor is taken as it is stored.
+inline RayShader MakeModelShader(ShadingModel model, const TextureParams& texture, Rgba surfaceColour, Rgba filter,
+                                 const TextureParams& light) {
+  RayShader r = MakeRayShader(texture, surfaceColour, filter, light);
+  if (model == ShadingModel::kPolyRay) r.brilliance = 1;
+  return r;
+}
+
 // (p * w) shr 15 with a 32-bit product, kept to 16 bits: the weighting of a
 // light factor by a texture weight.
 inline std::uint16_t WeighFactor(std::int16_t p, std::int16_t w) {

@@ -3,6 +3,7 @@
 // button's, and the options file `save` writes against LUSTR's reader.
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -12,6 +13,7 @@
 #include "shade/shading.h"
 #include "tests/batch/batch_support.h"
 #include "tests/lustr/baked_scene.h"
+#include "tests/support/shading_model.h"
 
 namespace {
 
@@ -57,6 +59,7 @@ struct RenderCase {
   bool glass;   // the sphere is GlassTexture
   bool dither;  // LUSTR's dither button, lustr-batch's --dither
   int scale;
+  bool asPov37 = false;  // the options file holds PoV 3.7 and the choice of its shading
 };
 
 class RenderMatchesLustr : public testing::TestWithParam<RenderCase> {};
@@ -69,6 +72,10 @@ TEST_P(RenderMatchesLustr, SamePixelsAsTheScreen) {
     exports::PersistentOptions o;
     o.textures[shade::kSphereTexture] = batch_test::GlassTexture();
     o.textures[shade::kFloorTexture].reflection = 120;
+    if (c.asPov37) {
+      o.exportTarget = exports::kExportPov37;
+      o.shadingTarget = true;
+    }
     batch_test::WriteOptions(ws, o);
   }
   std::vector<std::string> args = {"render", "batch.png", "--scale", std::to_string(c.scale)};
@@ -89,7 +96,9 @@ INSTANTIATE_TEST_SUITE_P(Previews, RenderMatchesLustr,
                                          RenderCase{"GlassySphere", true, false, 1},
                                          RenderCase{"Dithered", false, true, 1},
                                          RenderCase{"GlassyDitheredScaled", true, true, 3},
-                                         RenderCase{"StartUpScaled", false, false, 4}),
+                                         RenderCase{"StartUpScaled", false, false, 4},
+                                         RenderCase{"GlassAsPov37Renders", true, false, 1, true},
+                                         RenderCase{"GlassAsPov37RendersDithered", true, true, 2, true}),
                          [](const testing::TestParamInfo<RenderCase>& info) { return std::string(info.param.name); });
 
 TEST(TrueColourRender, IsTheShadedColoursWithBlackWhereNothingWasHit) {
@@ -121,6 +130,94 @@ TEST(TrueColourRender, IsTheShadedColoursWithBlackWhereNothingWasHit) {
   EXPECT_EQ(bad, 0);
   EXPECT_GT(sky, 0) << "the default camera sees sky in the top rows";
   EXPECT_EQ(p.At(0, 0)[0] + p.At(0, 0)[1] + p.At(0, 0)[2], 0);
+}
+
+// The true-colour preview in the shading each way of choosing it names:
+// --as whatever the options and configuration say, else the configuration's
+// SHADING setting and the options file's choice, for the options file's
+// export target. Against the tests' own model of each shading; show --json
+// names the shading when no --as overrides it.
+TEST(TrueColourRender, InTheShadingChosen) {
+  using shading_model::RefTarget;
+  struct Case {
+    const char* what;
+    const char* setting;  // the SHADING line, or null
+    std::optional<bool> choice;
+    int target;
+    const char* as;                     // render --as, or null
+    std::optional<RefTarget> expected;  // none: the design's shading
+    const char* shown;                  // show --json's shading
+  };
+  const Case cases[] = {
+      {"--as pov37", nullptr, std::nullopt, exports::kExportPov10, "pov37", RefTarget::kPov37, "design"},
+      {"--as polyray", nullptr, std::nullopt, exports::kExportPov10, "polyray", RefTarget::kPolyRay, "design"},
+      {"--as design over the choice", "SHADING TARGET", true, exports::kExportPov37, "design", std::nullopt, "pov37"},
+      {"SHADING TARGET for PoV 3.7", "SHADING TARGET", std::nullopt, exports::kExportPov37, nullptr, RefTarget::kPov37,
+       "pov37"},
+      {"SHADING TARGET for PolyRay", "SHADING TARGET", std::nullopt, exports::kExportPolyRay, nullptr,
+       RefTarget::kPolyRay, "polyray"},
+      {"SHADING TARGET for a target without a model", "SHADING TARGET", std::nullopt, exports::kExportVivid, nullptr,
+       std::nullopt, "design"},
+      {"SHADING DESIGN", "SHADING DESIGN", std::nullopt, exports::kExportPov37, nullptr, std::nullopt, "design"},
+      {"the choice kept over SHADING TARGET", "SHADING TARGET", false, exports::kExportPov37, nullptr, std::nullopt,
+       "design"},
+      {"the choice kept over no setting", nullptr, true, exports::kExportPolyRay, nullptr, RefTarget::kPolyRay,
+       "polyray"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Workspace ws;
+    ASSERT_TRUE(ws.ready);
+    if (c.setting != nullptr) ws.EditConfig("PRECISION 2", std::string("PRECISION 2\n") + c.setting);
+    exports::PersistentOptions o;
+    o.textures[shade::kSphereTexture] = batch_test::GlassTexture();
+    o.textures[shade::kSphereTexture].brilliance = 4;
+    o.exportTarget = static_cast<std::uint8_t>(c.target);
+    o.shadingTarget = c.choice;
+    batch_test::WriteOptions(ws, o);
+    std::vector<std::string> args = {"render", "true.png", "--true-colour"};
+    if (c.as != nullptr) args.insert(args.end(), {"--as", c.as});
+    args.insert(args.end(), {"show", "--json"});
+    const batch_test::BatchResult b = RunBatchIn(ws, args);
+    ASSERT_EQ(b.exitCode, 0) << b.err;
+    EXPECT_NE(b.out.find(std::string("\"shading\": \"") + c.shown + "\"}"), std::string::npos) << b.out;
+    const Picture p = Load(ws.Path("true.png"));
+    ASSERT_EQ(p.width, 101);
+    lustr_test::LoadedScene scene;
+    ASSERT_TRUE(scene.Load(ws.Path("TRACE.PRE")));
+    int bad = 0;
+    int differ = 0;  // pixels where the shading shown is not the design's
+    for (int y = 0; y < 67; ++y) {
+      for (int x = 0; x < 101; ++x) {
+        shading_model::RefPixelInput in;
+        const precalc::SceneBlocks& blocks = scene.scene.blocks;
+        const std::uint8_t* block[] = {blocks.primary, blocks.reflected, blocks.refracted, blocks.transmitted};
+        for (int k = 0; k < 4; ++k) in.rays[k] = precalc::GetRayPar(block[k], blocks.size, x, y);
+        if (in.rays[shading_model::kPrimary].surface == 0) continue;
+        const shade::Rgb design = shading_model::ToRgb(shading_model::RefPixel(in, o.textures));
+        const shade::Rgb expected =
+            c.expected ? shading_model::ToRgb(shading_model::RefPixelAsTarget(in, o.textures, *c.expected)) : design;
+        const std::uint8_t* q = p.At(x, y);
+        if (q[0] != expected.red || q[1] != expected.green || q[2] != expected.blue) ++bad;
+        if (!(expected == design)) ++differ;
+      }
+    }
+    EXPECT_EQ(bad, 0);
+    EXPECT_EQ(differ > 1000, c.expected.has_value()) << differ;
+  }
+}
+
+TEST(BatchRender, AsNeedsAKnownShading) {
+  Workspace ws;
+  ASSERT_TRUE(ws.ready);
+  for (const std::vector<std::string>& args : {std::vector<std::string>{"render", "x.png", "--as"},
+                                               std::vector<std::string>{"render", "x.png", "--as", "vivid"},
+                                               std::vector<std::string>{"render", "x.png", "--as", "--dither"}}) {
+    const batch_test::BatchResult b = RunBatchIn(ws, args);
+    EXPECT_EQ(b.exitCode, 2) << args.back();
+    EXPECT_NE(b.err.find("--as needs pov37, polyray or design"), std::string::npos) << b.err;
+    EXPECT_FALSE(ws.Exists("x.png"));
+  }
 }
 
 // The export button writes the sphere's texture for the options file's
@@ -299,7 +396,9 @@ TEST(BatchShow, JsonHasTheTexturesAndLightAsTheSlidersShowThem) {
       << b.out;
   EXPECT_NE(b.out.find("\"floor\": {\"ambient\": 0.38,"), std::string::npos) << b.out;
   EXPECT_NE(b.out.find("\"hue\": 120, \"lightness\": 70, \"saturation\": 100"), std::string::npos) << b.out;
-  EXPECT_NE(b.out.find("\"light\": {\"red\": 10, \"green\": 20, \"blue\": 30}}\n"), std::string::npos) << b.out;
+  EXPECT_NE(b.out.find("\"light\": {\"red\": 10, \"green\": 20, \"blue\": 30}, \"shading\": \"design\"}\n"),
+            std::string::npos)
+      << b.out;
   EXPECT_EQ(b.out.find('\n'), b.out.size() - 1) << "one line";
 }
 

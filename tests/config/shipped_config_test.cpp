@@ -27,6 +27,7 @@
 #include "lustr/edit_session.h"
 #include "lustr/exact_value.h"
 #include "lustr/lustr_program.h"
+#include "lustr/preview_place.h"
 #include "lustr/settings.h"
 #include "platform/graphics.h"
 #include "platform/headless/headless_backend.h"
@@ -49,9 +50,6 @@ const ModeCase kModes[] = {
     {"320X200", 320, 200}, {"640X480", 640, 480}, {"800X600", 800, 600}, {"320X400", 320, 400},
     {"320X480", 320, 480}, {"360X480", 360, 480}, {"320X240", 320, 240},
 };
-
-// The frame round the preview, the same pixels in every mode.
-constexpr Rect kPreviewFrame{7, 7, 111, 77};
 
 std::string ShippedPath() { return std::string(LUSTR_SOURCE_DIR) + "/data/LUSTR.CFG"; }
 
@@ -143,7 +141,7 @@ class ShippedConfigTest : public ::testing::TestWithParam<ModeCase> {
       std::string where = name + " widget " + std::to_string(w->id) + " at " + Show(w->bounds);
       EXPECT_TRUE(Inside(w->bounds, area)) << where << " leaves " << Show(area);
       if (keepOffPreview) {
-        EXPECT_FALSE(Overlap(w->bounds, kPreviewFrame)) << where << " covers the preview";
+        EXPECT_FALSE(Overlap(w->bounds, PreviewFrame())) << where << " covers the preview";
       }
       for (std::size_t j = i + 1; j < ws.size(); ++j) {
         EXPECT_FALSE(Overlap(w->bounds, ws[j]->bounds))
@@ -178,6 +176,15 @@ class ShippedConfigTest : public ::testing::TestWithParam<ModeCase> {
             << where << ": \"" << t << "\" is too high";
       }
     }
+  }
+
+  // The frame round the preview that the shipped PREVIEWRECT gives, as
+  // the program places it (cut to the desktop).
+  Rect PreviewFrame() {
+    lustr::ReadRendererSettings(config_);
+    const lustr::ProgramState& p = lustr::Program();
+    EXPECT_TRUE(p.hasPreviewRect);
+    return lustr::PlacePreview(&p.previewRect, 101, 67, DesktopArea(), {}).frame;
   }
 
   // Inside the desktop's double bevel.
@@ -285,6 +292,17 @@ TEST_P(ShippedConfigTest, MainMenuLayoutFitsTheMode) {
     if (auto* s = dynamic_cast<gui::TextButton*>(menu->FindById(id))) extra[id] = {s->caption + " (ACTIVE)"};
   extra[lustr::ids::kDither] = {"Optimal Map"};
   CheckLayout("RENDER", menu.get(), DesktopArea(), true, extra);
+}
+
+// The preview takes more than a quarter of every screen, and the design's
+// scene is shown at least at its own size.
+TEST_P(ShippedConfigTest, ThePreviewTakesAQuarterOfTheScreen) {
+  const Rect frame = PreviewFrame();
+  const std::int32_t area = (frame.x2 - frame.x1 + 1) * (frame.y2 - frame.y1 + 1);
+  EXPECT_GE(area * 4, GetParam().width * GetParam().height) << Show(frame);
+  const shade::PreviewPlace place = lustr::PlacePreview(&lustr::Program().previewRect, 101, 67, DesktopArea(), {});
+  EXPECT_FALSE(place.cut) << Show(frame);
+  if (GetParam().width >= 640) EXPECT_GE(place.scale, 3) << Show(frame);
 }
 
 TEST_P(ShippedConfigTest, OptionsAndLinkPopUps) {

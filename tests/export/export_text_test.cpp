@@ -231,8 +231,8 @@ INSTANTIATE_TEST_SUITE_P(
              "    finish { ambient 0.2980 diffuse 0.5020 brilliance 5 phong 0.2510 phong_size 20 "
              "reflection { 0.2000 } }",
              "  }",
-             // 0.5020^0.85, all of it seen: refraction and transmit exceed 1.
-             "  interior_texture { pigment { rgbf <0.5566, 0.5566, 0.5566, 1> } finish { ambient 0 diffuse 0 } }",
+             // (200 + 100) / 255 * 0.5020^0.85: both weights count, above 1 in all.
+             "  interior_texture { pigment { rgbf <0.6549, 0.6549, 0.6549, 1> } finish { ambient 0 diffuse 0 } }",
              "  interior { ior 1.5000 }", "}"}},
         TargetCase{
             "pov 3.7 refraction without transmit weighs the grey",
@@ -256,6 +256,19 @@ INSTANTIATE_TEST_SUITE_P(
              "    finish { ambient 0.30 diffuse 0.50 brilliance 5 phong 0.25 phong_size 20 reflection { 0.20 } }",
              "  }", "  interior_texture { pigment { rgbf <0.56, 0.56, 0.56, 1> } finish { ambient 0 diffuse 0 } }",
              "}"}},
+        TargetCase{
+            "pov 3.7 clear glass lets more than all through",
+            exports::kExportPov37,
+            ClearGlass(),
+            4,
+            {"", "#declare glass_ball = material {", "  texture {",
+             "    pigment { rgbf <1.0000, 0.5020, 0.0000, 1.0000> }",
+             "    finish { ambient 0.2980 diffuse 0.5020 brilliance 5 phong 0.2510 phong_size 20 "
+             "reflection { 0.2000 } }",
+             "  }",
+             // (200 + 100) / 255: POV-Ray takes a filter above 1
+             "  interior_texture { pigment { rgbf <1.1765, 1.1765, 1.1765, 1> } finish { ambient 0 diffuse 0 } }",
+             "  interior { ior 1.5000 }", "}"}},
         TargetCase{"pov 3.7 clear glass at precision 0",
                    exports::kExportPov37,
                    ClearGlass(),
@@ -279,39 +292,59 @@ INSTANTIATE_TEST_SUITE_P(
                    {"", "define glass_ball texture {", "   surface {", "      color <1.00, 1.00, 0.00>",
                     "      ambient 0.30", "      diffuse 0.50", "      brilliance 1", "      specular white, 0.25",
                     "      microfacet Phong 7.50", "   }", "}"}},
-        TargetCase{"polyray glass",
-                   exports::kExportPolyRay,
-                   Glass(),
-                   4,
-                   {"", "define glass_ball texture {", "   surface {", "      color <1.0000, 0.5020, 0.0000>",
-                    // (1 - 128/255) * 76/255 and * 128/255
-                    "      ambient 0.1484", "      diffuse 0.2500", "      brilliance 5",
-                    "      specular white, 0.2510", "      microfacet Phong 7.4988", "      reflection white, 0.2000",
-                    "      transmission <1.0000, 0.7085, 0.0000>, 0.5020, 1.5000", "   }", "}"}},
-        TargetCase{"polyray refraction without transmit",
-                   exports::kExportPolyRay,
-                   RefractionWithoutTransmit(),
-                   4,
-                   {"", "define glass_ball texture {", "   surface {", "      color <1.0000, 0.5020, 0.0000>",
-                    "      ambient 0.1484", "      diffuse 0.2500", "      brilliance 5",
-                    "      specular white, 0.2510", "      microfacet Phong 7.4988", "      reflection white, 0.2000",
-                    // 128/255 * sqrt(200/255)
-                    "      transmission <1.0000, 0.7085, 0.0000>, 0.4445, 1.5000", "   }", "}"}},
+        TargetCase{
+            "polyray glass",
+            exports::kExportPolyRay,
+            Glass(),
+            4,
+            {"", "define glass_ball texture {", "   special surface {", "      color <1.0000, 0.5020, 0.0000>",
+             // (1 - 128/255) * 76/255 and * 128/255, on the front face only
+             "      ambient 0.1484 * ceil(-(N . I) / (2 * |I|))", "      diffuse 0.2500 * ceil(-(N . I) / (2 * |I|))",
+             "      brilliance 5", "      specular white, 0.2510 * ceil(-(N . I) / (2 * |I|))",
+             "      microfacet Phong 7.4988", "      reflection white, 0.2000 * ceil(-(N . I) / (2 * |I|))",
+             // 128/255 * sqrt((200 + 100) / 255)
+             "      transmission <1.0000, 0.7085, 0.0000>, 0.5445, 1.5000", "   }", "}"}},
+        TargetCase{
+            "polyray refraction without transmit",
+            exports::kExportPolyRay,
+            RefractionWithoutTransmit(),
+            4,
+            {"", "define glass_ball texture {", "   special surface {", "      color <1.0000, 0.5020, 0.0000>",
+             "      ambient 0.1484 * ceil(-(N . I) / (2 * |I|))", "      diffuse 0.2500 * ceil(-(N . I) / (2 * |I|))",
+             "      brilliance 5", "      specular white, 0.2510 * ceil(-(N . I) / (2 * |I|))",
+             "      microfacet Phong 7.4988", "      reflection white, 0.2000 * ceil(-(N . I) / (2 * |I|))",
+             // 128/255 * sqrt(200/255)
+             "      transmission <1.0000, 0.7085, 0.0000>, 0.4445, 1.5000", "   }", "}"}},
         TargetCase{
             "polyray alpha without refraction sees through at ior 1",
             exports::kExportPolyRay,
             AlphaWithoutRefraction(),
             2,
-            {"", "define glass_ball texture {", "   surface {", "      color <1.00, 0.50, 0.00>", "      ambient 0.15",
-             "      diffuse 0.25", "      brilliance 5", "      specular white, 0.25", "      microfacet Phong 7.50",
-             "      reflection white, 0.20", "      transmission <1.00, 0.71, 0.00>, 0.50, 1.00", "   }", "}"}},
+            {"", "define glass_ball texture {", "   special surface {", "      color <1.00, 0.50, 0.00>",
+             "      ambient 0.15 * ceil(-(N . I) / (2 * |I|))", "      diffuse 0.25 * ceil(-(N . I) / (2 * |I|))",
+             "      brilliance 5", "      specular white, 0.25 * ceil(-(N . I) / (2 * |I|))",
+             "      microfacet Phong 7.50", "      reflection white, 0.20 * ceil(-(N . I) / (2 * |I|))",
+             "      transmission <1.00, 0.71, 0.00>, 0.50, 1.00", "   }", "}"}},
         TargetCase{"polyray clear glass at precision 0",
                    exports::kExportPolyRay,
                    ClearGlass(),
                    0,
-                   {"", "define glass_ball texture {", "   surface {", "      color <1, 1, 0>", "      ambient 0",
-                    "      diffuse 0", "      brilliance 5", "      specular white, 0", "      microfacet Phong 7",
-                    "      reflection white, 0", "      transmission <1, 1, 0>, 1, 2", "   }", "}"}},
+                   {"", "define glass_ball texture {", "   special surface {", "      color <1, 1, 0>",
+                    "      ambient 0 * ceil(-(N . I) / (2 * |I|))", "      diffuse 0 * ceil(-(N . I) / (2 * |I|))",
+                    "      brilliance 5", "      specular white, 0 * ceil(-(N . I) / (2 * |I|))",
+                    "      microfacet Phong 7", "      reflection white, 0 * ceil(-(N . I) / (2 * |I|))",
+                    "      transmission <1, 1, 0>, 1, 2", "   }", "}"}},
+        TargetCase{
+            "polyray clear glass weighs both see-through weights",
+            exports::kExportPolyRay,
+            ClearGlass(),
+            4,
+            {"", "define glass_ball texture {", "   special surface {", "      color <1.0000, 0.5020, 0.0000>",
+             "      ambient 0.0000 * ceil(-(N . I) / (2 * |I|))", "      diffuse 0.0000 * ceil(-(N . I) / (2 * |I|))",
+             "      brilliance 5", "      specular white, 0.2510 * ceil(-(N . I) / (2 * |I|))",
+             "      microfacet Phong 7.4988", "      reflection white, 0.2000 * ceil(-(N . I) / (2 * |I|))",
+             // sqrt((200 + 100) / 255), above 1
+             "      transmission <1.0000, 0.7085, 0.0000>, 1.0847, 1.5000", "   }", "}"}},
         TargetCase{"unknown target writes nothing", 7, Glass(), 2, {}}),
     [](const ::testing::TestParamInfo<TargetCase>& info) {
       std::string name = info.param.what;
@@ -365,6 +398,41 @@ TEST(ExportText, PolyRayPhongAngle) {
     if (c.phongSize > 0) {
       const double angle = std::stod(c.angle) * 3.14159265358979323846 / 180.0;
       EXPECT_NEAR(-std::log(2.0) / std::log(std::cos(2.0 * angle)), c.phongSize, c.phongSize * 2e-4);
+    }
+  }
+}
+
+// A see-through Polyray texture lights its front face only: a special
+// surface whose ambient, diffuse, specular and reflection, and nothing
+// else, are multiplied by the mask; an opaque one stays a plain surface.
+TEST(ExportText, PolyRayFrontFaceMask) {
+  const std::string mask = " * ceil(-(N . I) / (2 * |I|))";
+  const std::string lightTerms[] = {"ambient ", "diffuse ", "specular ", "reflection "};
+  for (const std::int16_t alpha : {std::int16_t{0}, std::int16_t{1}, std::int16_t{128}, std::int16_t{255}}) {
+    for (const std::int16_t reflection : {std::int16_t{0}, std::int16_t{90}}) {
+      for (const std::int16_t refraction : {std::int16_t{0}, std::int16_t{200}}) {
+        TextureParams t = Glass();
+        t.alpha = alpha;
+        t.reflection = reflection;
+        t.refraction = refraction;
+        const LineList lines = Lines(TextureDeclaration(exports::kExportPolyRay, t, "m", 2, 1.5f));
+        SCOPED_TRACE("alpha " + std::to_string(alpha) + " reflection " + std::to_string(reflection) + " refraction " +
+                     std::to_string(refraction));
+        ASSERT_GE(lines.size(), 3u);
+        EXPECT_EQ(lines[2], alpha > 0 ? "   special surface {" : "   surface {");
+        int masked = 0;
+        for (const std::string& line : lines) {
+          const std::string word =
+              line.substr(line.find_first_not_of(' ') == std::string::npos ? 0 : line.find_first_not_of(' '));
+          bool light = false;
+          for (const std::string& term : lightTerms) light = light || word.rfind(term, 0) == 0;
+          const bool hasMask =
+              line.size() >= mask.size() && line.compare(line.size() - mask.size(), mask.size(), mask) == 0;
+          EXPECT_EQ(hasMask, light && alpha > 0) << line;
+          masked += hasMask ? 1 : 0;
+        }
+        EXPECT_EQ(masked, alpha > 0 ? (reflection != 0 ? 4 : 3) : 0);
+      }
     }
   }
 }

@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <optional>
 #include <sstream>
 #include <string>
 
@@ -102,6 +103,85 @@ TEST(OptionsBytes, RoundTrip) {
   tooLong.outputName = std::string(300, 'x');
   ASSERT_TRUE(exports::DecodeOptions(exports::EncodeOptions(tooLong), read));
   EXPECT_EQ(read.outputName, std::string(255, 'x'));
+}
+
+// The shading choice follows the old program's fields, which its reader
+// stops at: a file without a choice keeps the old layout to the byte, one
+// with a choice has the same fields first, and records this version does
+// not know, or one cut short, are passed over.
+TEST(OptionsBytes, ShadingChoiceAfterTheOldFields) {
+  const PersistentOptions plain = Changed();
+  const std::string old = exports::EncodeOptions(plain);
+  ASSERT_EQ(old.size(), 122u + 6u + 12u);
+  for (const bool target : {true, false}) {
+    PersistentOptions chosen = plain;
+    chosen.shadingTarget = target;
+    const std::string b = exports::EncodeOptions(chosen);
+    EXPECT_EQ(b.substr(0, old.size()), old) << "the old program reads the same fields";
+    EXPECT_EQ(b.substr(old.size()), std::string("SHAD\x01\x00", 6) + (target ? '\x01' : '\x00'));
+    PersistentOptions read;
+    ASSERT_TRUE(exports::DecodeOptions(b, read));
+    EXPECT_EQ(read, chosen);
+  }
+  PersistentOptions read;
+  ASSERT_TRUE(exports::DecodeOptions(old, read));
+  EXPECT_FALSE(read.shadingTarget.has_value());
+
+  struct Case {
+    const char* what;
+    std::string tail;
+    std::optional<bool> expected;
+  };
+  const Case cases[] = {
+      {"an unknown record before it", std::string("TRUC\x02\x00xySHAD\x01\x00\x01", 15), true},
+      {"a later record wins", std::string("SHAD\x01\x00\x01SHAD\x01\x00\x00", 14), false},
+      {"a record cut short", std::string("SHAD\x02\x00\x01", 7), std::nullopt},
+      {"a tag cut short", std::string("SHA", 3), std::nullopt},
+      {"an empty record", std::string("SHAD\x00\x00", 6), std::nullopt},
+  };
+  for (const Case& c : cases) {
+    PersistentOptions got;
+    ASSERT_TRUE(exports::DecodeOptions(old + c.tail, got)) << c.what;
+    EXPECT_EQ(got.shadingTarget, c.expected) << c.what;
+    got.shadingTarget.reset();
+    EXPECT_EQ(got, plain) << c.what;
+  }
+}
+
+// The true-colour view travels in a record after the names, where the
+// design's reader has stopped: without the view the file is as before;
+// unknown records are passed over; a record cut short ends the records.
+TEST(OptionsBytes, TheTrueColourViewIsARecordAfterTheDesignsFields) {
+  const std::string plain = exports::EncodeOptions(Changed());
+  PersistentOptions on = Changed();
+  on.trueColourView = true;
+  const std::string withView = exports::EncodeOptions(on);
+  ASSERT_EQ(withView.size(), plain.size() + 7);
+  EXPECT_EQ(withView.substr(0, plain.size()), plain) << "the design's fields stay as they are";
+  EXPECT_EQ(withView.substr(plain.size()), std::string("VIEW\x01\x00\x01", 7));
+
+  struct Case {
+    const char* what;
+    std::string bytes;
+    bool view;
+  };
+  const Case cases[] = {
+      {"no record", plain, false},
+      {"the view on", withView, true},
+      {"the view off", plain + std::string("VIEW\x01\x00\x00", 7), false},
+      {"after a record of another kind", plain + std::string("NOTE\x02\x00xy", 8) + withView.substr(plain.size()),
+       true},
+      {"a record cut short", plain + std::string("VIEW\x05\x00\x01", 7), false},
+      {"stray bytes", plain + "trailing", false},
+  };
+  for (const Case& c : cases) {
+    PersistentOptions read;
+    read.trueColourView = !c.view;
+    ASSERT_TRUE(exports::DecodeOptions(c.bytes, read)) << c.what;
+    EXPECT_EQ(read.trueColourView, c.view) << c.what;
+    EXPECT_EQ(read.textures, Changed().textures) << c.what;
+    EXPECT_EQ(read.outputName, Changed().outputName) << c.what;
+  }
 }
 
 TEST(OptionsBytes, VersionsAndMagic) {

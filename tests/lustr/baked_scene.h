@@ -33,8 +33,15 @@ struct LoadedScene {
   LoadedScene(const LoadedScene&) = delete;
   LoadedScene& operator=(const LoadedScene&) = delete;
 
-  // False when the file cannot be loaded.
-  bool Load(const std::string& file) { return precalc::LoadScene(file, scene.blocks, scene.flags); }
+  // False when the file cannot be loaded. The blocks take the file's size.
+  bool Load(const std::string& file) {
+    precalc::SceneSize size = precalc::kDefaultSceneSize;
+    if (precalc::ReadSceneSize(file, size) && !(size == scene.blocks.size)) {
+      for (std::vector<std::uint8_t>& b : blocks) b.assign(precalc::BlockBytes(size), 0);
+      scene.blocks = precalc::SceneBlocks{blocks[0].data(), blocks[1].data(), blocks[2].data(), blocks[3].data(), size};
+    }
+    return precalc::LoadScene(file, scene.blocks, scene.flags);
+  }
 };
 
 }  // namespace lustr_test

@@ -250,6 +250,91 @@ ExpectedPreview ExpectDithered(const std::string& sceneFile, const shade::Textur
   return e;
 }
 
+std::vector<std::uint8_t> ExpectPicture(const std::string& sceneFile, const shade::TextureTable& textures, View view,
+                                        const shade::PreviewPlace& place) {
+  LoadedScene s;
+  EXPECT_TRUE(s.Load(sceneFile)) << sceneFile;
+  const precalc::SceneSize size = s.scene.blocks.size;
+  std::vector<shade::Rgb> shaded(size.Pixels());
+  std::vector<std::uint8_t> surface(size.Pixels());
+  for (int y = 0; y < size.rows; ++y) {
+    for (int x = 0; x < size.columns; ++x) {
+      const std::size_t i = static_cast<std::size_t>(y) * size.columns + x;
+      surface[i] = precalc::GetRayPar(s.scene.blocks.primary, size, x, y).surface;
+      ModelShade(s, textures, x, y, shaded[i]);
+    }
+  }
+  // The optimal map's palette, made from every pixel in row order.
+  colour::PaletteTable palette{};
+  if (view == View::kOptimal) {
+    colour::QuantInit(228, 1);
+    for (const shade::Rgb& c : shaded) EXPECT_TRUE(colour::QuantAddColour(c.red, c.green, c.blue));
+    EXPECT_GT(colour::QuantBuildPalette(), 0);
+    std::int16_t first = 0;
+    std::int16_t last = 0;
+    colour::QuantGetPalette(palette, first, last);
+  }
+  // The 8-bit colour a 6-bit DAC value shows as.
+  const auto shown = [](int c8) { return platform::Expand6(static_cast<std::uint8_t>(c8 >> 2)); };
+  const int width = place.columns * place.scale;
+  const int height = place.rows * place.scale;
+  std::vector<std::uint8_t> rgb(static_cast<std::size_t>(width) * height * 3);
+  for (int sy = 0; sy < height; ++sy) {
+    for (int sx = 0; sx < width; ++sx) {
+      const std::size_t i = static_cast<std::size_t>(place.firstRow + sy / place.scale) * size.columns +
+                            place.firstColumn + sx / place.scale;
+      const shade::Rgb c = shaded[i];
+      std::uint8_t* out = &rgb[(static_cast<std::size_t>(sy) * width + sx) * 3];
+      if (view == View::kTrueColour) {
+        out[0] = c.red;
+        out[1] = c.green;
+        out[2] = c.blue;
+      } else if (view == View::kOptimal) {
+        if (surface[i] == 0) {
+          out[0] = out[1] = out[2] = shown(118);  // the background, index 0
+          continue;
+        }
+        const std::int16_t index = colour::QuantMapColour(c.red, c.green, c.blue);
+        out[0] = shown(palette[static_cast<std::size_t>(index)].red);
+        out[1] = shown(palette[static_cast<std::size_t>(index)].green);
+        out[2] = shown(palette[static_cast<std::size_t>(index)].blue);
+      } else {
+        const int px = place.left + sx;
+        const int py = place.top + sy;
+        const int threshold = colour::kBayerMatrix[(py & 15) * 16 + (px & 15)];
+        const int v[3] = {c.red, c.green, c.blue};
+        for (int k = 0; k < 3; ++k) {
+          const int p = v[k] * 5;
+          out[k] = shown(51 * (p / 256 + (threshold < p % 256 ? 1 : 0)));
+        }
+      }
+    }
+  }
+  if (view == View::kOptimal) colour::ResetQuantState();
+  return rgb;
+}
+
+int PictureMismatches(const std::vector<std::uint8_t>& rgb, int width, const shade::PreviewPlace& place,
+                      const std::vector<std::uint8_t>& expected) {
+  const int w = place.columns * place.scale;
+  const int h = place.rows * place.scale;
+  int wrong = 0;
+  for (int y = 0; y < h; ++y) {
+    for (int x = 0; x < w; ++x) {
+      const std::size_t at = (static_cast<std::size_t>(place.top + y) * width + place.left + x) * 3;
+      const std::size_t e = (static_cast<std::size_t>(y) * w + x) * 3;
+      if (at + 2 >= rgb.size()) return wrong + 1;
+      const bool same = rgb[at] == expected[e] && rgb[at + 1] == expected[e + 1] && rgb[at + 2] == expected[e + 2];
+      if (!same && ++wrong <= 5) {
+        ADD_FAILURE() << "screen pixel (" << place.left + x << ", " << place.top + y << "): " << int(rgb[at]) << ","
+                      << int(rgb[at + 1]) << "," << int(rgb[at + 2]) << " expected " << int(expected[e]) << ","
+                      << int(expected[e + 1]) << "," << int(expected[e + 2]);
+      }
+    }
+  }
+  return wrong;
+}
+
 int PreviewMismatches(const ExpectedPreview& e) {
   const std::vector<std::uint8_t> screen = ScreenPreview();
   int wrong = 0;

@@ -11,6 +11,7 @@
 
 #include "export/options_file.h"
 #include "platform/headless/headless_backend.h"
+#include "shade/render_pass.h"
 #include "shade/shading.h"
 
 namespace lustr_test {
@@ -123,6 +124,19 @@ struct ExpectedPreview {
 };
 ExpectedPreview ExpectOptimal(const std::string& sceneFile, const shade::TextureTable& textures);
 ExpectedPreview ExpectDithered(const std::string& sceneFile, const shade::TextureTable& textures);
+
+// What the screen shows of the preview at its place, at any scene size and
+// scale, in one of the three views: 8-bit r, g, b of every screen pixel of
+// place.Picture(), row after row, from the tests' own model of the shading
+// and of the quantiser, the dither (at each screen pixel's place) or the
+// exact colours.
+enum class View { kOptimal, kDithered, kTrueColour };
+std::vector<std::uint8_t> ExpectPicture(const std::string& sceneFile, const shade::TextureTable& textures, View view,
+                                        const shade::PreviewPlace& place);
+// Screen pixels of place.Picture() in an RGB screenshot (width pixels a
+// line) that differ from expected; the first few are reported as failures.
+int PictureMismatches(const std::vector<std::uint8_t>& rgb, int width, const shade::PreviewPlace& place,
+                      const std::vector<std::uint8_t>& expected);
 
 // Pixels of the screen's preview that differ from e in index or colour
 // (the first few are reported as test failures).

@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <fstream>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "gui/screen.h"
@@ -28,6 +29,8 @@ struct Case {
   std::string out;
   bool livePreview;
   bool exportComment = false;
+  std::optional<common::Rect> previewRect = std::nullopt;
+  bool shadingTarget = false;
 };
 
 // A 640 x 480 screen (maxX 639, maxY 479) and the defaults the main program
@@ -70,7 +73,10 @@ TEST_P(SettingsTest, ReadsLightAndSettings) {
   EXPECT_EQ(p.precision, c.precision);
   EXPECT_EQ(p.livePreview, c.livePreview);
   EXPECT_EQ(p.exportComment, c.exportComment);
+  EXPECT_EQ(p.shadingTargetSetting, c.shadingTarget);
   EXPECT_EQ(p.dialogRect, c.dialogRect);
+  EXPECT_EQ(p.hasPreviewRect, c.previewRect.has_value());
+  if (c.previewRect) EXPECT_EQ(p.previewRect, *c.previewRect);
   const shade::TextureParams& light = shade::Textures().textures[shade::kLightTexture];
   EXPECT_EQ(light.red, c.light[0]);
   EXPECT_EQ(light.green, c.light[1]);
@@ -122,6 +128,27 @@ INSTANTIATE_TEST_SUITE_P(
              {10, 20, 30},
              "",
              false},
+        // Thousandths of the screen as STRDIALOG, relative form too.
+        Case{"PreviewRect",
+             "[SETTINGS]\nPREVIEWRECT (10,10,560,560)\n",
+             false,
+             2,
+             kCentred,
+             {10, 20, 30},
+             "",
+             false,
+             false,
+             common::Rect{6, 4, 357, 268}},
+        Case{"PreviewRectRelative",
+             "[SETTINGS]\nPREVIEWRECT (100,100,500,500)\nPREVIEWRECT +(100,0)\n",
+             false,
+             2,
+             kCentred,
+             {10, 20, 30},
+             "",
+             false,
+             false,
+             common::Rect{127, 47, 383, 239}},
         Case{"UnknownTokenGoesOn",
              "[SETTINGS]\nFOO 1\nPRECISION 5\n",
              false,
@@ -151,6 +178,52 @@ INSTANTIATE_TEST_SUITE_P(
              "",
              false},
         Case{"PreviewAlone", "[SETTINGS]\nPREVIEW LIVE\nPREVIEW\n", false, 2, kCentred, {10, 20, 30}, "", false},
+        // SHADING TARGET in any case; DESIGN, another word or none keeps
+        // the old program's preview.
+        Case{"ShadingTarget",
+             "[SETTINGS]\nshading target\n",
+             false,
+             2,
+             kCentred,
+             {10, 20, 30},
+             "",
+             false,
+             false,
+             std::nullopt,
+             true},
+        Case{"ShadingDesign",
+             "[SETTINGS]\nSHADING TARGET\nSHADING DESIGN\n",
+             false,
+             2,
+             kCentred,
+             {10, 20, 30},
+             "",
+             false,
+             false,
+             std::nullopt,
+             false},
+        Case{"ShadingOtherWord",
+             "[SETTINGS]\nSHADING TARGET\nSHADING POV\n",
+             false,
+             2,
+             kCentred,
+             {10, 20, 30},
+             "",
+             false,
+             false,
+             std::nullopt,
+             false},
+        Case{"ShadingAlone",
+             "[SETTINGS]\nSHADING TARGET\nSHADING\n",
+             false,
+             2,
+             kCentred,
+             {10, 20, 30},
+             "",
+             false,
+             false,
+             std::nullopt,
+             false},
         // EXPORT COMMENT ON in any case; OFF or another word leaves it off.
         Case{"ExportCommentOn", "[SETTINGS]\nexport comment on\n", false, 2, kCentred, {10, 20, 30}, "", false, true},
         Case{"ExportCommentOff",

@@ -20,151 +20,13 @@
 #include "precalc/precalc_settings.h"
 #include "precalc/tracer.h"
 #include "shade/shading.h"
+#include "tests/povray/povray_support.h"
 
 namespace {
 
 namespace fs = std::filesystem;
+using namespace povray_test;
 using shade::TextureParams;
-
-constexpr int kWidth = 101;
-constexpr int kHeight = 67;
-constexpr float kIor = 1.5f;
-
-bool InCi() {
-  const char* ci = std::getenv("CI");
-  return ci != nullptr && std::string(ci) == "true";
-}
-
-bool HavePovray() { return std::system("command -v povray >/dev/null 2>&1") == 0; }
-
-// Without POV-Ray the render tests cannot run: a skip on a developer's
-// machine, a failure in CI, where the set-up script installs it.
-#define REQUIRE_POVRAY()                                                            \
-  do {                                                                              \
-    if (!HavePovray()) {                                                            \
-      if (InCi()) FAIL() << "povray is not installed (tools/setup.sh installs it)"; \
-      GTEST_SKIP() << "povray is not installed; run tools/setup.sh";                \
-    }                                                                               \
-  } while (false)
-
-std::string ReadFile(const fs::path& p) {
-  std::ifstream in(p, std::ios::binary);
-  std::stringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
-
-// A scratch directory of the test's own; POV-Ray gets it as its home, so it
-// finds no user configuration to read or create elsewhere.
-class Scratch {
- public:
-  Scratch() {
-    const auto* info = testing::UnitTest::GetInstance()->current_test_info();
-    std::string name = std::string(info->test_suite_name()) + "_" + info->name();
-    for (char& c : name)
-      if (c == '/') c = '_';
-    // The process number too: the same test may run at the same time in
-    // another checkout on this machine.
-    dir_ = fs::path(testing::TempDir()) / ("povray_" + name + "_" + std::to_string(::getpid()));
-    fs::remove_all(dir_);
-    fs::create_directories(dir_ / ".povray" / "3.7");
-    std::ofstream(dir_ / ".povray" / "3.7" / "povray.conf");
-  }
-  ~Scratch() { fs::remove_all(dir_); }
-  const fs::path& Dir() const { return dir_; }
-
- private:
-  fs::path dir_;
-};
-
-struct PovrayRun {
-  int exitCode = -1;
-  std::string messages;  // POV-Ray writes all its messages to stderr
-};
-
-// Renders input (in dir) to out.ppm at the preview's size, without
-// antialiasing, with linear output. A render takes well under a second; a
-// POV-Ray that hangs is stopped after a minute and fails the test.
-PovrayRun Povray(const fs::path& dir, const std::string& input) {
-  const std::string command = "cd '" + dir.string() + "' && HOME='" + dir.string() + "' timeout 60 povray +I" + input +
-                              " +Oout.ppm +FP +W101 +H67 -A -D +WT2 File_Gamma=1.0 Display_Gamma=1.0"
-                              " >stdout.txt 2>stderr.txt </dev/null";
-  PovrayRun run;
-  const int status = std::system(command.c_str());
-  run.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  run.messages = ReadFile(dir / "stdout.txt") + ReadFile(dir / "stderr.txt");
-  return run;
-}
-
-// The lines of POV-Ray's output that warn or complain; its option summary
-// names the warning stream and does not count.
-std::vector<std::string> Complaints(const std::string& messages) {
-  std::vector<std::string> found;
-  std::istringstream in(messages);
-  std::string line;
-  while (std::getline(in, line)) {
-    if (line.find("Warning Stream") != std::string::npos) continue;
-    if (line.find("Warning") != std::string::npos || line.find("Error") != std::string::npos ||
-        line.find("error") != std::string::npos)
-      found.push_back(line);
-  }
-  return found;
-}
-
-// The next number of a PPM header, past blanks and "#" comment lines.
-bool HeaderNumber(std::istream& in, int& n) {
-  for (;;) {
-    const int c = in.peek();
-    if (c == '#') {
-      std::string comment;
-      std::getline(in, comment);
-    } else if (c == ' ' || c == '\n' || c == '\r' || c == '\t') {
-      in.get();
-    } else {
-      break;
-    }
-  }
-  return static_cast<bool>(in >> n);
-}
-
-// A binary PPM of 8-bit samples; false when it is anything else.
-bool ReadPpm(const fs::path& p, int& w, int& h, std::vector<std::uint8_t>& rgb) {
-  std::ifstream in(p, std::ios::binary);
-  char magic[2] = {};
-  int maxValue = 0;
-  if (!in.read(magic, 2) || magic[0] != 'P' || magic[1] != '6') return false;
-  if (!HeaderNumber(in, w) || !HeaderNumber(in, h) || !HeaderNumber(in, maxValue) || maxValue != 255) return false;
-  in.get();
-  rgb.assign(static_cast<std::size_t>(w) * h * 3, 0);
-  in.read(reinterpret_cast<char*>(rgb.data()), static_cast<std::streamsize>(rgb.size()));
-  return static_cast<std::size_t>(in.gcount()) == rgb.size();
-}
-
-// GLAZBAKE's default scene at index 1.5, traced into blocks of its own.
-struct Preview {
-  Preview() {
-    precalc::ReadPrecalcSettings((fs::path(testing::TempDir()) / "no such config").string(), settings);
-    for (std::vector<std::uint8_t>& b : data) b.assign(precalc::kParBlockSize, 0);
-    precalc::TraceSetup setup;
-    setup.camera = settings.camera;
-    precalc::BuildScreenAxes(settings.camera, settings.aperture, settings.aspect, precalc::kDefaultSceneSize,
-                             setup.axes);
-    setup.lightPos = settings.lightPos;
-    setup.refractionIndex = kIor;
-    std::ostringstream console;
-    scene.blocks = {data[0].data(), data[1].data(), data[2].data(), data[3].data()};
-    precalc::TraceScene(setup, scene.blocks, console);
-    scene.flags = {kIor, true, true};
-  }
-  precalc::PrecalcSettings settings;
-  std::array<std::vector<std::uint8_t>, 4> data;
-  shade::ShadingScene scene;
-};
-
-const Preview& DefaultPreview() {
-  static const Preview preview;
-  return preview;
-}
 
 struct RenderCase {
   const char* name;
@@ -217,18 +79,6 @@ TextureParams Light(std::int16_t red, std::int16_t green, std::int16_t blue) {
   t.green = green;
   t.blue = blue;
   return t;
-}
-
-// Renders text as the picture of the preview's size.
-void Render(const Scratch& scratch, const std::string& text, PovrayRun& run, std::vector<std::uint8_t>& rgb) {
-  std::ofstream(scratch.Dir() / "preview.pov") << text;
-  run = Povray(scratch.Dir(), "preview.pov");
-  ASSERT_EQ(run.exitCode, 0) << run.messages;
-  int w = 0;
-  int h = 0;
-  ASSERT_TRUE(ReadPpm(scratch.Dir() / "out.ppm", w, h, rgb)) << run.messages;
-  ASSERT_EQ(w, kWidth);
-  ASSERT_EQ(h, kHeight);
 }
 
 class PovrayRender : public testing::TestWithParam<RenderCase> {};

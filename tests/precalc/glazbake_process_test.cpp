@@ -16,6 +16,7 @@
 
 #include <gtest/gtest.h>
 
+#include "camera_model.h"
 #include "precalc/scene_file.h"
 #include "temp_dir.h"
 #include "tests/support/as_nobody.h"
@@ -104,13 +105,20 @@ const char kDefaultSettings[] =
     "Preview Size       : 100x66\n"
     "\n";
 
-std::string Progress() {
+std::string Progress(int rows = 67) {
   std::string p;
-  for (int row = 0; row <= 66; ++row) {
-    const std::string pct = std::to_string(std::lround(row * 100.0 / 66.0));
+  for (int row = 0; row < rows; ++row) {
+    const std::string pct = std::to_string(std::lround(row * 100.0 / (rows - 1)));
     p += "\r" + std::string(6 - pct.size(), ' ') + pct + " %";
   }
   return p;
+}
+
+// FNV-1a of a file's bytes.
+std::uint64_t Digest(const std::string& bytes) {
+  std::uint64_t h = 14695981039346656037ull;
+  for (const char c : bytes) h = (h ^ static_cast<unsigned char>(c)) * 1099511628211ull;
+  return h;
 }
 
 TEST(GlazbakeProcessTest, DefaultRunWritesTheSceneAndTheExactConsole) {
@@ -129,6 +137,114 @@ TEST(GlazbakeProcessTest, DefaultRunWritesTheSceneAndTheExactConsole) {
   EXPECT_EQ(RunGlazbake(dir.path(), {}, "1.333\n").exitCode, 0);
   EXPECT_EQ(ReadFile(dir.File("TRACE.PRE")).substr(6, 2), "\x35\x05") << "1333";
   EXPECT_EQ(Files(dir), std::vector<std::string>{"TRACE.PRE"}) << "no temporary left";
+}
+
+// The default scene as GLAZBAKE has always written it, with or without a
+// SIZE line that names it, and when a SIZE line is refused.
+TEST(GlazbakeProcessTest, TheDefaultSceneIsByteForByteWhatItWas) {
+  struct Case {
+    const char* section;
+    const char* answer;
+    std::uint64_t digest;
+    const char* note;
+  };
+  const Case cases[] = {
+      {"", "1.5\n", 0x98949c3370a373bfull, ""},
+      {"", "0.8\n", 0xd24fd1030d46687cull, ""},
+      {"SIZE 101 67\r\n", "1.5\n", 0x98949c3370a373bfull, ""},
+      {"SIZE 4096 4096\r\n", "1.5\n", 0x98949c3370a373bfull,
+       "Invalid preview size <SIZE 4096 4096>: the default 101 x 67 is used (columns and rows from 2 to 2048, at most "
+       "1048576 pixels).\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.section) + c.answer);
+    TempDir dir;
+    WriteFile(dir.File("LUSTR.CFG"), std::string("[PRECALC]\r\n") + c.section);
+    const Result r = RunGlazbake(dir.path(), {}, c.answer);
+    EXPECT_EQ(r.exitCode, 0);
+    EXPECT_EQ(r.out, std::string(kBanner) + c.note + kDefaultSettings + "Refraction ? " + "\nCreating Scene ...\n" +
+                         Progress() + "\nSaving data ...Done.\n");
+    const std::string bytes = ReadFile(dir.File("TRACE.PRE"));
+    EXPECT_EQ(bytes.size(), 135360u);
+    EXPECT_EQ(Digest(bytes), c.digest) << std::hex << Digest(bytes);
+  }
+}
+
+// At odd, even and extreme sizes the file holds what the tests' own model
+// of the camera sees: each pixel's eye ray meets the floor, the sphere or
+// nothing as its primary record says, wherever the model is sure.
+TEST(GlazbakeProcessTest, SizeSettingTracesAndStoresThatSize) {
+  struct Case {
+    precalc::SceneSize size;
+    float aperture, aspect;
+  };
+  const Case cases[] = {
+      {{2, 2}, 15.0f, 1.33333f}, {{3, 3}, 15.0f, 1.33333f}, {{202, 134}, 15.0f, 1.5f},
+      {{201, 135}, 15.0f, 1.5f}, {{404, 268}, 15.0f, 1.5f}, {{2048, 512}, 20.0f, 4.0f},
+      {{512, 2048}, 4.0f, 1.0f}, {{2, 2048}, 0.02f, 1.0f},  {{2048, 2}, 25.0f, 1.0f},
+  };
+  for (const Case& c : cases) {
+    const int w = c.size.columns;
+    const int h = c.size.rows;
+    SCOPED_TRACE(testing::Message() << w << " x " << h);
+    TempDir dir;
+    WriteFile(dir.File("LUSTR.CFG"), "[PRECALC]\r\nSIZE " + std::to_string(w) + " " + std::to_string(h) +
+                                         "\r\nAPERTURE " + std::to_string(c.aperture) + "\r\nASPECT " +
+                                         std::to_string(c.aspect) + "\r\n");
+    const Result r = RunGlazbake(dir.path(), {}, "1.5\n");
+    ASSERT_EQ(r.exitCode, 0) << r.out;
+    EXPECT_NE(r.out.find("Preview Size       : " + std::to_string(w - 1) + "x" + std::to_string(h - 1) + "\n\n"),
+              std::string::npos)
+        << r.out.substr(0, 400);
+    EXPECT_NE(r.out.find("\nCreating Scene ...\n" + Progress(h) + "\nSaving data ...Done.\n"), std::string::npos);
+
+    const std::string path = dir.File("TRACE.PRE");
+    EXPECT_EQ(ReadFile(path).size(), precalc::SceneFileBytes(c.size));
+    precalc::SceneSize read;
+    ASSERT_TRUE(precalc::ReadSceneSize(path, read));
+    ASSERT_EQ(read, c.size);
+    precalc::SceneStore store(read);
+    precalc::SceneFlags flags;
+    ASSERT_TRUE(precalc::LoadScene(path, store.blocks, flags));
+    EXPECT_FLOAT_EQ(flags.sceneIor, 1.5f);
+
+    precalc::Ray eye{{0.0f, -6.0f, 1.3f}, {-0.07f, 1.0f, -0.2f}};
+    camera_model::Normalize(eye.dir);
+    const camera_model::Camera model = camera_model::Make(eye, c.aperture, c.aspect, w, h);
+    int sure = 0;
+    int seen[3] = {0, 0, 0};
+    for (int n = 0; n < w; ++n) {
+      for (int m = 0; m < h; ++m) {
+        const int meets = camera_model::Meets(eye.origin, camera_model::EyeRay(model, n, m));
+        if (meets < 0) continue;
+        ++sure;
+        ++seen[meets];
+        const std::uint8_t surface = precalc::GetRayPar(store.blocks.primary, read, n, m).surface;
+        ASSERT_EQ(surface, meets) << "column " << n << " row " << m;
+      }
+    }
+    EXPECT_GE(sure, static_cast<int>(read.Pixels() * 9 / 10));
+    if (read.Pixels() > 10000) {
+      EXPECT_TRUE(seen[0] > 0 && seen[1] > 0 && seen[2] > 0) << "sky, floor and sphere are all in the picture";
+    }
+  }
+}
+
+TEST(GlazbakeProcessTest, TheBlocksOfALargerSizeAreCountedOnTheHeap) {
+  const std::int64_t block = static_cast<std::int64_t>(precalc::BlockBytes({404, 268}));
+  for (const std::int64_t limit : {4 * block - 1, 4 * block}) {
+    SCOPED_TRACE(limit);
+    TempDir dir;
+    WriteFile(dir.File("LUSTR.CFG"), "[PRECALC]\r\nSIZE 404 268\r\n");
+    const Result r = RunGlazbake(dir.path(), {}, "1.5\n", std::to_string(limit));
+    if (limit < 4 * block) {
+      EXPECT_EQ(r.exitCode, 1);
+      EXPECT_EQ(r.out, std::string(kBanner) + "Not enough memory for Transmitted Pars!\n");
+    } else {
+      EXPECT_EQ(r.exitCode, 0) << r.out;
+      EXPECT_EQ(ReadFile(dir.File("TRACE.PRE")).size(), precalc::SceneFileBytes({404, 268}));
+    }
+  }
 }
 
 TEST(GlazbakeProcessTest, HelpInAnyCaseShowsTheUsage) {

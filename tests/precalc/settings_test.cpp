@@ -158,6 +158,53 @@ TEST_F(PrecalcSettingsTest, KeywordsOverrideTheDefaults) {
   }
 }
 
+TEST_F(PrecalcSettingsTest, SizeTakesTwoWholeNumbersWithinTheLimitsElseTheDefault) {
+  struct Case {
+    const char* lines;
+    precalc::SceneSize size;
+    const char* refused;  // the line as the note quotes it; empty: no note
+  };
+  const precalc::SceneSize kDefault = precalc::kDefaultSceneSize;
+  const Case cases[] = {
+      {"", kDefault, ""},
+      {"SIZE 202 134", {202, 134}, ""},
+      {"size 2 2 ; the smallest", {2, 2}, ""},
+      {"SIZE 2048 512", {2048, 512}, ""},
+      {"SIZE 512 2048", {512, 2048}, ""},
+      {"SIZE 1024 1024", {1024, 1024}, ""},
+      {"SIZE 0101 067", kDefault, ""},
+      {"SIZE 2049 2", kDefault, "SIZE 2049 2"},
+      {"SIZE 1 67", kDefault, "SIZE 1 67"},
+      {"SIZE 1024 1025", kDefault, "SIZE 1024 1025"},
+      {"SIZE 202", kDefault, "SIZE 202"},
+      {"SIZE", kDefault, "SIZE"},
+      {"SIZE 202 134 3", kDefault, "SIZE 202 134 3"},
+      {"SIZE 202.5 134", kDefault, "SIZE 202.5 134"},
+      {"SIZE -202 134", kDefault, "SIZE -202 134"},
+      {"SIZE +202 134", kDefault, "SIZE +202 134"},
+      {"SIZE $CA 134", kDefault, "SIZE $CA 134"},
+      {"SIZE 202 x", kDefault, "SIZE 202 X"},
+      // 65637 is 101 in 16 bits: no wrapping.
+      {"SIZE 65637 67", kDefault, "SIZE 65637 67"},
+      {"SIZE 4294967398 67", kDefault, "SIZE 4294967398 67"},
+      {"SIZE 202 134\r\nSIZE 0 0", kDefault, "SIZE 0 0"},
+      {"SIZE 0 0\r\nSIZE 202 134", {202, 134}, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.lines);
+    const precalc::PrecalcSettings s = Read(std::string("[PRECALC]\r\n") + c.lines + "\r\nAPERTURE 20\r\n");
+    EXPECT_EQ(s.size, c.size);
+    EXPECT_EQ(s.aperture, 20.0f) << "the lines after it are read";
+    if (*c.refused == '\0') {
+      EXPECT_EQ(s.sizeNote, "");
+    } else {
+      EXPECT_EQ(s.sizeNote, std::string("Invalid preview size <") + c.refused +
+                                ">: the default 101 x 67 is used (columns and rows from 2 to 2048, at most 1048576 "
+                                "pixels).");
+    }
+  }
+}
+
 TEST_F(PrecalcSettingsTest, MissingFileKeepsTheDefaults) {
   precalc::PrecalcSettings s;
   s.aperture = 1.0f;
@@ -211,6 +258,13 @@ TEST(SettingsPrintOutTest, DefaultsAndWideValues) {
             "Aspect Ratio       : 1.3333\n"
             "Preview Size       : 100x66\n"
             "\n");
+
+  s.size = {2048, 512};
+  s.sizeNote = "Invalid preview size <SIZE 0 0>: the default is used.";
+  std::ostringstream sized;
+  precalc::WriteSettings(s, sized);
+  EXPECT_EQ(sized.str().substr(0, sized.str().find("Light")), s.sizeNote + "\n") << "the note comes first";
+  EXPECT_NE(sized.str().find("Preview Size       : 2047x511\n\n"), std::string::npos) << sized.str();
 
   s.lightPos = {-12345.678f, 0.0051f, -0.004f};
   s.aperture = 120.25f;

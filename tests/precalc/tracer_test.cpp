@@ -18,26 +18,27 @@ using precalc::kSurfaceSphere;
 using precalc::Ray;
 using precalc::RayPar;
 
-// The four blocks of one trace of the default scene, and what it wrote.
+// The four blocks of one trace of the default settings, at the default
+// size unless another is given, and what it wrote.
 struct Trace {
-  explicit Trace(float ior) {
+  explicit Trace(float ior, precalc::SceneSize size = precalc::kDefaultSceneSize, int threads = 0) : size(size) {
     for (std::vector<std::uint8_t>& b : data) {
-      b.assign(precalc::kParBlockSize, 0xCC);
+      b.assign(precalc::BlockBytes(size), 0xCC);
     }
     precalc::TraceSetup setup;
     setup.camera = Ray{{0.0f, -6.0f, 1.3f}, {-0.07f, 1.0f, -0.2f}};
     precalc::VecNormalize(setup.camera.dir);
-    precalc::BuildScreenAxes(setup.camera, 15.0f, 1.33333f, precalc::kDefaultSceneSize, setup.axes);
+    precalc::BuildScreenAxes(setup.camera, 15.0f, 1.33333f, size, setup.axes);
     setup.lightPos = {5.0f, -5.0f, 6.0f};
     setup.refractionIndex = ior;
+    setup.threads = threads;
     std::ostringstream out;
-    precalc::TraceScene(setup, {data[0].data(), data[1].data(), data[2].data(), data[3].data()}, out);
+    precalc::TraceScene(setup, {data[0].data(), data[1].data(), data[2].data(), data[3].data(), size}, out);
     console = out.str();
   }
-  RayPar At(int kind, int column, int row) const {
-    return precalc::GetRayPar(data[kind].data(), precalc::kDefaultSceneSize, column, row);
-  }
+  RayPar At(int kind, int column, int row) const { return precalc::GetRayPar(data[kind].data(), size, column, row); }
 
+  precalc::SceneSize size;
   std::vector<std::uint8_t> data[4];
   std::string console;
 };
@@ -179,6 +180,67 @@ std::uint64_t Checksum(const Trace& trace) {
 
 TEST(TracerTest, WholeTraceOfTheDefaultSceneIsUnchanged) {
   EXPECT_EQ(Checksum(Trace15()), 0xc12cb914c58d7015ull) << std::hex << Checksum(Trace15());
+}
+
+// Rows fewer than threads, a single column pair, the default and a larger
+// size: every number of threads gives the bytes and the console of one.
+TEST(TracerThreadsTest, AnyNumberOfThreadsGivesTheSameBlocksAndConsole) {
+  for (const precalc::SceneSize size : {precalc::SceneSize{101, 67}, precalc::SceneSize{2, 2},
+                                        precalc::SceneSize{40, 3}, precalc::SceneSize{150, 97}}) {
+    SCOPED_TRACE(testing::Message() << size.columns << " x " << size.rows);
+    const Trace one(1.5f, size, 1);
+    for (const int threads : {2, 3, 8, 15, 64, 0}) {
+      SCOPED_TRACE(threads);
+      const Trace many(1.5f, size, threads);
+      for (int kind = 0; kind < 4; ++kind) {
+        EXPECT_EQ(many.data[kind], one.data[kind]) << "kind " << kind;
+      }
+      EXPECT_EQ(many.console, one.console);
+    }
+  }
+  EXPECT_EQ(Checksum(Trace(1.5f, precalc::kDefaultSceneSize, 1)), Checksum(Trace15()));
+}
+
+TEST(TracerTest, ProgressCountsTheRowsOfTheSize) {
+  struct Case {
+    precalc::SceneSize size;
+    const char* console;
+  };
+  const Case cases[] = {
+      {{2, 2}, "\r     0 %\r   100 %"},
+      {{9, 3}, "\r     0 %\r    50 %\r   100 %"},
+      {{5, 5}, "\r     0 %\r    25 %\r    50 %\r    75 %\r   100 %"},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(Trace(1.5f, c.size).console, c.console) << c.size.columns << " x " << c.size.rows;
+  }
+  const std::string large = Trace(1.5f, {30, 268}).console;
+  EXPECT_EQ(large.size(), 268u * 9u) << "one percentage per row";
+  EXPECT_EQ(large.rfind("\r     0 %\r     0 %\r     1 %\r     1 %\r     1 %\r     2 %", 0), 0u) << large.substr(0, 60);
+  EXPECT_EQ(large.substr(large.size() - 18), "\r   100 %\r   100 %") << "266 / 267 is nearest to 100";
+}
+
+// A larger scene sees the same scene through the same camera: every pixel
+// of the default size has a neighbour-free twin at twice the resolution
+// (2W - 1 x 2H - 1: column 2n, row 2m looks the same way up to rounding).
+TEST(TracerTest, TwiceTheSizeSeesTheSameScene) {
+  const Trace& small = Trace15();
+  const Trace large(1.5f, {201, 133});
+  int same = 0;
+  int total = 0;
+  for (int column = 0; column < precalc::kColumns; ++column) {
+    for (int row = 0; row < precalc::kRows; ++row) {
+      for (int kind = 0; kind < 4; ++kind) {
+        const RayPar a = small.At(kind, column, row);
+        const RayPar b = large.At(kind, 2 * column, 2 * row);
+        ++total;
+        if (a.surface == b.surface && std::abs(a.diffuse - b.diffuse) <= 8 && std::abs(a.specular - b.specular) <= 8) {
+          ++same;
+        }
+      }
+    }
+  }
+  EXPECT_GT(same, total * 995 / 1000) << same << " of " << total;
 }
 
 TEST(HitTest, FloorAndSphereTests) {

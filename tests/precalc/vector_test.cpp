@@ -1,8 +1,11 @@
 #include "precalc/vector.h"
 
 #include <cmath>
+#include <utility>
 
 #include <gtest/gtest.h>
+
+#include "camera_model.h"
 
 namespace {
 
@@ -57,6 +60,89 @@ TEST(CameraTest, DefaultSettingsGiveTheKnownAxesAndEyeRays) {
   Ray centre;
   precalc::PrimaryRay(camera, axes, precalc::kDefaultSceneSize, 50, 33, centre);
   EXPECT_EQ(centre.dir, camera.dir) << "the centre pixel looks along the camera exactly";
+}
+
+double Length(const Vector& v) { return std::sqrt(double{v.x} * v.x + double{v.y} * v.y + double{v.z} * v.z); }
+
+double Dot(const Vector& a, const Vector& b) { return double{a.x} * b.x + double{a.y} * b.y + double{a.z} * b.z; }
+
+struct SizeCase {
+  int columns, rows;
+  float aperture, aspect;
+};
+
+// Odd and even sizes, the smallest and the longest sides, wide and narrow.
+const SizeCase kSizes[] = {
+    {101, 67, 15.0f, 1.33333f}, {2, 2, 15.0f, 1.33333f}, {3, 3, 15.0f, 1.33333f}, {4, 3, 30.0f, 1.0f},
+    {202, 134, 15.0f, 1.0f},    {201, 135, 15.0f, 1.0f}, {404, 268, 20.0f, 1.0f}, {2048, 512, 40.0f, 1.0f},
+    {512, 2048, 5.0f, 1.0f},    {2, 2048, 0.02f, 1.0f},  {2048, 2, 60.0f, 0.5f},  {641, 359, 15.0f, 1.33333f},
+};
+
+TEST(CameraSizeTest, AxesAndEyeRaysOfAnySizeAreTheModelsExactly) {
+  const Ray camera = DefaultCamera();
+  for (const SizeCase& c : kSizes) {
+    SCOPED_TRACE(testing::Message() << c.columns << " x " << c.rows);
+    const precalc::SceneSize size{c.columns, c.rows};
+    ScreenAxes axes;
+    precalc::BuildScreenAxes(camera, c.aperture, c.aspect, size, axes);
+    const camera_model::Camera model = camera_model::Make(camera, c.aperture, c.aspect, c.columns, c.rows);
+    EXPECT_EQ(axes.right, model.right);
+    EXPECT_EQ(axes.up, model.up);
+    // Every pixel of the smaller sizes, a grid over the larger ones, and
+    // always the last column and row.
+    const int step = c.columns * c.rows > 100000 ? 7 : 1;
+    int compared = 0;
+    for (int n = 0; n < c.columns; n = n + step < c.columns || n == c.columns - 1 ? n + step : c.columns - 1) {
+      for (int m = 0; m < c.rows; m = m + step < c.rows || m == c.rows - 1 ? m + step : c.rows - 1) {
+        Ray ray;
+        precalc::PrimaryRay(camera, axes, size, n, m, ray);
+        ASSERT_EQ(ray.dir, camera_model::EyeRay(model, n, m)) << "column " << n << " row " << m;
+        ASSERT_EQ(ray.origin, camera.origin);
+        ++compared;
+      }
+    }
+    EXPECT_GT(compared, 3);
+  }
+}
+
+// What the formulas mean, whatever their rounding: the outermost columns lie
+// at the aperture from the centre, the outermost rows at aspect * (H - 1) /
+// (W - 1) times it, and the picture is symmetric about its centre, which is
+// a pixel only when the side is odd.
+TEST(CameraSizeTest, TheFieldOfViewAndTheCentreFollowTheSize) {
+  const Ray camera = DefaultCamera();
+  const double kDegree = M_PI / 180.0;
+  for (const SizeCase& c : kSizes) {
+    SCOPED_TRACE(testing::Message() << c.columns << " x " << c.rows);
+    const precalc::SceneSize size{c.columns, c.rows};
+    ScreenAxes axes;
+    precalc::BuildScreenAxes(camera, c.aperture, c.aspect, size, axes);
+    const double vertical = c.aspect * (c.rows - 1.0) / (c.columns - 1.0) * c.aperture;
+    EXPECT_NEAR(std::atan(Length(axes.right) * (c.columns - 1) / 2.0), c.aperture * kDegree, 1e-6);
+    EXPECT_NEAR(std::atan(Length(axes.up) * (c.rows - 1) / 2.0), vertical * kDegree, 1e-6);
+    EXPECT_NEAR(Dot(axes.right, camera.dir) / Length(axes.right), 0.0, 1e-6);
+    EXPECT_NEAR(Dot(axes.up, camera.dir) / Length(axes.up), 0.0, 1e-6);
+    EXPECT_EQ(axes.right.z, 0.0f) << "rows stay level";
+    EXPECT_GT(axes.up.z, 0.0f) << "row 0 is the top";
+
+    for (const auto& [n, m] : {std::pair{0, 0}, std::pair{c.columns - 1, 0}, std::pair{1, c.rows / 2},
+                               std::pair{c.columns / 2, c.rows - 1}}) {
+      Ray a;
+      Ray b;
+      precalc::PrimaryRay(camera, axes, size, n, m, a);
+      precalc::PrimaryRay(camera, axes, size, c.columns - 1 - n, c.rows - 1 - m, b);
+      const Vector mid{a.dir.x + b.dir.x, a.dir.y + b.dir.y, a.dir.z + b.dir.z};
+      EXPECT_NEAR(Dot(mid, camera.dir) / (Length(mid) * Length(camera.dir)), 1.0, 1e-9)
+          << "pixels " << n << "," << m << " mirrored";
+    }
+    Ray centre;
+    precalc::PrimaryRay(camera, axes, size, c.columns / 2, c.rows / 2, centre);
+    if (c.columns % 2 == 1 && c.rows % 2 == 1) {
+      EXPECT_EQ(centre.dir, camera.dir) << "an odd size has a centre pixel";
+    } else {
+      EXPECT_NE(centre.dir, camera.dir) << "an even side has its centre between two pixels";
+    }
+  }
 }
 
 TEST(CameraTest, ApertureOfNinetyDegreesMakesTheHorizontalStepsHuge) {

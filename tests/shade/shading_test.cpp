@@ -355,7 +355,8 @@ const PathCase kPaths[] = {{"portable", ShadingPath::kPortable}, {"simd", Shadin
 bool PathRuns(const PathCase& p) { return p.path != ShadingPath::kSimd || shade::SimdShadingAvailable(); }
 
 // ShadePixel over every pixel in row order, as the render pass shaded.
-std::vector<Rgb> ShadePixelByPixel(const ShadingScene& scene, TextureTable& textures, int last = -1) {
+std::vector<Rgb> ShadePixelByPixel(const ShadingScene& scene, TextureTable& textures, int last = -1,
+                                   shade::ShadingModel model = shade::ShadingModel::kDesign) {
   std::vector<Rgb> out(static_cast<std::size_t>(shade::kPreviewPixels));
   const int end = last < 0 ? shade::kPreviewPixels - 1 : last;
   for (int i = 0; i <= end; ++i) {
@@ -363,7 +364,7 @@ std::vector<Rgb> ShadePixelByPixel(const ShadingScene& scene, TextureTable& text
     const int y = i / precalc::kColumns;
     const std::uint8_t code =
         scene.blocks.primary == nullptr ? 0 : precalc::GetRayPar(scene.blocks.primary, scene.blocks.size, x, y).surface;
-    ShadePixel(scene, textures, x, y, code, out[static_cast<std::size_t>(i)]);
+    ShadePixel(scene, textures, x, y, code, out[static_cast<std::size_t>(i)], model);
   }
   return out;
 }
@@ -660,6 +661,334 @@ TEST(ShadingKernels, ExponentChainsEndExactlyAsTheModelSays) {
                                    << phongSize;
         }
       }
+    }
+  }
+}
+
+// ---------------------------------------------------------------------------
+// The shading as the export targets render.
+
+using shade::ShadingModel;
+
+struct TargetCase {
+  const char* name;
+  ShadingModel model;
+  RefTarget ref;
+};
+const TargetCase kTargets[] = {{"PoV 3.7", ShadingModel::kPov37, RefTarget::kPov37},
+                               {"PolyRay", ShadingModel::kPolyRay, RefTarget::kPolyRay}};
+
+// Pixel (kX, kY) of scene shaded as model says by ShadePixel and by the
+// whole pass on every kernel, which must agree with each other and leave
+// the same shaded words; ShadePixel's colour.
+Rgb ShadeEveryWay(const ShadingScene& scene, const TextureTable& textures, std::uint8_t code, ShadingModel model) {
+  TextureTable byPixel = textures;
+  Rgb colour{};
+  EXPECT_TRUE(ShadePixel(scene, byPixel, kX, kY, code, colour, model));
+  const auto prepared = Prepare(scene);
+  for (const PathCase& p : kPaths) {
+    if (!PathRuns(p)) continue;
+    TextureTable shaded = textures;
+    std::vector<shade::PackedRgb> colours(static_cast<std::size_t>(shade::kPreviewPixels));
+    shade::ShadePreview(*prepared, scene.flags, shaded, colours.data(), p.path, model);
+    EXPECT_EQ(shade::Unpack(colours[static_cast<std::size_t>(kY * precalc::kColumns + kX)]), colour) << p.name;
+    EXPECT_EQ(shaded, byPixel) << p.name << ": shaded words";
+  }
+  return colour;
+}
+
+// One pixel's records: a lit sphere, the floor in the mirror, the floor
+// seen through differently along the refracted and the straight ray.
+struct TargetPixel {
+  RefPixelInput in;
+  TextureTable textures = shade::StartupTextures();
+  std::uint8_t code = 2;
+
+  TargetPixel() {
+    in.rays[kPrimary] = RayPar{9000, 20000, 2};
+    in.rays[kReflected] = RayPar{0, 25000, 1};
+    in.rays[kRefracted] = RayPar{0, 30000, 1};
+    in.rays[kTransmitted] = RayPar{15000, 12000, 1};
+    TextureParams& t = textures[2];
+    t.red = 200;
+    t.green = 100;
+    t.blue = 50;
+    t.brilliance = 3;
+  }
+  ShadingScene Scene(SceneFixture& fixture) const {
+    for (int b = 0; b < 4; ++b) fixture.Put(static_cast<Block>(b), kX, kY, in.rays[b]);
+    fixture.Put(kPrimary, kX, kY, RayPar{in.rays[kPrimary].specular, in.rays[kPrimary].diffuse, code});
+    ShadingScene scene = fixture.scene();
+    scene.flags.sceneHasRefracted = in.hasRefracted;
+    scene.flags.sceneHasTransmitted = in.hasTransmitted;
+    return scene;
+  }
+  Rgb Shade(ShadingModel model) const {
+    SceneFixture fixture;
+    return ShadeEveryWay(Scene(fixture), textures, code, model);
+  }
+  Rgb Model(RefTarget target) const {
+    RefPixelInput copy = in;
+    copy.rays[kPrimary].surface = code;
+    return ToRgb(RefPixelAsTarget(copy, textures, target));
+  }
+};
+
+// The rows of the targets' shading, one case each: the pixel shaded as
+// the target says (every way, against the model), then changed in a way
+// that the row says must change the colour, or must not.
+TEST(TargetShading, EachRuleOfTheTargetsShading) {
+  struct Case {
+    const char* what;
+    void (*setUp)(TargetPixel&);
+    void (*change)(TargetPixel&);
+    bool changes;  // whether the change shows in the target's colour
+  };
+  const Case cases[] = {
+      {"a see-through floor shows nothing through it",
+       [](TargetPixel& p) {
+         p.code = 1;
+         p.textures[1].alpha = 200;
+         p.textures[1].reflection = 90;
+       },
+       [](TargetPixel& p) {
+         p.in.rays[kTransmitted] = RayPar{0, 32767, 2};
+       },
+       false},
+      {"the floor's own light and mirror still count",
+       [](TargetPixel& p) {
+         p.code = 1;
+         p.textures[1].alpha = 200;
+         p.textures[1].reflection = 90;
+       },
+       [](TargetPixel& p) {
+         p.in.rays[kReflected] = RayPar{0, 32767, 2};
+       },
+       true},
+      {"an opaque sphere shows nothing through it", [](TargetPixel&) {},
+       [](TargetPixel& p) { p.in.rays[kRefracted].diffuse = 1000; }, false},
+      {"refraction: the refracted record only",
+       [](TargetPixel& p) {
+         p.textures[2].alpha = 160;
+         p.textures[2].refraction = 200;
+       },
+       [](TargetPixel& p) {
+         p.in.rays[kTransmitted] = RayPar{0, 32767, 2};
+       },
+       false},
+      {"refraction and transmit: still the refracted record only",
+       [](TargetPixel& p) {
+         p.textures[2].alpha = 160;
+         p.textures[2].refraction = 150;
+         p.textures[2].transmit = 100;
+       },
+       [](TargetPixel& p) {
+         p.in.rays[kTransmitted] = RayPar{0, 32767, 2};
+       },
+       false},
+      {"refraction and transmit: transmit weighs the refracted record",
+       [](TargetPixel& p) {
+         p.textures[2].alpha = 160;
+         p.textures[2].refraction = 150;
+         p.textures[2].transmit = 100;
+       },
+       [](TargetPixel& p) { p.textures[2].transmit = 0; }, true},
+      {"plain transparency: the straight record only", [](TargetPixel& p) { p.textures[2].alpha = 160; },
+       [](TargetPixel& p) {
+         p.in.rays[kRefracted] = RayPar{0, 32767, 2};
+       },
+       false},
+      {"plain transparency ignores transmit", [](TargetPixel& p) { p.textures[2].alpha = 160; },
+       [](TargetPixel& p) { p.textures[2].transmit = 200; }, false},
+      {"a scene without the straight block shows nothing through",
+       [](TargetPixel& p) {
+         p.textures[2].alpha = 255;
+         p.in.hasTransmitted = false;
+       },
+       [](TargetPixel& p) {
+         p.in.rays[kTransmitted] = RayPar{0, 32767, 2};
+       },
+       false},
+  };
+  for (const TargetCase& target : kTargets) {
+    for (const Case& c : cases) {
+      SCOPED_TRACE(std::string(target.name) + ": " + c.what);
+      TargetPixel pixel;
+      c.setUp(pixel);
+      const Rgb before = pixel.Shade(target.model);
+      EXPECT_EQ(before, pixel.Model(target.ref));
+      c.change(pixel);
+      const Rgb after = pixel.Shade(target.model);
+      EXPECT_EQ(after, pixel.Model(target.ref));
+      EXPECT_EQ(before != after, c.changes)
+          << "before " << int{before.red} << "," << int{before.green} << "," << int{before.blue};
+    }
+  }
+}
+
+// Where the targets agree with the design and where they part: an opaque
+// texture is the design's for POV-Ray and the design's with brilliance 1
+// for PolyRay, on floor and sphere, in the mirror too.
+TEST(TargetShading, BrillianceAndOpaqueTextures) {
+  for (const std::uint8_t code : {std::uint8_t{1}, std::uint8_t{2}}) {
+    SCOPED_TRACE(int{code});
+    TargetPixel pixel;
+    pixel.code = code;
+    for (const int i : {1, 2}) {
+      pixel.textures[static_cast<std::size_t>(i)].brilliance = 4;
+      pixel.textures[static_cast<std::size_t>(i)].reflection = 120;
+    }
+    const Rgb design = pixel.Shade(ShadingModel::kDesign);
+    EXPECT_EQ(pixel.Shade(ShadingModel::kPov37), design);
+    const Rgb polyray = pixel.Shade(ShadingModel::kPolyRay);
+    EXPECT_EQ(polyray, pixel.Model(RefTarget::kPolyRay));
+    EXPECT_NE(polyray, design);
+    for (const int i : {1, 2}) pixel.textures[static_cast<std::size_t>(i)].brilliance = 1;
+    EXPECT_EQ(polyray, pixel.Shade(ShadingModel::kDesign));
+  }
+}
+
+// The record seen through is shaded as if seen directly: a white sphere
+// adds to its own faint light exactly the floor pixel that the straight
+// record would be, weighed only by the target's alpha (the design also
+// dims the floor's own light by the sphere's alpha).
+TEST(TargetShading, AWhiteSphereAddsTheFloorAsSeenDirectly) {
+  for (const std::int16_t alpha : {std::int16_t{255}, std::int16_t{200}}) {
+    TargetPixel pixel;
+    pixel.in.rays[kPrimary] = RayPar{0, 20000, 2};
+    TextureParams& t = pixel.textures[2];
+    t.red = t.green = t.blue = 255;
+    t.alpha = alpha;
+    TargetPixel own = pixel;
+    own.in.hasTransmitted = false;
+    TargetPixel floor = pixel;
+    floor.code = 1;
+    floor.in.rays[kPrimary] = pixel.in.rays[kTransmitted];
+    for (const TargetCase& target : kTargets) {
+      SCOPED_TRACE(std::string(target.name) + " alpha " + std::to_string(alpha));
+      const Rgb a = own.Shade(target.model);
+      const Rgb b = floor.Shade(target.model);
+      const std::uint8_t w = shade::SeenThroughAlpha(target.model, static_cast<std::uint8_t>(alpha));
+      const auto add = [w](std::uint8_t x, std::uint8_t y) {
+        return static_cast<std::uint8_t>(x + ByteModulate(y, w));
+      };
+      EXPECT_EQ(pixel.Shade(target.model), (Rgb{add(a.red, b.red), add(a.green, b.green), add(a.blue, b.blue)}));
+    }
+  }
+}
+
+// Worked by hand: a glass sphere (colour 200, 100, 50, alpha 128,
+// refraction 150, transmit 100) in front of the start-up floor, lit fully,
+// seen as if directly: (96, 191, 243). The sphere's own ambient light is
+// (30, 15, 8); the two terms add what the target's alpha lets through,
+// 71 for POV-Ray, 64 for PolyRay.
+TEST(TargetShading, HandComputedGlass) {
+  TargetPixel pixel;
+  pixel.in.rays[kPrimary] = RayPar{0, 0, 2};
+  pixel.in.rays[kRefracted] = RayPar{0, 32767, 1};
+  TextureParams& t = pixel.textures[2];
+  t.alpha = 128;
+  t.refraction = 150;
+  t.transmit = 100;
+  t.brilliance = 1;
+  EXPECT_EQ(shade::SeenThroughAlpha(ShadingModel::kPov37, 128), 71);
+  EXPECT_EQ(shade::SeenThroughAlpha(ShadingModel::kPolyRay, 128), 64);
+  EXPECT_EQ(pixel.Shade(ShadingModel::kPov37), (Rgb{52, 37, 22}));
+  EXPECT_EQ(pixel.Shade(ShadingModel::kPolyRay), (Rgb{50, 34, 20}));
+  EXPECT_EQ(pixel.Model(RefTarget::kPov37), (Rgb{52, 37, 22}));
+  EXPECT_EQ(pixel.Model(RefTarget::kPolyRay), (Rgb{50, 34, 20}));
+}
+
+TEST(TargetShading, SeenThroughAlphaOfEveryAlpha) {
+  for (int a = 0; a < 256; ++a) {
+    const auto alpha = static_cast<std::uint8_t>(a);
+    EXPECT_EQ(shade::SeenThroughAlpha(ShadingModel::kDesign, alpha), a);
+    for (const TargetCase& target : kTargets)
+      EXPECT_EQ(shade::SeenThroughAlpha(target.model, alpha), RefSeenAlpha(target.ref, a)) << target.name << " " << a;
+  }
+  // The ends and a few points of POV-Ray's curve.
+  const int pov[][2] = {{0, 0}, {1, 0}, {64, 20}, {200, 163}, {254, 253}, {255, 255}};
+  for (const auto& [a, expected] : pov)
+    EXPECT_EQ(shade::SeenThroughAlpha(ShadingModel::kPov37, static_cast<std::uint8_t>(a)), expected) << a;
+}
+
+// Random textures and records over the whole grid, scene files of every
+// version, and now and then whole 16-bit words: for each target, every
+// kernel gives ShadePixel's colours and shaded words, and with weights in
+// 0..255 the model's colours.
+TEST(TargetShading, EveryKernelMatchesShadePixelAndTheModel) {
+  std::mt19937 rng(5150417u);
+  const auto below = [&rng](int n) { return static_cast<int>(rng() % static_cast<unsigned>(n)); };
+  const auto factor = [&]() -> std::int16_t {
+    switch (below(5)) {
+      case 0:
+        return 0;
+      case 1:
+        return static_cast<std::int16_t>(-below(32769));
+      default:
+        return static_cast<std::int16_t>(below(32768));
+    }
+  };
+  for (int round = 0; round < 24; ++round) {
+    SCOPED_TRACE(round);
+    const TargetCase& target = kTargets[round % 2];
+    precalc::SceneFlags flags;
+    flags.sceneHasRefracted = round % 6 != 0;
+    flags.sceneHasTransmitted = round % 6 != 1;
+    const bool wholeWords = round % 8 == 7;
+    TextureTable textures = shade::StartupTextures();
+    for (int i = 0; i < 4; ++i) {
+      TextureParams& t = textures[static_cast<std::size_t>(i)];
+      for (std::int16_t* w : {&t.ambient, &t.diffuse, &t.phong, &t.reflection, &t.transmit, &t.refraction, &t.red,
+                              &t.green, &t.blue, &t.alpha}) {
+        *w = wholeWords ? static_cast<std::int16_t>(rng())
+                        : static_cast<std::int16_t>(below(4) == 0 ? (below(2) ? 0 : 255) : below(256));
+      }
+      t.brilliance = static_cast<std::int16_t>(below(6) == 0 ? 0 : 1 + below(60));
+      t.phongSize = static_cast<std::int16_t>(below(6) == 0 ? 0 : 1 + below(200));
+    }
+    SceneFixture fixture;
+    std::vector<RefPixelInput> inputs(static_cast<std::size_t>(shade::kPreviewPixels));
+    for (int x = 0; x < precalc::kColumns; ++x) {
+      for (int y = 0; y < precalc::kRows; ++y) {
+        RefPixelInput& in = inputs[static_cast<std::size_t>(y * precalc::kColumns + x)];
+        in.hasRefracted = flags.sceneHasRefracted;
+        in.hasTransmitted = flags.sceneHasTransmitted;
+        for (int b = 0; b < 4; ++b) {
+          in.rays[b] = RayPar{factor(), factor(), static_cast<std::uint8_t>(below(b == 0 ? 3 : 5))};
+          fixture.Put(static_cast<Block>(b), x, y, in.rays[b]);
+        }
+      }
+    }
+    ShadingScene scene = fixture.scene();
+    scene.flags = flags;
+    const auto prepared = Prepare(scene);
+    TextureTable byPixel = textures;
+    const std::vector<Rgb> expected = ShadePixelByPixel(scene, byPixel, -1, target.model);
+    if (!wholeWords) {
+      for (std::size_t i = 0; i < inputs.size(); ++i) {
+        const std::uint8_t code = inputs[i].rays[kPrimary].surface;
+        const Rgb model = code == 0 ? Rgb{} : ToRgb(RefPixelAsTarget(inputs[i], textures, target.ref));
+        ASSERT_EQ(expected[i], model) << target.name << " pixel " << i;
+      }
+    }
+    for (const PathCase& p : kPaths) {
+      if (!PathRuns(p)) continue;
+      SCOPED_TRACE(p.name);
+      TextureTable shaded = textures;
+      std::vector<shade::PackedRgb> colours(static_cast<std::size_t>(shade::kPreviewPixels), 0x090909u);
+      shade::ShadePreview(*prepared, scene.flags, shaded, colours.data(), p.path, target.model);
+      for (std::size_t i = 0; i < colours.size(); ++i)
+        ASSERT_EQ(shade::Unpack(colours[i]), expected[i]) << target.name << " pixel " << i;
+      EXPECT_EQ(shaded, byPixel) << target.name << ": the shaded words differ from a pass of ShadePixel";
+    }
+    // The shaded words after part of the pass, as a partial pass leaves them.
+    for (const int last : {0, 3000, 6766}) {
+      TextureTable partial = textures;
+      ShadePixelByPixel(scene, partial, last, target.model);
+      TextureTable stored = textures;
+      shade::StoreShadedThrough(*prepared, scene.flags, stored, last, target.model);
+      EXPECT_EQ(stored, partial) << target.name << " through pixel " << last;
     }
   }
 }

@@ -4,7 +4,9 @@
 // the previews made from it) with. Header only, for more than one test
 // program.
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
+#include <vector>
 
 #include "precalc/scene_file.h"
 #include "shade/shading.h"
@@ -89,6 +91,55 @@ inline RefColour RefPixel(const RefPixelInput& in, const TextureTable& tex) {
     if (t.transmit > 0) through(in.rays[kTransmitted], t.transmit);
   } else {
     through(in.rays[kTransmitted], -1);
+  }
+  return colour;
+}
+
+// The preview as a ray tracer renders the export: the primary ray and the
+// reflection as above; then, on the sphere only, one record seen through
+// it (the refracted one when the texture refracts, else the straight one),
+// shaded as if seen directly and added once per weight (refraction and
+// transmit, or 255 without refraction), tinted by the colour and weighed
+// by the alpha the target lets through. PolyRay takes every brilliance
+// as 1.
+enum class RefTarget { kPov37, kPolyRay };
+
+inline int RefSeenAlpha(RefTarget target, int alpha) {
+  if (target == RefTarget::kPolyRay) return RefModulate(alpha, alpha);
+  return static_cast<int>(std::lround(255.0 * std::pow(alpha / 255.0, 1.85)));
+}
+
+inline RefColour RefPixelAsTarget(const RefPixelInput& in, const TextureTable& textures, RefTarget target) {
+  TextureTable tex = textures;
+  if (target == RefTarget::kPolyRay) {
+    for (TextureParams& t : tex) t.brilliance = 1;
+  }
+  const std::uint8_t code = in.rays[kPrimary].surface;
+  const TextureParams& t = tex[code];
+  const TextureParams& light = tex[3];
+  RefColour colour = RefRay(in.rays[kPrimary], t, 255, light);
+  const auto hit = [](const RayPar& r) { return r.surface >= 1 && r.surface <= 3; };
+  if (t.reflection != 0 && hit(in.rays[kReflected])) {
+    const RefColour m = RefRay(in.rays[kReflected], tex[in.rays[kReflected].surface], 255, light);
+    for (int c = 0; c < 3; ++c) colour.c[c] = std::min(255, colour.c[c] + RefModulate(m.c[c], t.reflection));
+  }
+  if (code != 2 || t.alpha == 0 || !in.hasRefracted || !in.hasTransmitted) return colour;
+  const RayPar& seen = t.refraction > 0 ? in.rays[kRefracted] : in.rays[kTransmitted];
+  if (!hit(seen)) return colour;
+  const RefColour m = RefRay(seen, tex[seen.surface], 255, light);
+  const int filter[3] = {t.red, t.green, t.blue};
+  const int a2 = RefSeenAlpha(target, t.alpha);
+  std::vector<int> weights;
+  if (t.refraction > 0) {
+    weights.push_back(t.refraction);
+    if (t.transmit > 0) weights.push_back(t.transmit);
+  } else {
+    weights.push_back(255);
+  }
+  for (const int w : weights) {
+    for (int c = 0; c < 3; ++c) {
+      colour.c[c] = std::min(255, colour.c[c] + RefModulate(RefModulate(RefModulate(m.c[c], w), filter[c]), a2));
+    }
   }
   return colour;
 }

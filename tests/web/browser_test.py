@@ -11,12 +11,17 @@ LUSTR.CFG and TRACE.PRE and the same input, then checks:
     render) give the native picture again;
   - the speaker is silent before the first click and sounds after it;
   - an export as PoV 1.0 with the texture name "my tex" downloads the same
-    bytes as the native export, and its Copy button copies the same text;
+    bytes as the native export, and its Copy button copies the same text
+    and says so beside the list;
+  - hiding the page (another tab in front) saves LUSTR.OPT with the bytes
+    the native quit writes, and LUSTR runs on;
   - quitting saves LUSTR.OPT (the same bytes as the native one) and shows
     "Session ended" over the canvas;
   - after a reload the options came back (the native second start's
     picture) and so did the export list;
   - the overlay's button starts LUSTR again;
+  - an edit, then a reload without quitting: the options came back with the
+    edit (the bytes of a native session with the same edit and a quit);
   - the full page shows the canvas at a whole scale with crisp pixels.
 
 Prints the measured figures (page load to the first complete frame, the
@@ -281,6 +286,14 @@ def main():
         os.makedirs(second_run)
         shutil.copy(os.path.join(first_run, "LUSTR.OPT"), second_run)
         run_native(lustr, pack, "wait 500\nscreenshot restart.png\nkey Q\n", second_run)
+        # The second start again, diffuse set to 1 by its key, then a quit.
+        edit_run = os.path.join(tmp, "native3")
+        os.makedirs(edit_run)
+        shutil.copy(os.path.join(second_run, "LUSTR.OPT"), edit_run)
+        run_native(lustr, pack, "\n".join([
+            "wait 500", "move %d %d" % (x, y), "wait 200", "key 1", "wait 500", "key Q", ""]), edit_run)
+        with open(os.path.join(edit_run, "LUSTR.OPT"), "rb") as f:
+            edited_options = f.read()
         first = read_png_rgb(os.path.join(first_run, "first.png"))
         second = read_png_rgb(os.path.join(first_run, "second.png"))
         restart = read_png_rgb(os.path.join(second_run, "restart.png"))
@@ -363,6 +376,21 @@ def main():
               const done = arguments[arguments.length - 1];
               setTimeout(() => navigator.clipboard.readText().then(done, (e) => done('error: ' + e)), 200);""")
             fail.check(copied == native_export.decode("latin-1"), "the Copy button puts the export's text on the clipboard")
+            said = wait_for(d, "document.getElementById('copied').textContent", args.timeout)
+            fail.check(said == "Copied MYTEX.DAT to the clipboard.", "the copy is confirmed beside the list (%r)" % said)
+
+        # Another tab in front hides the page: it saves LUSTR.OPT as a quit
+        # would, and LUSTR goes on.
+        page_tab = d.request("GET", d.s("/window"))
+        other_tab = d.post(d.s("/window/new"), {"type": "tab"})["handle"]
+        d.post(d.s("/window"), {"handle": other_tab})
+        time.sleep(0.3)
+        d.request("DELETE", d.s("/window"))
+        d.post(d.s("/window"), {"handle": page_tab})
+        saved = wait_for(d, "window.lustrStatus.hideSaves > 0", args.timeout)
+        fail.check(saved and file_in_page(d, "LUSTR.OPT") == native_options and
+                   not d.js("return window.lustrStatus.ended;"),
+                   "hiding the page saves LUSTR.OPT with the native quit's bytes, and LUSTR runs on")
 
         d.actions(keyboard("Q"))
         ended = wait_for(d, "window.lustrStatus.ended", args.timeout)
@@ -386,6 +414,18 @@ def main():
         diff = wait_for_picture(d, restart, args.timeout)
         fail.check(runs and diff == 0 and d.js("return document.getElementById('overlay').hidden;"),
                    "the overlay's button starts LUSTR again (%d pixels differ)" % diff)
+
+        # An edit, then the page reloaded without a quit.
+        presents = d.js("return window.lustrStatus.presents;")
+        d.actions(mouse({"type": "pointerMove", "x": x, "y": y, "origin": "viewport", "duration": 0}))
+        time.sleep(0.2)
+        d.actions(keyboard("1"))
+        wait_for(d, "window.lustrStatus.presents > %d" % presents, args.timeout)
+        time.sleep(0.5)
+        d.go(url + "?scale=1&bare=1")
+        wait_for(d, "window.lustrStatus && window.lustrStatus.idles > 0", args.timeout)
+        fail.check(file_in_page(d, "LUSTR.OPT") == edited_options,
+                   "an edit and a reload without quitting: the options came back with the edit")
 
         d.go(url)
         wait_for(d, "window.lustrStatus && window.lustrStatus.idles > 0", args.timeout)

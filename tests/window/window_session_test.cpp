@@ -18,8 +18,12 @@
 #include "gui/cursor.h"
 #include "gui/font.h"
 #include "gui/menu_loader.h"
+#include "gui/object_list.h"
 #include "gui/screen.h"
 #include "gui/widgets.h"
+#include "lustr/lustr_program.h"
+#include "lustr/preview_place.h"
+#include "lustr/settings.h"
 #include "lustr/texture_widgets.h"
 #include "platform/graphics.h"
 #include "platform/headless/headless_backend.h"
@@ -73,6 +77,24 @@ class Layout {
 
   // The mode's frame width, which narrows a slider's track.
   std::int16_t FrameWidth() const { return gui::FrameWidth(); }
+
+  // Where the program places the design's 101 x 67 preview in this mode.
+  shade::PreviewPlace Preview() {
+    lustr::ReadRendererSettings(config_);
+    const lustr::ProgramState& p = lustr::Program();
+    std::int16_t maxX = 0;
+    std::int16_t maxY = 0;
+    gui::GetScreenSize(maxX, maxY);
+    const std::int16_t edge = static_cast<std::int16_t>(1 + 2 * gui::FrameWidth());
+    const Rect desktop{edge, edge, static_cast<std::int16_t>(maxX - edge), static_cast<std::int16_t>(maxY - edge)};
+    std::vector<Rect> widgets;
+    if (gui::Menu* m = gui::LoadMenu(config_, "RENDER")) {
+      for (gui::ListNode* n = m->First(); n != nullptr; n = gui::ObjectList::Next(n))
+        widgets.push_back(static_cast<gui::Widget*>(n)->bounds);
+      gui::Dispose(m);
+    }
+    return lustr::PlacePreview(p.hasPreviewRect ? &p.previewRect : nullptr, 101, 67, desktop, widgets);
+  }
 
   // The bounds of widget id in section menu; all zero when it is missing.
   Rect Bounds(const std::string& menu, std::int16_t id) {
@@ -272,10 +294,12 @@ TEST(WindowSession, LiveDragShowsEachValueWhileTheButtonIsHeld) {
 
   Rect diffuse;
   std::int16_t frame = 0;
+  shade::PreviewPlace place;
   {
     Layout layout((dir / "LUSTR.CFG").string());
     diffuse = layout.Bounds("RENDER", 2);
     frame = layout.FrameWidth();
+    place = layout.Preview();
   }
   ASSERT_GT(diffuse.x2, diffuse.x1);
   // The track and the value the program's slider takes at pointer x.
@@ -322,8 +346,9 @@ TEST(WindowSession, LiveDragShowsEachValueWhileTheButtonIsHeld) {
     ASSERT_TRUE(lustr_test::ReadPng(shot, w, h, rgb)) << shot;
     shade::TextureTable t = shade::StartupTextures();
     t[shade::kSphereTexture].diffuse = fieldAt(xs[i]);
-    EXPECT_EQ(lustr_test::ShotPreviewMismatches(rgb, w, lustr_test::ExpectOptimal((dir / "TRACE.PRE").string(), t)), 0)
-        << shot << " with diffuse " << fieldAt(xs[i]);
+    const std::vector<std::uint8_t> expected =
+        lustr_test::ExpectPicture((dir / "TRACE.PRE").string(), t, lustr_test::View::kOptimal, place);
+    EXPECT_EQ(lustr_test::PictureMismatches(rgb, w, place, expected), 0) << shot << " with diffuse " << fieldAt(xs[i]);
   }
   // And the drag left the last value.
   std::string opt = ReadFile(dir / "LUSTR.OPT");

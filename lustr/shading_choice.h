@@ -1,0 +1,36 @@
+#pragma once
+// Which shading the preview shows: the design's, or the one that predicts
+// how the chosen export target renders the exported texture. The setting
+// in the configuration gives the default; the user's choice, kept in the
+// options file, goes before it.
+#include <cstdint>
+#include <string>
+
+#include "shade/shading.h"
+
+namespace lustr {
+
+// True when the preview is to be shaded as the export target renders.
+bool ShadingAsTarget();
+
+// The shading shown: the target's model when ShadingAsTarget() and the
+// export target has one, else the design's.
+shade::ShadingModel ShownShading();
+
+// Puts ShownShading() into shade::Shading().model.
+void ShowChosenShading();
+
+// The user's switch between the two: a choice from now on, kept in the
+// options file.
+void ToggleShadingChoice();
+
+// What the main screen says of the preview's shading: "as PoV 3.7
+// renders", "as PolyRay renders", "as designed", or for a target without
+// a model "as designed (no model)".
+std::string ShadingCaption();
+
+// Whether the shading shown ignores a texture field, by the main menu's
+// identifier of its slider: PolyRay reads no brilliance.
+bool ShadingIgnores(std::int16_t sliderId);
+
+}  // namespace lustr
