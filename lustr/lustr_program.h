@@ -30,6 +30,7 @@ constexpr std::int16_t kExport = 22;
 constexpr std::int16_t kOptions = 24;
 constexpr std::int16_t kLink = 25;
 constexpr std::int16_t kDither = 26;
+constexpr std::int16_t kOpen = 27;
 constexpr std::int16_t kQuit = 29;
 constexpr std::int16_t kSphere = 30;
 constexpr std::int16_t kFloor = 31;

@@ -16,12 +16,6 @@ namespace {
 
 static_assert(sizeof(colour::Rgb) == 3, "the true-colour picture is 3 bytes a pixel");
 
-void Beep() {
-  platform::ToneOn(kBeepHz);
-  platform::Delay(kBeepMs);
-  platform::ToneOff();
-}
-
 const shade::PreviewPlace& Place() { return shade::RenderPass().place; }
 
 void SetImagePalette(const shade::PreviewImage& image) {
@@ -92,6 +86,12 @@ void DrawTrueColour(const shade::PreviewImage& image) {
 }
 
 }  // namespace
+
+void Beep() {
+  platform::ToneOn(kBeepHz);
+  platform::Delay(kBeepMs);
+  platform::ToneOff();
+}
 
 void DrawPreview(const shade::PreviewImage& image) {
   if (image.path == shade::RenderPath::kTrueColour) {

@@ -8,6 +8,9 @@ namespace lustr {
 constexpr int kBeepHz = 2000;
 constexpr int kBeepMs = 100;
 
+// The program's beep.
+void Beep();
+
 // Puts the image of a render on the screen at shade::RenderPass().place,
 // as the design's render pass draws it: the beep first when the image asks
 // for it; the optimal map's colours into the palette and its indices in
