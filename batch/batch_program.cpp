@@ -67,6 +67,7 @@ struct RunState {
   std::int16_t precision = 2;
   bool transmitIsFlag = false;
   bool exportComment = false;
+  bool lowerExtensions = false;
   shade::ShadingModel shown = shade::ShadingModel::kDesign;  // the shading LUSTR shows
   precalc::PrecalcSettings camera;                           // the configuration's PRECALC settings, for scene
 };
@@ -138,7 +139,8 @@ bool Render(const Command& c, const RunState& run, std::ostream& err) {
 
 bool Export(const Command& c, RunState& run, std::ostream& err) {
   exports::PersistentOptions& o = run.options;
-  const std::string name = common::CutString(common::WithDefaultExtension(c.file, exports::ExportExtension(c.target)));
+  const std::string name =
+      common::CutString(common::WithDefaultExtension(c.file, exports::ExportExtension(c.target, run.lowerExtensions)));
   o.outputName = common::UpperCase(name);
   std::string tn;
   if (exports::ExportNeedsTextureName(c.target)) {
@@ -315,6 +317,7 @@ int RunBatch(const std::vector<std::string>& args, std::ostream& out, std::ostre
   run.precision = settings.precision;
   run.transmitIsFlag = settings.transmitIsFlag;
   run.exportComment = settings.exportComment;
+  run.lowerExtensions = settings.lowerExtensions;
 
   if (!CheckTextureNames(cl, run.options.textureName, error)) return Fail(err, kExitUsage, error);
   if (HasCommand(cl, CommandKind::kScene)) {

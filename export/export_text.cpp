@@ -1,6 +1,7 @@
 #include "export/export_text.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <sstream>
 
@@ -199,6 +200,14 @@ std::string_view ExportTargetName(int target) {
 }
 
 std::string_view ExportExtension(int target) { return KnownTarget(target) ? kExtensions[target] : std::string_view{}; }
+
+std::string ExportExtension(int target, bool lowerCase) {
+  std::string ext(ExportExtension(target));
+  if (lowerCase) {
+    for (char& c : ext) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  }
+  return ext;
+}
 
 bool ExportNeedsTextureName(int target) {
   return target == kExportPov05 || target == kExportPov10 || target == kExportPov37 || target == kExportPolyRay;

@@ -38,6 +38,8 @@ std::string_view ExportTargetName(int target);
 
 // "WLD", "PL", "DAT", "DAT", "V", "INC"; empty for a target outside 0..5.
 std::string_view ExportExtension(int target);
+// The same in lower case when lowerCase (SETTINGS EXTENSIONS LOWER).
+std::string ExportExtension(int target, bool lowerCase);
 
 // True for the targets whose declaration carries a texture name (the PoV
 // formats and PolyRay): the exporter asks for it.

@@ -34,6 +34,8 @@ constexpr std::int16_t kOpen = 27;
 constexpr std::int16_t kQuit = 29;
 constexpr std::int16_t kSphere = 30;
 constexpr std::int16_t kFloor = 31;
+// A label that tells what the last export appended where.
+constexpr std::int16_t kStatusLine = 28;
 }  // namespace ids
 
 // Exit codes and their causes.
@@ -91,6 +93,9 @@ struct ProgramState {
   // EXPORT COMMENT ON: every export carries the comment line with the
   // texture's exact fields, so that it reads back whole.
   bool exportComment = false;
+  // EXTENSIONS LOWER: the targets' default extensions in lower case, and
+  // the remembered file name kept as typed instead of upper-cased.
+  bool lowerExtensions = false;
   common::Rect dialogRect;
   // PREVIEWRECT: the preview's frame in screen pixels; without the line
   // the design's place.

@@ -90,7 +90,8 @@ void DispatchWidget(gui::Widget* selected, bool& lastPass) {
   switch (id) {
     case ids::kHelp: KeepMainScreen([](bool& lost) { HelpBrowser(lost); }); break;
     case ids::kExport:
-      KeepMainScreen([](bool& lost) { ExportTexture(shade::Textures().textures[shade::kSphereTexture], lost); });
+      // The texture the sliders show, as lustr-batch --floor does for the floor.
+      KeepMainScreen([](bool& lost) { ExportTexture(ActiveTexture(), lost); });
       break;
     case ids::kOptions:
       // After a reset the swatch of the texture that is not active would

@@ -36,12 +36,14 @@ void ReadRendererSettings(const std::string& configName, std::FILE* messages) {
   s.livePreview = p.livePreview;
   s.shadingTarget = p.shadingTargetSetting;
   s.exportComment = p.exportComment;
+  s.lowerExtensions = p.lowerExtensions;
   s.precision = p.precision;
   shade::ReadRendererSettings(configName, shade::Textures().textures[shade::kLightTexture], s, messages);
   p.transmitIsFlag = s.transmitIsFlag;
   p.livePreview = s.livePreview;
   p.shadingTargetSetting = s.shadingTarget;
   p.exportComment = s.exportComment;
+  p.lowerExtensions = s.lowerExtensions;
   p.precision = s.precision;
   if (s.dialogRead) p.dialogRect = ScreenRect(s.dialogThousandths);
   if (s.previewRectRead) {

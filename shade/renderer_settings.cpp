@@ -50,6 +50,15 @@ void ReadSettings(const std::string& configName, RendererSettings& s, std::FILE*
           std::fprintf(messages, "Unknown token <%s %s>\n", word.c_str(), what.c_str());
           std::fflush(messages);
         }
+      } else if (word == "EXTENSIONS") {
+        // The design's upper case unless LOWER is asked for.
+        const std::string which = common::GetWord();
+        if (which == "LOWER" || which == "UPPER") {
+          s.lowerExtensions = which == "LOWER";
+        } else {
+          std::fprintf(messages, "Unknown token <%s %s>\n", word.c_str(), which.c_str());
+          std::fflush(messages);
+        }
       } else if (word == "PRECISION") {
         s.precision = common::GetInt();
       } else if (word == "STRDIALOG") {

@@ -1,6 +1,6 @@
 #pragma once
 // The renderer's own settings in the configuration file: the light colour
-// (LIGHT) and the transmit flag, preview mode, shading, export comment, export
+// (LIGHT) and the transmit flag, preview mode, shading, export comment and extensions, export
 // precision, text dialog place and preview rectangle (SETTINGS), for LUSTR
 // and lustr-batch alike.
 #include <cstdint>
@@ -22,6 +22,8 @@ struct RendererSettings {
   // EXPORT COMMENT ON: every export carries the comment line with the
   // texture's exact fields, so that it reads back whole.
   bool exportComment = false;
+  // EXTENSIONS LOWER: the exports' default extensions in lower case.
+  bool lowerExtensions = false;
   std::int16_t precision = 2;
   // STRDIALOG and PREVIEWRECT: the text dialog's place and the preview's
   // frame, in thousandths of the screen.
