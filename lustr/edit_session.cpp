@@ -134,6 +134,7 @@ void PreviewShown() {
   e.shownTextures = Table();
   e.shownDither = shade::RenderPass().ditherMode;
   e.shownTrueColour = shade::RenderPass().trueColourMode;
+  e.shownShading = shade::Shading().model;
 }
 
 void EndFinishedDrag() {
@@ -170,7 +171,7 @@ void RenderIfChanged() {
   shade::RenderPassState& r = shade::RenderPass();
   if (!Program().livePreview) return;
   if (e.shown && !EditHistory::Differ(e.shownTextures, Table()) && e.shownDither == r.ditherMode &&
-      e.shownTrueColour == r.trueColourMode)
+      e.shownTrueColour == r.trueColourMode && e.shownShading == shade::Shading().model)
     return;
   r.quietOverflow = e.dragBeeped;
   shade::RenderPreview();

@@ -42,6 +42,8 @@ constexpr std::int16_t kDither = 26;
 constexpr std::int16_t kQuit = 29;
 constexpr std::int16_t kSphere = 30;
 constexpr std::int16_t kFloor = 31;
+// A label the program fills with the shading the preview shows.
+constexpr std::int16_t kShadingCaption = 32;
 }  // namespace ids
 
 // Exit codes and their causes.

@@ -7,6 +7,7 @@
 #include "colour/palette.h"
 #include "common/numeric.h"
 #include "lustr/lustr_program.h"
+#include "lustr/shading_choice.h"
 #include "shade/shading.h"
 
 namespace lustr {
@@ -152,10 +153,14 @@ void SyncTextureWidgets(gui::Menu* menu) {
     enable(ids::kTransmit, a.refraction > 0);
     enable(ids::kRefraction, true);
   }
-  enable(ids::kBrilliance, a.diffuse != 0);
+  // Dotted also where the shading shown ignores it (PolyRay's).
+  enable(ids::kBrilliance, a.diffuse != 0 && !ShadingIgnores(ids::kBrilliance));
   enable(ids::kPhongSize, a.phong != 0);
   if (!flags.sceneHasTransmitted) enable(ids::kTransmit, false);
   if (!flags.sceneHasRefracted) enable(ids::kRefraction, false);
+  if (auto* line = dynamic_cast<gui::TextButton*>(menu->FindById(ids::kShadingCaption))) {
+    line->SetCaption(ShadingCaption());
+  }
 }
 
 void SyncColourSliders(std::int16_t id) {
