@@ -135,7 +135,8 @@ bool Render(const Command& c, std::ostream& err) {
 
 bool Export(const Command& c, RunState& run, std::ostream& err) {
   exports::PersistentOptions& o = run.options;
-  const std::string name = common::CutString(common::WithDefaultExtension(c.file, exports::ExportExtension(c.target)));
+  const std::string name = common::CutString(
+      common::WithDefaultExtension(c.file, exports::ExportExtension(c.target, lustr::Program().lowerExtensions)));
   o.outputName = common::UpperCase(name);
   std::string tn;
   if (exports::ExportNeedsTextureName(c.target)) {

@@ -259,7 +259,9 @@ FileResult WriteFileAtomically(const std::string& path, const std::string& bytes
     // and all twelve mode bits (the owner first, as a change of owner
     // clears the set-id bits).
     if (targetInfo.st_uid != geteuid() || targetInfo.st_gid != getegid()) {
-      (void)fchown(fd, targetInfo.st_uid, targetInfo.st_gid);
+      if (fchown(fd, targetInfo.st_uid, targetInfo.st_gid) != 0) {
+        // Only root may give a file away; otherwise the new file is the user's.
+      }
     }
     (void)fchmod(fd, targetInfo.st_mode & 07777);
   }

@@ -1,15 +1,11 @@
 #include "export/export_text.h"
 
 #include <algorithm>
-#include <cerrno>
+#include <cctype>
 #include <cmath>
 #include <sstream>
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
-#include "common/file_open.h"
+#include "common/file_append.h"
 #include "common/format.h"
 
 namespace exports {
@@ -197,8 +193,6 @@ void WritePolyRay(std::ostream& out, const shade::TextureParams& t, const std::s
   out << "}\n";
 }
 
-common::FileResult Failure(const std::string& fileName, int err) { return common::WriteFailure(fileName, err); }
-
 }  // namespace
 
 std::string_view ExportTargetName(int target) {
@@ -206,6 +200,14 @@ std::string_view ExportTargetName(int target) {
 }
 
 std::string_view ExportExtension(int target) { return KnownTarget(target) ? kExtensions[target] : std::string_view{}; }
+
+std::string ExportExtension(int target, bool lowerCase) {
+  std::string ext(ExportExtension(target));
+  if (lowerCase) {
+    for (char& c : ext) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  }
+  return ext;
+}
 
 bool ExportNeedsTextureName(int target) {
   return target == kExportPov05 || target == kExportPov10 || target == kExportPov37 || target == kExportPolyRay;
@@ -280,39 +282,7 @@ std::string TextureDeclaration(int target, const shade::TextureParams& t, std::s
 }
 
 common::FileResult AppendTextFile(const std::string& fileName, std::string_view text) {
-  if (fileName.empty()) return Failure(fileName, ENOENT);
-  // A FIFO or a device under the name would block or swallow the text.
-  int openErr = 0;
-  const int fd = common::OpenRegularFile(fileName, O_WRONLY | O_APPEND | O_CREAT, openErr);
-  if (fd < 0) return Failure(fileName, openErr);
-
-  struct stat info {};
-  if (fstat(fd, &info) != 0) {
-    const int err = errno;
-    close(fd);
-    return Failure(fileName, err);
-  }
-  const off_t oldSize = info.st_size;
-
-  int err = 0;
-  std::size_t done = 0;
-  while (done < text.size()) {
-    const ssize_t n = write(fd, text.data() + done, text.size() - done);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      err = errno;
-      break;
-    }
-    done += static_cast<std::size_t>(n);
-  }
-  if (err != 0) {
-    // A declaration is appended whole or not at all: cut a partial one off.
-    (void)ftruncate(fd, oldSize);
-    close(fd);
-    return Failure(fileName, err);
-  }
-  if (close(fd) != 0) return Failure(fileName, errno);
-  return common::FileResult{};
+  return common::AppendToFile(fileName, text);
 }
 
 common::FileResult AppendTextureDeclaration(const std::string& fileName, int target, const shade::TextureParams& t,

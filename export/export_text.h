@@ -38,6 +38,8 @@ std::string_view ExportTargetName(int target);
 
 // "WLD", "PL", "DAT", "DAT", "V", "INC"; empty for a target outside 0..5.
 std::string_view ExportExtension(int target);
+// The same in lower case when lowerCase (SETTINGS EXTENSIONS LOWER).
+std::string ExportExtension(int target, bool lowerCase);
 
 // True for the targets whose declaration carries a texture name (the PoV
 // formats and PolyRay): the exporter asks for it.
@@ -74,7 +76,8 @@ std::string ExportCommentLine(int target, const shade::TextureParams& t);
 constexpr std::size_t kCommentWords = 15;
 
 // Opens fileName for appending (creating it when missing), writes text,
-// and closes it. Empty text still creates the file. On failure the result
+// and closes it: common::AppendToFile, which locks the file against other
+// appenders. Empty text still creates the file. On failure the result
 // names the file and the cause; what the file held before stays.
 common::FileResult AppendTextFile(const std::string& fileName, std::string_view text);
 

@@ -52,17 +52,14 @@ void Mark(gui::TextButton* button, const char* caption) {
   if (button != nullptr) button->SetCaption(caption);
 }
 
-// A pop-up's menu, or null. A section without its menu line is told in the
-// message box, naming the section, and the session goes on: ending the
-// program here would lose the session's edits.
+}  // namespace
+
 gui::Menu* LoadPopup(const std::string& section) {
   std::string problem;
   gui::Menu* menu = gui::LoadMenuOrTell(Program().configFile, section, problem);
   if (menu == nullptr && !problem.empty()) ShowMessageBox("Cannot load menu " + section + ": " + problem);
   return menu;
 }
-
-}  // namespace
 
 std::uint8_t NextExportTarget(std::uint8_t target) {
   // Every target in turn, back to the first after the last; a target from

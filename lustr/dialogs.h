@@ -3,8 +3,17 @@
 // each time they open: the options (export target, texture reset), the
 // slider link and the help pages.
 #include <cstdint>
+#include <string>
+
+#include "gui/widgets.h"
 
 namespace lustr {
+
+// A pop-up's menu from the configuration's section, or null. A section
+// without its menu line is told in the message box, naming the section,
+// and the session goes on: ending the program there would lose the
+// session's edits.
+gui::Menu* LoadPopup(const std::string& section);
 
 // The export target Options -> Next steps to: every target in order, the
 // last followed by the first.

@@ -39,11 +39,14 @@ constexpr std::int16_t kExport = 22;
 constexpr std::int16_t kOptions = 24;
 constexpr std::int16_t kLink = 25;
 constexpr std::int16_t kDither = 26;
+constexpr std::int16_t kOpen = 27;
 constexpr std::int16_t kQuit = 29;
 constexpr std::int16_t kSphere = 30;
 constexpr std::int16_t kFloor = 31;
 // A label the program fills with the shading the preview shows.
 constexpr std::int16_t kShadingCaption = 32;
+// A label that tells what the last export appended where.
+constexpr std::int16_t kStatusLine = 28;
 }  // namespace ids
 
 // Exit codes and their causes.
@@ -102,6 +105,9 @@ struct ProgramState {
   // EXPORT COMMENT ON: every export carries the comment line with the
   // texture's exact fields, so that it reads back whole.
   bool exportComment = false;
+  // EXTENSIONS LOWER: the targets' default extensions in lower case, and
+  // the remembered file name kept as typed instead of upper-cased.
+  bool lowerExtensions = false;
   common::Rect dialogRect;
   // PREVIEWRECT: the preview's frame in screen pixels; without the line
   // the design's place.

@@ -8,6 +8,7 @@
 #include "lustr/edit_session.h"
 #include "lustr/export_dialog.h"
 #include "lustr/lustr_program.h"
+#include "lustr/open_dialog.h"
 #include "lustr/slider_link.h"
 #include "lustr/startup.h"
 #include "lustr/texture_widgets.h"
@@ -87,7 +88,8 @@ void DispatchWidget(gui::Widget* selected, bool& lastPass) {
   switch (id) {
     case ids::kHelp: KeepMainScreen([](bool& lost) { HelpBrowser(lost); }); break;
     case ids::kExport:
-      KeepMainScreen([](bool& lost) { ExportTexture(shade::Textures().textures[shade::kSphereTexture], lost); });
+      // The texture the sliders show, as lustr-batch --floor does for the floor.
+      KeepMainScreen([](bool& lost) { ExportTexture(ActiveTexture(), lost); });
       break;
     case ids::kOptions:
       // After a reset the swatch of the texture that is not active would
@@ -100,6 +102,14 @@ void DispatchWidget(gui::Widget* selected, bool& lastPass) {
       });
       break;
     case ids::kLink: KeepMainScreen([](bool& lost) { LinkDialog(lost); }); break;
+    case ids::kOpen:
+      // The pop-up's preview used the palette and the preview's colour
+      // store: the preview is rendered again, with the texture loaded.
+      KeepMainScreen([](bool& lost) {
+        if (OpenDialog(lost)) ShowSwatch(Program().activeTexture);
+      });
+      lastPass = true;
+      break;
     case ids::kDither: {
       shade::RenderPassState& r = shade::RenderPass();
       // From the true-colour view the button goes to the view it names.

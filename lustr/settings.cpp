@@ -73,6 +73,15 @@ void ReadSettings(const std::string& configName, std::FILE* messages) {
           std::fprintf(messages, "Unknown token <%s %s>\n", word.c_str(), what.c_str());
           std::fflush(messages);
         }
+      } else if (word == "EXTENSIONS") {
+        // The design's upper case unless LOWER is asked for.
+        const std::string which = common::GetWord();
+        if (which == "LOWER" || which == "UPPER") {
+          p.lowerExtensions = which == "LOWER";
+        } else {
+          std::fprintf(messages, "Unknown token <%s %s>\n", word.c_str(), which.c_str());
+          std::fflush(messages);
+        }
       } else if (word == "PRECISION") {
         p.precision = common::GetInt();
       } else if (word == "STRDIALOG") {

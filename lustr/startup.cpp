@@ -233,6 +233,7 @@ int StartRenderer(const std::vector<std::string>& args) {
   p.precision = 2;
   p.transmitIsFlag = false;
   p.livePreview = false;
+  p.lowerExtensions = false;
   p.shadingTargetSetting = false;
   p.shadingTargetChoice.reset();
   shade::TextureTable& textures = shade::Textures().textures;

@@ -133,6 +133,17 @@ void TraceRow(const TraceSetup& setup, const SceneBlocks& blocks, int row, std::
   }
 }
 
+// A pixel takes about 0.3 us; starting and joining a thread up to 0.1 ms
+// on a busy machine. Each thread gets at least this many pixels to be worth
+// its start, so that small scenes do not wait for threads they do not need.
+constexpr std::size_t kPixelsPerThread = 1024;
+
+// Every core the process may use, for a scene large enough to share.
+int DefaultThreads(SceneSize size) {
+  const std::size_t worth = std::max<std::size_t>(1, size.Pixels() / kPixelsPerThread);
+  return static_cast<int>(std::min<std::size_t>(static_cast<std::size_t>(platform::UsableCores()), worth));
+}
+
 }  // namespace
 
 bool HitSphere(const Ray& ray, float& t) {
@@ -238,7 +249,7 @@ bool RefractRay(float indexIn, float indexOut, Ray& ray, const Ray& hit) {
 
 void TraceScene(const TraceSetup& setup, const SceneBlocks& blocks, std::ostream& console) {
   const SceneSize size = blocks.size;
-  const int threads = std::clamp(setup.threads > 0 ? setup.threads : platform::UsableCores(), 1, size.rows);
+  const int threads = std::clamp(setup.threads > 0 ? setup.threads : DefaultThreads(size), 1, size.rows);
   // What each row adds to the console after its percentage.
   std::vector<std::string> messages(static_cast<std::size_t>(size.rows));
   auto percentage = [&](int row) {
@@ -270,7 +281,9 @@ void TraceScene(const TraceSetup& setup, const SceneBlocks& blocks, std::ostream
   };
   std::vector<std::thread> helpers;
   helpers.reserve(static_cast<std::size_t>(threads - 1));
-  for (int k = 1; k < threads; ++k) {
+  // Starting a thread takes a while; once the rows are all taken, the
+  // threads already running are enough.
+  for (int k = 1; k < threads && nextRow < size.rows; ++k) {
     try {
       helpers.emplace_back([&] {
         for (int row = nextRow++; row < size.rows; row = nextRow++) trace(row);

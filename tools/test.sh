@@ -9,7 +9,9 @@
 #   6. the web build (tools/web.sh into build-web/): its SIMD128 shading
 #      kernel against the portable one under node, and the page in headless
 #      chromium against the native headless LUSTR (tests/web/browser_test.py);
-#   7. the Debian package, unpacked into a scratch root and run from there.
+#   7. the Debian package from a Release build of its own (build-package/),
+#      checked by lintian (no error), unpacked into a scratch root and run
+#      from there.
 # Every stage runs; the script fails when any of them failed.
 set -uo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
@@ -165,8 +167,9 @@ else
   failed+=("browser")
 fi
 
-# A few seconds: the package is made from the normal build and run from a scratch root.
-stage "Debian package" timeout 300 bash "$root/tools/package_check.sh" "$root/build"
+# Under a minute: a Release build of the three programs alone (build-package/),
+# packaged, checked by lintian and run from a scratch root.
+stage "Debian package" timeout 600 bash "$root/tools/package_check.sh" "$root/build-package"
 
 if ((${#failed[@]})); then
   echo "FAILED stages: ${failed[*]}"

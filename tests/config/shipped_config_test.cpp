@@ -26,6 +26,7 @@
 #include "gui/widgets.h"
 #include "lustr/edit_session.h"
 #include "lustr/exact_value.h"
+#include "lustr/export_dialog.h"
 #include "lustr/lustr_program.h"
 #include "lustr/preview_place.h"
 #include "lustr/settings.h"
@@ -408,6 +409,13 @@ TEST_P(ShippedConfigTest, InputDialogFitsTheMode) {
   EXPECT_GE(fieldBottom - (fieldTop + h2 / 2), gui::FontTextHeight()) << "the typed text leaves the field";
   for (const char* title : {"Output Filename", "Texture Name"})
     EXPECT_LE(gui::FontTextWidth(title) + 24, inner.x2 - inner.x1 + 1) << title;
+  // The file name's title names the target and its extension.
+  for (int target = 0; target < exports::kExportTargetCount; ++target) {
+    const std::string title = lustr::OutputNameTitle(target, lustr::Program().lowerExtensions, 10000);
+    const std::string fitting =
+        lustr::OutputNameTitle(target, lustr::Program().lowerExtensions, inner.x2 - inner.x1 + 1 - 24);
+    EXPECT_NE(fitting, "Output Filename") << title << " has no form that fits";
+  }
   // Room for a typical name.
   EXPECT_LE(gui::FontTextWidth("C:\\TEXTURES\\GLASS.DAT") + 24, inner.x2 - inner.x1 + 1);
   // The exact value of each slider of the main menu: its name as the

@@ -188,6 +188,28 @@ void ModelShade(const LoadedScene& s, const shade::TextureTable& textures, int x
 
 }  // namespace
 
+ExpectedPreview ExpectTrueColour(const std::string& sceneFile, const shade::TextureTable& textures) {
+  LoadedScene s;
+  EXPECT_TRUE(s.Load(sceneFile)) << sceneFile;
+  ExpectedPreview e;
+  e.trueColour = true;
+  e.indices.assign(101 * 67, 0);
+  e.colours.assign(101 * 67 * 3, 0);
+  for (int y = 0; y < 67; ++y) {
+    for (int x = 0; x < 101; ++x) {
+      const std::size_t i = static_cast<std::size_t>(y * 101 + x);
+      if (precalc::GetRayPar(s.scene.blocks.primary, s.scene.blocks.size, x, y).surface == 0) continue;
+      shade::Rgb c{};
+      ModelShade(s, textures, x, y, c);
+      e.indices[i] = 1;
+      e.colours[i * 3] = c.red;
+      e.colours[i * 3 + 1] = c.green;
+      e.colours[i * 3 + 2] = c.blue;
+    }
+  }
+  return e;
+}
+
 ExpectedPreview ExpectOptimal(const std::string& sceneFile, const shade::TextureTable& textures,
                               std::optional<shading_model::RefTarget> target) {
   LoadedScene s;
@@ -361,22 +383,29 @@ int PreviewMismatches(const ExpectedPreview& e) {
 }
 
 int ShotPreviewMismatches(const std::vector<std::uint8_t>& rgb, int width, const ExpectedPreview& e) {
+  return ShotPictureMismatches(rgb, width, e, ShotPlace{});
+}
+
+int ShotPictureMismatches(const std::vector<std::uint8_t>& rgb, int width, const ExpectedPreview& e, ShotPlace at) {
   // The 8-bit colour a 6-bit DAC value shows as.
   const auto shown = [](int c8) { return platform::Expand6(static_cast<std::uint8_t>(c8 >> 2)); };
   int wrong = 0;
-  for (int y = 0; y < 67; ++y) {
-    for (int x = 0; x < 101; ++x) {
-      const std::size_t i = static_cast<std::size_t>(y * 101 + x);
-      const std::size_t at = (static_cast<std::size_t>(y + 9) * static_cast<std::size_t>(width) + (x + 9)) * 3;
-      if (at + 2 >= rgb.size()) return wrong + 1;
+  for (int y = 0; y < 67 * at.scale; ++y) {
+    for (int x = 0; x < 101 * at.scale; ++x) {
+      const std::size_t i = static_cast<std::size_t>(y / at.scale * 101 + x / at.scale);
+      const std::size_t pixel = static_cast<std::size_t>(y + at.top) * static_cast<std::size_t>(width) +
+                                static_cast<std::size_t>(x + at.left);
+      const std::size_t where = pixel * 3;
+      if (where + 2 >= rgb.size()) return wrong + 1;
       bool same = true;
       for (std::size_t k = 0; k < 3; ++k) {
-        const int want = e.indices[i] == 0 ? shown(118) : shown(e.colours[i * 3 + k]);
-        same = same && rgb[at + k] == want;
+        int want = e.indices[i] == 0 ? shown(118) : shown(e.colours[i * 3 + k]);
+        if (e.trueColour) want = e.colours[i * 3 + k];
+        same = same && rgb[where + k] == want;
       }
       if (!same && ++wrong <= 5) {
-        ADD_FAILURE() << "shot pixel (" << x << ", " << y << "): " << int(rgb[at]) << "," << int(rgb[at + 1]) << ","
-                      << int(rgb[at + 2]);
+        ADD_FAILURE() << "shot pixel (" << x << ", " << y << ") of the picture at (" << at.left << ", " << at.top
+                      << "): " << int(rgb[where]) << "," << int(rgb[where + 1]) << "," << int(rgb[where + 2]);
       }
     }
   }

@@ -124,10 +124,14 @@ struct ExpectedPreview {
   std::vector<std::uint8_t> indices;  // 6767, row after row
   std::vector<std::uint8_t> colours;  // 6767 x 3
   int last = 0;                       // last palette index the quantiser used
+  bool trueColour = false;            // colours are the exact shaded ones
 };
 // target: the model of that ray tracer's shading instead of the design's.
 ExpectedPreview ExpectOptimal(const std::string& sceneFile, const shade::TextureTable& textures,
                               std::optional<shading_model::RefTarget> target = std::nullopt);
+// The true-colour view: the model's shaded colours themselves, black where
+// nothing was hit (indices 1 where a surface was, 0 elsewhere).
+ExpectedPreview ExpectTrueColour(const std::string& sceneFile, const shade::TextureTable& textures);
 ExpectedPreview ExpectDithered(const std::string& sceneFile, const shade::TextureTable& textures,
                                std::optional<shading_model::RefTarget> target = std::nullopt);
 
@@ -152,6 +156,16 @@ int PreviewMismatches(const ExpectedPreview& e);
 // colour differs from e through the 6-bit palette; index 0 must show the
 // background (118, 118, 118). The first few are reported as failures.
 int ShotPreviewMismatches(const std::vector<std::uint8_t>& rgb, int width, const ExpectedPreview& e);
+
+// The same for a picture anywhere: scene pixel (x, y) as the block of
+// scale x scale screen pixels from (left + x scale, top + y scale). A true-
+// colour expectation is compared exactly.
+struct ShotPlace {
+  int left = 9;
+  int top = 9;
+  int scale = 1;
+};
+int ShotPictureMismatches(const std::vector<std::uint8_t>& rgb, int width, const ExpectedPreview& e, ShotPlace at);
 
 // Reads an 8-bit RGB PNG screenshot; false when it cannot.
 bool ReadPng(const std::string& path, int& width, int& height, std::vector<std::uint8_t>& rgb);

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <optional>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -396,9 +397,8 @@ INSTANTIATE_TEST_SUITE_P(
         // The offered name is cut to 50 characters; blanks become "_" in the file only.
         ExportCase{"LongTextureNameOffered", 3, "type t\nkey Enter\nkey Enter\n", std::string(60, 'n'), "t.DAT",
                    "\ndeclare " + std::string(50, 'n') + kMyTex.substr(15), "T.DAT", std::string(50, 'n')},
-        // Cancelling the texture name still creates the file, empty, and
-        // keeps the file name.
-        ExportCase{"TextureNameCancelled", 2, "type a\nkey Enter\nkey Esc\n", "old name", "a.DAT", "", "A.DAT",
+        // Cancelling the texture name creates no file but keeps the file name.
+        ExportCase{"TextureNameCancelled", 2, "type a\nkey Enter\nkey Esc\n", "old name", nullptr, "", "A.DAT",
                    "old name"},
         ExportCase{"FileNameCancelled", 3, "type b\nkey Esc\n", "old name", nullptr, "", "", "old name"},
         ExportCase{"Rayce", 0, "type r\nkey Enter\n", "old name", "r.WLD", kRayce, "R.WLD", "old name"},
@@ -408,6 +408,86 @@ INSTANTIATE_TEST_SUITE_P(
         ExportCase{"Pov37", 5, "type p\nkey Enter\nwait 20\ntype my tex\nkey Enter\n", "", "p.INC", kMyPov37, "P.INC",
                    "my tex"}),
     [](const testing::TestParamInfo<ExportCase>& info) { return std::string(info.param.name); });
+
+// Esc at the texture name leaves no file behind, and an existing file as
+// it was.
+TEST_F(SessionTest, TextureNameCancelledTouchesNoFile) {
+  Run(Click(lustr_test::kExportButton) + "type a\nkey Enter\nkey Esc\n");
+  EXPECT_FALSE(ws_.Exists("a.DAT"));
+  EXPECT_FALSE(ws_.Exists("A.DAT"));
+  ws_.WriteFile("b.DAT", "kept\n");
+  const auto before = std::filesystem::last_write_time(ws_.Path("b.DAT"));
+  Run(Click(lustr_test::kExportButton) + "type b\nkey Enter\nkey Esc\n");
+  EXPECT_EQ(ws_.ReadFile("b.DAT"), "kept\n");
+  EXPECT_EQ(std::filesystem::last_write_time(ws_.Path("b.DAT")), before);
+}
+
+struct OfferedCase {
+  const char* name;
+  int target;
+  std::string remembered;
+  const char* written;  // what Enter, Enter appends to
+  std::string outputName;
+};
+
+class OfferedNameTest : public SessionTest, public testing::WithParamInterface<OfferedCase> {};
+
+// The remembered name ends in another target's extension: it is offered
+// with this target's, so that Enter does not append PolyRay text to a .INC.
+TEST_P(OfferedNameTest, TakesTheExtensionOfTheTarget) {
+  const OfferedCase& c = GetParam();
+  exports::PersistentOptions start;
+  start.exportTarget = static_cast<std::uint8_t>(c.target);
+  start.outputName = c.remembered;
+  start.textureName = "my tex";
+  ASSERT_TRUE(exports::SaveOptions(ws_.Path("LUSTR.OPT"), start).ok);
+  Run(Click(lustr_test::kExportButton) + "key Enter\nwait 20\nkey Enter\n");
+  EXPECT_TRUE(ws_.Exists(c.written));
+  EXPECT_EQ(ws_.Options().outputName, c.outputName);
+  for (const char* other : {"GLASS.INC", "GLASS.PL", "GLASS.DAT", "NOTES.TXT"}) {
+    if (std::string(other) != c.written) EXPECT_FALSE(ws_.Exists(other)) << other;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Names, OfferedNameTest,
+    testing::Values(OfferedCase{"IncForPolyRay", exports::kExportPolyRay, "GLASS.INC", "GLASS.PL", "GLASS.PL"},
+                    OfferedCase{"PlForPov10", exports::kExportPov10, "GLASS.PL", "GLASS.DAT", "GLASS.DAT"},
+                    OfferedCase{"DatStaysForPov10", exports::kExportPov10, "GLASS.DAT", "GLASS.DAT", "GLASS.DAT"},
+                    OfferedCase{"OwnExtensionStays", exports::kExportPov37, "NOTES.TXT", "NOTES.TXT", "NOTES.TXT"}),
+    [](const testing::TestParamInfo<OfferedCase>& info) { return std::string(info.param.name); });
+
+// EXTENSIONS LOWER: a new file gets a lower-case extension and the name is
+// kept as typed; an existing file is still found whatever its case.
+TEST_F(SessionTest, LowerCaseExtensions) {
+  ws_.EditConfig("PRECISION 2\n", "PRECISION 2\nEXTENSIONS LOWER\n");
+  Run(Click(lustr_test::kExportButton) + "type glass\nkey Enter\nwait 20\ntype my tex\nkey Enter\n");
+  EXPECT_EQ(ws_.ReadFile("glass.dat"), kMyTex);
+  EXPECT_EQ(ws_.Options().outputName, "glass.dat");
+  ws_.WriteFile("OLD.DAT", "old\n");
+  Run(Click(lustr_test::kExportButton) + "type old\nkey Enter\nwait 20\nkey Enter\n");
+  EXPECT_EQ(ws_.ReadFile("OLD.DAT"), "old\n" + kMyTex);
+  EXPECT_FALSE(ws_.Exists("old.dat"));
+}
+
+// After an export the status line says what went where.
+TEST_F(SessionTest, StatusLineTellsTheExport) {
+  auto status = [] {
+    auto* label = dynamic_cast<gui::Label*>(lustr::Program().mainMenu->FindById(lustr::ids::kStatusLine));
+    return label != nullptr ? label->text : std::string("no label");
+  };
+  Run(Click(lustr_test::kExportButton) + "type a\nkey Enter\nkey Esc\n");
+  EXPECT_EQ(status(), "Right click: render") << "nothing appended, nothing said";
+  Run(Click(lustr_test::kExportButton) + "type a\nkey Enter\nwait 20\ntype t\nkey Enter\n");
+  EXPECT_EQ(status(), "Sphere as PoV 1.0 in a.DAT");
+  // With the floor active, the floor's texture goes.
+  Run(Click(lustr_test::kFloorButton) + Click(lustr_test::kExportButton) +
+      "type f\nkey Enter\nwait 20\ntype t\nkey Enter\n");
+  EXPECT_EQ(status(), "Floor as PoV 1.0 in f.DAT");
+  const std::string floor =
+      exports::TextureDeclaration(exports::kExportPov10, ws_.Options().textures[shade::kFloorTexture], "t", 2, 1.5f);
+  EXPECT_EQ(ws_.ReadFile("f.DAT"), floor);
+}
 
 TEST_F(SessionTest, ExportIntoAMissingDirectoryShowsTheCauseAndGoesOn) {
   // The pointer rests on the export button for all three pictures.
@@ -485,7 +565,7 @@ TEST_P(ShadingChoiceTest, PreviewCaptionSliderAndOptionsFile) {
   // The test configuration's pop-up with the switch, and the main screen's line.
   ws_.EditConfig("TEXT     3 (525,584,950,750)      CM NO 1 0 'Nothing'",
                  "TEXT     5 (525,584,950,750)      CM NO 1 0 'Nothing'");
-  ws_.EditConfig("LABEL   12 (7,835,471,885)        CM 0 'Right click: render'",
+  ws_.EditConfig("LABEL   28 (7,835,471,885)        CM 0 'Right click: render'",
                  "LABEL   32 (7,835,471,885)        CM 0 ''");
   if (c.setting != nullptr) ws_.EditConfig("PRECISION 2", std::string("PRECISION 2\n") + c.setting);
   exports::PersistentOptions start;

@@ -255,8 +255,9 @@ TEST(WindowSession, EditRenderDialogsExportAndQuit) {
   EXPECT_EQ(WEXITSTATUS(status), 99) << ReadFile(log);
 
   // The export: a PoV 0.5 declaration (the target stepped round from PoV 1.0)
-  // under the typed name, blanks as underscores.
-  std::string exported = ReadFile(dir / "GLASS.DAT");
+  // under the typed name, blanks as underscores, with the lower-case
+  // extension the shipped configuration asks for.
+  std::string exported = ReadFile(dir / "GLASS.dat");
   EXPECT_NE(exported.find("declare my_tex = texture \n"), std::string::npos) << exported;
   EXPECT_NE(exported.find("end_texture"), std::string::npos) << exported;
 
@@ -268,7 +269,7 @@ TEST(WindowSession, EditRenderDialogsExportAndQuit) {
   std::size_t n = static_cast<unsigned char>(opt[118]);
   ASSERT_EQ(opt.size(), 122u + n + static_cast<unsigned char>(opt[120 + n]));
   EXPECT_EQ(opt.substr(120, n), "my tex");
-  EXPECT_EQ(opt.substr(122 + n), "GLASS.DAT");
+  EXPECT_EQ(opt.substr(122 + n), "GLASS.dat");
   int sphereRed = static_cast<unsigned char>(opt[42 + 16]) | (static_cast<unsigned char>(opt[42 + 17]) << 8);
   EXPECT_GT(sphereRed, 10) << "red was dragged to about a quarter";
   EXPECT_LT(sphereRed, 160) << "red was dragged to about a quarter";
