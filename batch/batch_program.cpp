@@ -150,9 +150,9 @@ bool Export(const Command& c, RunState& run, std::ostream& err) {
 }
 
 bool Scene(const Command& c, const RunState& run, std::ostream& err) {
-  const std::string text =
-      exports::PovPreviewScene(run.camera, Table()[shade::kLightTexture], Table()[shade::kFloorTexture],
-                               Table()[shade::kSphereTexture], shade::Shading().scene.flags.sceneIor, c.file);
+  const std::string text = exports::PovPreviewScene(
+      run.camera, Table()[shade::kLightTexture], Table()[shade::kFloorTexture], Table()[shade::kSphereTexture],
+      shade::Shading().scene.flags.sceneIor, c.file, shade::Shading().scene.blocks.size);
   return WriteOrSay(common::WriteFileAtomically(c.file, text), err);
 }
 
@@ -173,12 +173,20 @@ void ShowTable(std::ostream& out) {
   out << "light       " << light.red << "," << light.green << "," << light.blue << "\n";
 }
 
-void ShowJson(std::ostream& out) {
+// The scene's size comes from its file's header; null when there is no
+// scene file to read it from.
+void ShowJson(std::ostream& out, const std::string& sceneFile) {
   auto object = [&out](const shade::TextureParams& t) { out << ShownJson(t); };
   out << "{\"sphere\": ";
   object(Table()[shade::kSphereTexture]);
   out << ", \"floor\": ";
   object(Table()[shade::kFloorTexture]);
+  precalc::SceneSize size;
+  if (precalc::ReadSceneSize(sceneFile, size)) {
+    out << ", \"size\": {\"columns\": " << size.columns << ", \"rows\": " << size.rows << "}";
+  } else {
+    out << ", \"size\": null";
+  }
   const shade::TextureParams& light = Table()[shade::kLightTexture];
   out << ", \"light\": {\"red\": " << light.red << ", \"green\": " << light.green << ", \"blue\": " << light.blue
       << "}";
@@ -314,7 +322,7 @@ int RunBatch(const std::vector<std::string>& args, std::ostream& out, std::ostre
         break;
       case CommandKind::kShow:
         if (c.json) {
-          ShowJson(out);
+          ShowJson(out, common::ResolveNameCase(cl.sceneName));
         } else {
           ShowTable(out);
         }

@@ -11,6 +11,7 @@
 #include "lustr/message_box.h"
 #include "lustr/popup_loop.h"
 #include "lustr/shading_choice.h"
+#include "lustr/texture_widgets.h"
 #include "shade/texture.h"
 
 namespace lustr {
@@ -97,6 +98,12 @@ bool OptionsDialog(bool& lostBackground) {
       t[shade::kFloorTexture] = shade::StartupTexture(shade::kFloorTexture);
       t[shade::kSphereTexture] = shade::StartupTexture(shade::kSphereTexture);
       reset = true;
+      // Shown at once, while the pop-up stays: the swatches, which only
+      // change the palette, and the button itself.
+      ShowSwatch(shade::kFloorTexture);
+      ShowSwatch(shade::kSphereTexture);
+      ShowSwatch(shade::kLightTexture);
+      if (auto* button = dynamic_cast<gui::TextButton*>(selected)) button->SetCaption("Textures reset");
     }
   }
   menu->Hide();

@@ -400,6 +400,11 @@ TEST(BatchShow, JsonHasTheTexturesAndLightAsTheSlidersShowThem) {
             std::string::npos)
       << b.out;
   EXPECT_EQ(b.out.find('\n'), b.out.size() - 1) << "one line";
+  // The size of the scene the run would render, from its file's header.
+  EXPECT_NE(b.out.find(", \"size\": {\"columns\": 101, \"rows\": 67}, \"light\": "), std::string::npos) << b.out;
+  const batch_test::BatchResult none = RunBatchIn(ws, {"-Tnothing", "show", "--json"});
+  ASSERT_EQ(none.exitCode, 0) << none.err;
+  EXPECT_NE(none.out.find(", \"size\": null, \"light\": "), std::string::npos) << none.out;
 }
 
 }  // namespace

@@ -641,6 +641,26 @@ TEST_F(SessionTest, OptionsResetBringsBackTheStartTextures) {
   EXPECT_EQ(red, 100 >> 2);
 }
 
+// The reset shows while the pop-up is still open: the swatch of the floor
+// (its switch lies beside the pop-up) already has the start-up colour.
+TEST_F(SessionTest, OptionsResetShowsAtOnce) {
+  const std::string shot = "wait 20\nscreenshot ";
+  Run(Click(lustr_test::kFloorButton) + Drag(lustr_test::kRed, 0) + shot + ws_.Path("before.png") + "\n" +
+      Click(lustr_test::kOptionsButton) + Click(lustr_test::kOptionsReset) + shot + ws_.Path("open.png") + "\n" +
+      RightClick() + shot + ws_.Path("after.png") + "\n");
+  int w = 0;
+  int h = 0;
+  std::vector<std::uint8_t> before;
+  std::vector<std::uint8_t> open;
+  std::vector<std::uint8_t> after;
+  ASSERT_TRUE(lustr_test::ReadPng(ws_.Path("before.png"), w, h, before));
+  ASSERT_TRUE(lustr_test::ReadPng(ws_.Path("open.png"), w, h, open));
+  ASSERT_TRUE(lustr_test::ReadPng(ws_.Path("after.png"), w, h, after));
+  const std::size_t face = (static_cast<std::size_t>(100) * static_cast<std::size_t>(w) + 305) * 3;
+  EXPECT_NE(before[face], after[face]) << "the reset changed the floor's red";
+  EXPECT_EQ(open[face], after[face]);
+}
+
 TEST_F(SessionTest, OptionsCarryOverButTheLinkStartsOff) {
   Run(Click(lustr_test::kLinkButton) + Click(lustr_test::kLinkSwitch1) + RightClick() + Drag(lustr_test::kRed, 50));
   EXPECT_EQ(ws_.Options().linkMode, 1);
