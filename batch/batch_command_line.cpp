@@ -7,7 +7,7 @@
 #include "batch/preview_image.h"
 #include "common/text.h"
 #include "export/export_text.h"
-#include "lustr/lustr_program.h"
+#include "shade/slider_fields.h"
 #include "shade/texture.h"
 
 namespace batch {
@@ -178,11 +178,11 @@ class Parser {
     // LUSTR keeps the floor opaque: its Alpha slider is disabled while the
     // floor is the active texture, and no ray tracer renders a see-through
     // floor as the preview would.
-    if (as.texture == shade::kFloorTexture && as.field->id == lustr::ids::kAlpha) {
+    if (as.texture == shade::kFloorTexture && as.field->id == shade::slider_ids::kAlpha) {
       return Fail("set: floor.alpha cannot be set: LUSTR keeps the floor opaque, as its window does");
     }
     std::string why;
-    if (!ParseSliderValue(*as.field, value, as.value, why)) return Fail("set: " + field + ": " + why);
+    if (!ParseSliderValue(value, as.value, why)) return Fail("set: " + field + ": " + why);
     return true;
   }
 
@@ -193,7 +193,7 @@ class Parser {
     std::vector<std::string> names = {"light"};
     for (const char* object : {"sphere.", "floor."}) {
       for (const SliderField& f : SliderFields()) {
-        const bool floorAlpha = std::string_view(object) == "floor." && f.id == lustr::ids::kAlpha;
+        const bool floorAlpha = std::string_view(object) == "floor." && f.id == shade::slider_ids::kAlpha;
         if (!floorAlpha) names.push_back(object + std::string(f.name));
       }
     }

@@ -224,6 +224,10 @@ shade::ShadingModel TargetShadingModel(int target) {
   }
 }
 
+shade::ShadingModel ShadingShown(bool asTarget, int target) {
+  return asTarget ? TargetShadingModel(target) : shade::ShadingModel::kDesign;
+}
+
 void BlanksToUnderscores(std::string& s) {
   for (char& c : s) {
     if (c == ' ') c = '_';

@@ -48,6 +48,10 @@ bool ExportNeedsTextureName(int target);
 // The shading that shows what target makes of the export: POV-Ray 3.7's
 // or PolyRay's, and the design's for the targets without a measured model.
 shade::ShadingModel TargetShadingModel(int target);
+// The shading the preview shows: the target's model when asTarget (the
+// user's choice, else the configuration's SHADING setting), else the
+// design's.
+shade::ShadingModel ShadingShown(bool asTarget, int target);
 
 // Every blank becomes "_".
 void BlanksToUnderscores(std::string& s);

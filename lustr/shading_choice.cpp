@@ -10,9 +10,7 @@ bool ShadingAsTarget() {
   return p.shadingTargetChoice.value_or(p.shadingTargetSetting);
 }
 
-shade::ShadingModel ShownShading() {
-  return ShadingAsTarget() ? exports::TargetShadingModel(Program().exportTarget) : shade::ShadingModel::kDesign;
-}
+shade::ShadingModel ShownShading() { return exports::ShadingShown(ShadingAsTarget(), Program().exportTarget); }
 
 void ShowChosenShading() { shade::Shading().model = ShownShading(); }
 

@@ -14,6 +14,7 @@
 #include "colour/palette.h"
 #include "colour/quantiser.h"
 #include "lustr/lustr_program.h"
+#include "lustr/startup.h"
 #include "platform/platform.h"
 #include "platform/screenshot.h"
 #include "precalc/scene_file.h"

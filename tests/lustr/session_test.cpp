@@ -17,6 +17,7 @@
 #include "lustr/lustr_program.h"
 #include "lustr_support.h"
 #include "shade/render_pass.h"
+#include "shade/slider_fields.h"
 #include "shade/texture.h"
 
 namespace {
@@ -204,7 +205,7 @@ TEST_P(LinkTest, CouplesThePartnerSlider) {
   // The partner showed linkTotal - v; the end of the pass shows its field.
   const std::int16_t partnerId = c.partnerWord == 1 ? 2 : (c.partnerWord == 2 ? 3 : 1);
   EXPECT_FLOAT_EQ(MainSlider(partnerId)->GetValue(), static_cast<float>(c.partnerField / 255.0L));
-  EXPECT_EQ(lustr::ByteField(c.partnerSlider), c.partnerField);
+  EXPECT_EQ(shade::ByteField(c.partnerSlider), c.partnerField);
   EXPECT_FLOAT_EQ(ws_.Options().linkTotal, c.totalK >= 0 ? 1.3f : 1.0f);
 }
 
