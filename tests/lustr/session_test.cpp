@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <optional>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -558,6 +559,78 @@ INSTANTIATE_TEST_SUITE_P(Steps, OptionsTargetTest,
                                          TargetCase{0, 1, 1}, TargetCase{1, 1, 2}, TargetCase{2, 1, 3},
                                          TargetCase{3, 0, 3}, TargetCase{3, exports::kExportTargetCount, 3},
                                          TargetCase{200, 1, 0}));
+
+// The shading of the preview: the SHADING setting, the choice the options
+// file keeps and the Options pop-up's switch, for the export target. The
+// screen's preview follows the tests' own model of the shading shown, the
+// main screen's line names it, the Brilliance slider is dotted where the
+// shading ignores it, and the choice made is kept for the next start.
+struct ShadingCase {
+  const char* what;
+  const char* setting;  // a SHADING line, or null
+  std::optional<bool> kept;
+  int target;
+  int switches;  // clicks on the Options pop-up's shading switch
+  std::optional<shading_model::RefTarget> shown;
+  const char* caption;
+  std::optional<bool> saved;
+};
+
+void PrintTo(const ShadingCase& c, std::ostream* os) { *os << c.what; }
+
+class ShadingChoiceTest : public SessionTest, public testing::WithParamInterface<ShadingCase> {};
+
+TEST_P(ShadingChoiceTest, PreviewCaptionSliderAndOptionsFile) {
+  const ShadingCase& c = GetParam();
+  // The test configuration's pop-up with the switch, and the main screen's line.
+  ws_.EditConfig("TEXT     3 (525,584,950,750)      CM NO 1 0 'Nothing'",
+                 "TEXT     5 (525,584,950,750)      CM NO 1 0 'Nothing'");
+  ws_.EditConfig("LABEL   28 (7,835,471,885)        CM 0 'Right click: render'",
+                 "LABEL   32 (7,835,471,885)        CM 0 ''");
+  if (c.setting != nullptr) ws_.EditConfig("PRECISION 2", std::string("PRECISION 2\n") + c.setting);
+  exports::PersistentOptions start;
+  start.textures[shade::kSphereTexture].alpha = 170;
+  start.textures[shade::kSphereTexture].refraction = 160;
+  start.textures[shade::kSphereTexture].transmit = 120;
+  start.textures[shade::kSphereTexture].brilliance = 5;
+  start.exportTarget = static_cast<std::uint8_t>(c.target);
+  start.shadingTarget = c.kept;
+  ASSERT_TRUE(exports::SaveOptions(ws_.Path("LUSTR.OPT"), start).ok);
+
+  std::string script;
+  if (c.switches > 0) {
+    script += Click(lustr_test::kOptionsButton);
+    for (int i = 0; i < c.switches; ++i) script += Click(lustr_test::kOptionsShadingSwitch);
+    script += RightClick() + RightClick();
+  }
+  Run(script);
+  EXPECT_EQ(lustr_test::PreviewMismatches(
+                lustr_test::ExpectOptimal(ws_.Path("TRACE.PRE"), shade::Textures().textures, c.shown)),
+            0);
+  auto* line = dynamic_cast<gui::TextButton*>(lustr::Program().mainMenu->FindById(lustr::ids::kShadingCaption));
+  ASSERT_NE(line, nullptr);
+  EXPECT_EQ(dynamic_cast<gui::Label*>(line)->text, c.caption);
+  EXPECT_EQ(MainSlider(lustr::ids::kBrilliance)->disabled, c.shown == shading_model::RefTarget::kPolyRay);
+  EXPECT_EQ(ws_.Options().shadingTarget, c.saved);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Choices, ShadingChoiceTest,
+    testing::Values(ShadingCase{"NoSettingShowsTheDesigns", nullptr, std::nullopt, exports::kExportPov37, 0,
+                                std::nullopt, "As designed", std::nullopt},
+                    ShadingCase{"TheSettingShowsPov37", "SHADING TARGET", std::nullopt, exports::kExportPov37, 0,
+                                shading_model::RefTarget::kPov37, "As PoV 3.7 renders", std::nullopt},
+                    ShadingCase{"TheSwitchChoosesTheTarget", nullptr, std::nullopt, exports::kExportPov37, 1,
+                                shading_model::RefTarget::kPov37, "As PoV 3.7 renders", true},
+                    ShadingCase{"AKeptChoiceShowsPolyRay", nullptr, true, exports::kExportPolyRay, 0,
+                                shading_model::RefTarget::kPolyRay, "As PolyRay renders", true},
+                    ShadingCase{"TheSwitchGoesBackToTheDesign", "SHADING TARGET", true, exports::kExportPolyRay, 1,
+                                std::nullopt, "As designed", false},
+                    ShadingCase{"TwiceIsTheTargetAgain", nullptr, true, exports::kExportPolyRay, 2,
+                                shading_model::RefTarget::kPolyRay, "As PolyRay renders", true},
+                    ShadingCase{"ATargetWithoutAModelShowsTheDesigns", "SHADING TARGET", std::nullopt,
+                                exports::kExportVivid, 0, std::nullopt, "Vivid 2.0: as designed", std::nullopt}),
+    [](const testing::TestParamInfo<ShadingCase>& info) { return std::string(info.param.what); });
 
 TEST(NextExportTarget, VisitsEveryTargetOnceAndWraps) {
   std::vector<int> seen;
