@@ -1,6 +1,7 @@
 #include "batch/batch_program.h"
 
 #include <array>
+#include <cctype>
 #include <cstdio>
 #include <filesystem>
 #include <memory>
@@ -21,6 +22,7 @@
 #include "export/export_text.h"
 #include "export/options_file.h"
 #include "export/pov_scene.h"
+#include "export/texture_name.h"
 #include "platform/heap.h"
 #include "precalc/precalc_settings.h"
 #include "precalc/scene_file.h"
@@ -88,17 +90,30 @@ bool NeedsScene(const BatchCommandLine& cl) {
 }
 
 // A PoV export without --name takes the remembered name, which an earlier
-// export of the same run may have set: checked before anything is written.
+// export of the same run may have set: checked before anything is written,
+// and refused unless it is an identifier of the target, since it lands in
+// the scene text as one.
 bool CheckTextureNames(const BatchCommandLine& cl, std::string remembered, std::string& error) {
   for (const Command& c : cl.commands) {
     if (c.kind != CommandKind::kExport || !exports::ExportNeedsTextureName(c.target)) continue;
+    const std::string what = "export " + ExportTargetWord(c.target);
     if (c.name.has_value()) {
       remembered = *c.name;
     } else if (remembered.empty()) {
-      error = "export " + ExportTargetWord(c.target) + " needs a texture name: give --name NAME (" + cl.optionsName +
-              " remembers none)";
+      error = what + " needs a texture name: give --name NAME (" + cl.optionsName + " remembers none)";
       return false;
     }
+    const std::string name = c.name.has_value() ? *c.name : common::CutString(remembered, exports::kTextureNameOffered);
+    std::string problem = exports::TextureNameProblem(c.target, name);
+    if (problem.empty()) continue;
+    if (name.empty()) {
+      error = what + " needs a texture name: --name is empty";
+    } else {
+      problem[0] = static_cast<char>(std::tolower(static_cast<unsigned char>(problem[0])));
+      error = what + ": the texture name " + ShownText(name) + (c.name.has_value() ? "" : " from " + cl.optionsName) +
+              " is refused: " + problem;
+    }
+    return false;
   }
   return true;
 }
