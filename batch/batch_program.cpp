@@ -71,6 +71,7 @@ struct RunState {
   bool lowerExtensions = false;
   shade::ShadingModel shown = shade::ShadingModel::kDesign;  // the shading LUSTR shows
   precalc::PrecalcSettings camera;                           // the configuration's PRECALC settings, for scene
+  bool optionsRefused = false;  // the options file is there but cannot be used: kept aside before a save
 };
 
 bool HasCommand(const BatchCommandLine& cl, CommandKind kind) {
@@ -218,7 +219,19 @@ bool Save(const BatchCommandLine& cl, RunState& run, std::ostream& err) {
   // LUSTR starts every run with the link off; so does its saved file.
   o.linkMode = 0;
   o.linkTotal = 1.0f;
-  return WriteOrSay(exports::SaveOptions(common::ResolveNameCase(cl.optionsName), o), err);
+  const std::string file = common::ResolveNameCase(cl.optionsName);
+  std::string note;
+  if (run.optionsRefused) {
+    // A file of a later version, or one that could not be read, is the
+    // user's too: kept aside as LUSTR keeps it, or nothing is written over it.
+    const std::string backup = file + ".BAK";
+    if (!WriteOrSay(exports::KeepRefusedOptions(file, backup), err)) return false;
+    run.optionsRefused = false;
+    note = "The options file " + file + " could not be used; it is kept as " + backup + ".";
+  }
+  const bool saved = WriteOrSay(exports::SaveOptions(file, o), err);
+  if (!note.empty()) err << kProgram << note << "\n";
+  return saved;
 }
 
 // The values of the sets against the sliders of the configuration's menu,
@@ -318,7 +331,9 @@ int RunBatch(const std::vector<std::string>& args, std::ostream& out, std::ostre
   // colour wins: LUSTR's order.
   const std::string optionsFile = common::ResolveNameCase(cl.optionsName);
   run.options.textures = Table();
-  if (exports::LoadOptions(optionsFile, run.options)) {
+  const exports::OptionsRead read = exports::ReadOptions(optionsFile, run.options);
+  run.optionsRefused = read == exports::OptionsRead::kRefused;
+  if (read == exports::OptionsRead::kTaken) {
     Table()[shade::kFloorTexture] = run.options.textures[shade::kFloorTexture];
     Table()[shade::kSphereTexture] = run.options.textures[shade::kSphereTexture];
     Table()[shade::kLightTexture] = run.options.textures[shade::kLightTexture];

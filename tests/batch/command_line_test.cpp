@@ -10,6 +10,7 @@
 #include "batch/batch_command_line.h"
 #include "batch/batch_program.h"
 #include "export/export_text.h"
+#include "export/options_file.h"
 #include "tests/batch/batch_support.h"
 
 namespace {
@@ -451,6 +452,58 @@ TEST(BatchFiles, AnUnreadableOptionsFileIsSaidAndTheStartUpTexturesUsed) {
   EXPECT_EQ(r.exitCode, 0);
   EXPECT_NE(r.err.find("LUSTR.OPT is not an options file"), std::string::npos) << r.err;
   EXPECT_NE(r.out.find("ambient         0.30    0.38"), std::string::npos) << r.out;
+}
+
+// A save over an options file that cannot be used (a later version, a
+// damaged file) keeps that file as NAME.BAK first, with LUSTR's message, so
+// the save loses nothing; a later save of the same run keeps the backup.
+TEST(BatchFiles, ASaveOverARefusedOptionsFileKeepsItAsBackup) {
+  std::string newer = exports::EncodeOptions(exports::PersistentOptions{});
+  newer[4] = 0x01;
+  newer[5] = 0x01;  // version 257
+  struct Case {
+    const char* name;
+    std::string old;  // the options file before the run
+    std::vector<std::string> args;
+    bool backup;
+  };
+  const Case cases[] = {
+      {"later_version", newer, {"save"}, true},
+      {"damaged", "not an options file", {"set", "sphere.red=0.5", "save"}, true},
+      {"two_saves", newer, {"save", "set", "sphere.red=0.5", "save"}, true},
+      {"sound", exports::EncodeOptions(exports::PersistentOptions{}), {"save"}, false},
+      {"no_save", newer, {"show"}, false},
+  };
+  for (const Case& c : cases) {
+    lustr_test::Workspace ws;
+    ASSERT_TRUE(ws.ready);
+    ws.WriteFile("LUSTR.OPT", c.old);
+    ws.WriteFile("LUSTR.OPT.BAK", "an older backup");
+    const batch_test::BatchResult r = RunBatchIn(ws, c.args);
+    EXPECT_EQ(r.exitCode, 0) << c.name << ": " << r.err;
+    const std::string note = "The options file LUSTR.OPT could not be used; it is kept as LUSTR.OPT.BAK.";
+    EXPECT_EQ(r.err.find(note) != std::string::npos, c.backup) << c.name << ": " << r.err;
+    EXPECT_EQ(ws.ReadFile("LUSTR.OPT.BAK"), c.backup ? c.old : "an older backup") << c.name;
+    if (c.args.back() == "save") {
+      exports::PersistentOptions saved;
+      EXPECT_EQ(exports::ReadOptions(ws.Path("LUSTR.OPT"), saved), exports::OptionsRead::kTaken) << c.name;
+    } else {
+      EXPECT_EQ(ws.ReadFile("LUSTR.OPT"), c.old) << c.name;
+    }
+  }
+}
+
+// When the refused file cannot be kept aside, nothing is written over it.
+TEST(BatchFiles, ARefusedOptionsFileThatCannotBeKeptIsLeftAlone) {
+  lustr_test::Workspace ws;
+  ASSERT_TRUE(ws.ready);
+  ws.WriteFile("LUSTR.OPT", "not an options file");
+  std::filesystem::create_directory(ws.Dir() / "LUSTR.OPT.BAK");
+  ws.WriteFile("LUSTR.OPT.BAK/keep", "x");
+  const batch_test::BatchResult r = RunBatchIn(ws, {"save"});
+  EXPECT_EQ(r.exitCode, 1) << r.err;
+  EXPECT_NE(r.err.find("Cannot keep LUSTR.OPT as LUSTR.OPT.BAK: "), std::string::npos) << r.err;
+  EXPECT_EQ(ws.ReadFile("LUSTR.OPT"), "not an options file");
 }
 
 TEST(BatchScene, ACameraWithoutScreenAxesWritesNothing) {
