@@ -19,8 +19,12 @@
 #include "bench/quiet_stdout.h"
 #include "gui/cursor.h"
 #include "gui/screen.h"
+#include "lustr/desktop.h"
 #include "lustr/edit_session.h"
 #include "lustr/lustr_program.h"
+#include "lustr/preview_view.h"
+#include "lustr/startup.h"
+#include "lustr/texture_widgets.h"
 #include "platform/headless/headless_backend.h"
 #include "platform/platform.h"
 #include "shade/preview_shading.h"
@@ -88,7 +92,7 @@ void RenderBench(benchmark::State& state, bool dither, const shade::TextureTable
   shade::RenderPass().ditherMode = dither;
   shade::Textures().textures = textures;
   for (auto _ : state) {
-    shade::RenderPreview();
+    lustr::RenderPreview();
     benchmark::DoNotOptimize(platform::GetSurface().pixels[20 * 320 + 20]);
   }
   lustr::ResetAllModules();

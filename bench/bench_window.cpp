@@ -40,6 +40,7 @@
 #include <X11/Xlib.h>
 #include <X11/extensions/XTest.h>
 #endif
+#include "lustr/startup.h"
 #include "tests/window/x_session.h"
 
 namespace {

@@ -52,7 +52,6 @@ const ModeCase kModes[] = {
     {"320X480", 320, 480}, {"360X480", 360, 480}, {"320X240", 320, 240},
 };
 
-
 std::string ShippedPath() { return std::string(LUSTR_SOURCE_DIR) + "/data/LUSTR.CFG"; }
 
 std::string ReadFile(const std::string& path) {
