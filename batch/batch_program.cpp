@@ -4,6 +4,7 @@
 #include <cctype>
 #include <cstdio>
 #include <filesystem>
+#include <memory>
 #include <system_error>
 
 #include "batch/batch_command_line.h"
@@ -38,16 +39,14 @@ namespace {
 
 constexpr const char* kProgram = "lustr-batch: ";
 
-struct SceneStore {
-  std::array<std::uint8_t, precalc::kParBlockSize> primary{};
-  std::array<std::uint8_t, precalc::kParBlockSize> reflected{};
-  std::array<std::uint8_t, precalc::kParBlockSize> refracted{};
-  std::array<std::uint8_t, precalc::kParBlockSize> transmitted{};
-};
-
-SceneStore& Store() {
-  static SceneStore store;
-  return store;
+// The four blocks, made for the size the scene file's header gives (the
+// design's when it gives none: the load then refuses the file).
+precalc::SceneBlocks BlocksFor(const std::string& sceneFile) {
+  static std::unique_ptr<precalc::SceneStore> store;
+  precalc::SceneSize size = precalc::kDefaultSceneSize;
+  if (!precalc::ReadSceneSize(sceneFile, size)) size = precalc::kDefaultSceneSize;
+  if (store == nullptr || !(store->blocks.size == size)) store = std::make_unique<precalc::SceneStore>(size);
+  return store->blocks;
 }
 
 bool IsFile(const std::string& path) {
@@ -366,10 +365,10 @@ int RunBatch(const std::vector<std::string>& args, std::ostream& out, std::ostre
   }
 
   if (NeedsScene(cl)) {
-    SceneStore& s = Store();
+    const std::string sceneFile = common::ResolveNameCase(cl.sceneName);
     shade::ShadingScene& scene = shade::Shading().scene;
-    scene.blocks = precalc::SceneBlocks{s.primary.data(), s.reflected.data(), s.refracted.data(), s.transmitted.data()};
-    if (!precalc::LoadScene(common::ResolveNameCase(cl.sceneName), scene.blocks, scene.flags)) {
+    scene.blocks = BlocksFor(sceneFile);
+    if (!precalc::LoadScene(sceneFile, scene.blocks, scene.flags)) {
       return Fail(err, kExitReadFailed, "cannot load scene " + cl.sceneName);
     }
   }
