@@ -6,9 +6,13 @@
 #include "gui/input_dialog.h"
 #include "lustr/exact_value.h"
 #include "lustr/lustr_program.h"
+#include "lustr/main_loop.h"
+#include "lustr/preview_view.h"
+#include "lustr/texture_widgets.h"
 #include "platform/heap.h"
 #include "platform/platform.h"
 #include "shade/render_pass.h"
+#include "shade/slider_fields.h"
 
 namespace lustr {
 
@@ -135,6 +139,7 @@ void PreviewShown() {
   e.shownTextures = Table();
   e.shownDither = shade::RenderPass().ditherMode;
   e.shownTrueColour = shade::RenderPass().trueColourMode;
+  e.shownShading = shade::Shading().model;
 }
 
 void EndFinishedDrag() {
@@ -171,10 +176,10 @@ void RenderIfChanged() {
   shade::RenderPassState& r = shade::RenderPass();
   if (!Program().livePreview) return;
   if (e.shown && !EditHistory::Differ(e.shownTextures, Table()) && e.shownDither == r.ditherMode &&
-      e.shownTrueColour == r.trueColourMode)
+      e.shownTrueColour == r.trueColourMode && e.shownShading == shade::Shading().model)
     return;
   r.quietOverflow = e.dragBeeped;
-  shade::RenderPreview();
+  RenderPreview();
   r.quietOverflow = false;
   if (r.countOverflow) e.dragBeeped = true;
   PreviewShown();
@@ -198,8 +203,8 @@ float SliderStep(const gui::Slider& slider, bool up) {
   const long double shown =
       static_cast<long double>(common::RoundHalfEven(static_cast<long double>(now) * scale)) / scale;
   const long double wanted = shown + delta / scale;
-  const bool byte = IsByteSlider(slider.id);
-  const int current = byte ? ByteField(now) : WordField(now);
+  const bool byte = shade::IsByteSlider(slider.id);
+  const int current = byte ? shade::ByteField(now) : shade::WordField(now);
   int field = static_cast<int>(common::RoundHalfEven(byte ? wanted * 255.0L : wanted));
   if (up ? field <= current : field >= current) field = current + delta;
   const float to = byte ? static_cast<float>(static_cast<long double>(field) / 255.0L) : static_cast<float>(field);

@@ -11,6 +11,7 @@
 #include "lustr/lustr_program.h"
 #include "lustr/popup_loop.h"
 #include "lustr/preview_place.h"
+#include "lustr/preview_view.h"
 #include "platform/heap.h"
 #include "platform/platform.h"
 #include "precalc/scene_file.h"
@@ -144,7 +145,7 @@ class Library {
     r.place = PlacePreview(&area, precalc::kColumns, precalc::kRows, area, {});
     // Moving through the list renders often: the overflow beep is left out.
     r.quietOverflow = true;
-    shade::RenderPreview();
+    RenderPreview();
     r.quietOverflow = false;
     r.place = mainPlace;
     table = kept;
@@ -154,9 +155,7 @@ class Library {
     const exports::LibraryEntry* e = Current();
     if (e == nullptr || e->declaration == nullptr || !e->declaration->mapped) {
       // Nothing to load: the info line already says why.
-      platform::ToneOn(shade::kBeepHz);
-      platform::Delay(shade::kBeepMs);
-      platform::ToneOff();
+      Beep();
       return false;
     }
     ProgramState& p = Program();

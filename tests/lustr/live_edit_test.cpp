@@ -11,9 +11,11 @@
 #include "gui/widgets.h"
 #include "lustr/edit_session.h"
 #include "lustr/lustr_program.h"
+#include "lustr/startup.h"
 #include "lustr_support.h"
 #include "platform/heap.h"
 #include "shade/render_pass.h"
+#include "shade/slider_fields.h"
 #include "shade/texture.h"
 
 namespace {
@@ -221,7 +223,7 @@ TEST_P(UndoTest, LeavesTheTexturesOfTheShorterSession) {
   // The widgets show it, and the live preview followed at once.
   auto* diffuse = dynamic_cast<gui::Slider*>(lustr::Program().mainMenu->FindById(2));
   ASSERT_NE(diffuse, nullptr);
-  EXPECT_EQ(lustr::ByteField(diffuse->GetValue()), Sphere().diffuse);
+  EXPECT_EQ(shade::ByteField(diffuse->GetValue()), Sphere().diffuse);
   ExpectPreview(false);
 }
 
