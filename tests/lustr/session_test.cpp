@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cctype>
 #include <optional>
 #include <filesystem>
 #include <string>
@@ -370,6 +371,13 @@ TEST_P(ExportTest, WritesWhatTheDialogsAskFor) {
   if (c.file != nullptr) {
     ASSERT_TRUE(ws_.Exists(c.file));
     EXPECT_EQ(ws_.ReadFile(c.file), c.content);
+  } else {
+    // No file may appear: none named as the remembered output name.
+    for (const auto& e : std::filesystem::directory_iterator(ws_.Dir())) {
+      std::string upper = e.path().filename().string();
+      std::transform(upper.begin(), upper.end(), upper.begin(), [](unsigned char ch) { return std::toupper(ch); });
+      EXPECT_NE(upper, c.outputName) << e.path();
+    }
   }
   const exports::PersistentOptions o = ws_.Options();
   EXPECT_EQ(o.outputName, c.outputName);
@@ -407,7 +415,18 @@ INSTANTIATE_TEST_SUITE_P(
         ExportCase{"PolyRay", 1, "type p\nkey Enter\nwait 20\ntype my tex\nkey Enter\n", "", "p.PL", kMyPolyRay, "P.PL",
                    "my tex"},
         ExportCase{"Pov37", 5, "type p\nkey Enter\nwait 20\ntype my tex\nkey Enter\n", "", "p.INC", kMyPov37, "P.INC",
-                   "my tex"}),
+                   "my tex"},
+        // A texture name that is no identifier of the target is refused and
+        // stays for editing; mended, it is taken.
+        ExportCase{"RefusedTextureNameMended", 5,
+                   "type p\nkey Enter\nwait 20\ntype my tex;\nkey Enter\nwait 20\nkey Backspace\nkey Enter\n", "",
+                   "p.INC", kMyPov37, "P.INC", "my tex"},
+        ExportCase{"ReservedTextureNameCancelled", 3,
+                   "type a\nkey Enter\nwait 20\ntype sphere\nkey Enter\nwait 20\nkey Esc\n", "old name", nullptr, "",
+                   "A.DAT", "old name"},
+        // A remembered name that would carry scene text is offered, but not taken.
+        ExportCase{"RememberedInjectingNameRefused", 2, "type a\nkey Enter\nwait 20\nkey Enter\nwait 20\nkey Esc\n",
+                   "x\n#fopen F \"x\" write", nullptr, "", "A.DAT", "x\n#fopen F \"x\" write"}),
     [](const testing::TestParamInfo<ExportCase>& info) { return std::string(info.param.name); });
 
 // Esc at the texture name leaves no file behind, and an existing file as
@@ -806,7 +825,7 @@ TEST_F(SessionTest, SparseMenuWithoutPopUps) {
                 "TEXT 22 (502,604,734,704) CM NO 1 0 'Export'\n");
   Run(Click({250, 8}) + Click(lustr_test::kHelpButton) + Click(lustr_test::kOptionsButton) +
       Click(lustr_test::kLinkButton) + "key F1\n" + RightClick() + Click(lustr_test::kExportButton) +
-      "type s\nkey Enter\nwait 20\ntype x\nkey Enter\n");
+      "type s\nkey Enter\nwait 20\ntype tx\nkey Enter\n");
   const shade::TextureParams s = Sphere();
   EXPECT_EQ(s.ambient, 76);
   EXPECT_EQ(s.diffuse, 128);

@@ -54,7 +54,7 @@ import urllib.request
 import zlib
 
 # Where the diffuse slider of the shipped 640x480 main menu lies.
-DIFFUSE_SLIDER = (570, 246)
+DIFFUSE_SLIDER = (253, 304)
 
 
 def free_port():
