@@ -1,28 +1,33 @@
 #include "batch/batch_program.h"
 
 #include <array>
+#include <cctype>
 #include <cstdio>
 #include <filesystem>
+#include <memory>
 #include <system_error>
 
 #include "batch/batch_command_line.h"
 #include "batch/library_commands.h"
 #include "batch/preview_image.h"
 #include "batch/texture_fields.h"
+#include "colour/quantiser.h"
+#include "common/config.h"
 #include "common/config_lookup.h"
 #include "common/file_case.h"
 #include "common/file_write.h"
 #include "common/io_error.h"
+#include "common/png_writer.h"
 #include "common/text.h"
 #include "export/export_text.h"
 #include "export/options_file.h"
 #include "export/pov_scene.h"
-#include "lustr/lustr_program.h"
-#include "lustr/settings.h"
-#include "lustr/shading_choice.h"
-#include "platform/png_writer.h"
+#include "export/texture_name.h"
+#include "platform/heap.h"
 #include "precalc/precalc_settings.h"
 #include "precalc/scene_file.h"
+#include "shade/render_pass.h"
+#include "shade/renderer_settings.h"
 #include "shade/shading.h"
 #include "shade/texture.h"
 
@@ -34,16 +39,14 @@ namespace {
 
 constexpr const char* kProgram = "lustr-batch: ";
 
-struct SceneStore {
-  std::array<std::uint8_t, precalc::kParBlockSize> primary{};
-  std::array<std::uint8_t, precalc::kParBlockSize> reflected{};
-  std::array<std::uint8_t, precalc::kParBlockSize> refracted{};
-  std::array<std::uint8_t, precalc::kParBlockSize> transmitted{};
-};
-
-SceneStore& Store() {
-  static SceneStore store;
-  return store;
+// The four blocks, made for the size the scene file's header gives (the
+// design's when it gives none: the load then refuses the file).
+precalc::SceneBlocks BlocksFor(const std::string& sceneFile) {
+  static std::unique_ptr<precalc::SceneStore> store;
+  precalc::SceneSize size = precalc::kDefaultSceneSize;
+  if (!precalc::ReadSceneSize(sceneFile, size)) size = precalc::kDefaultSceneSize;
+  if (store == nullptr || !(store->blocks.size == size)) store = std::make_unique<precalc::SceneStore>(size);
+  return store->blocks;
 }
 
 bool IsFile(const std::string& path) {
@@ -65,7 +68,10 @@ struct RunState {
   std::int16_t precision = 2;
   bool transmitIsFlag = false;
   bool exportComment = false;
-  precalc::PrecalcSettings camera;  // the configuration's PRECALC settings, for scene
+  bool lowerExtensions = false;
+  shade::ShadingModel shown = shade::ShadingModel::kDesign;  // the shading LUSTR shows
+  precalc::PrecalcSettings camera;                           // the configuration's PRECALC settings, for scene
+  bool optionsRefused = false;  // the options file is there but cannot be used: kept aside before a save
 };
 
 bool HasCommand(const BatchCommandLine& cl, CommandKind kind) {
@@ -85,17 +91,30 @@ bool NeedsScene(const BatchCommandLine& cl) {
 }
 
 // A PoV export without --name takes the remembered name, which an earlier
-// export of the same run may have set: checked before anything is written.
+// export of the same run may have set: checked before anything is written,
+// and refused unless it is an identifier of the target, since it lands in
+// the scene text as one.
 bool CheckTextureNames(const BatchCommandLine& cl, std::string remembered, std::string& error) {
   for (const Command& c : cl.commands) {
     if (c.kind != CommandKind::kExport || !exports::ExportNeedsTextureName(c.target)) continue;
+    const std::string what = "export " + ExportTargetWord(c.target);
     if (c.name.has_value()) {
       remembered = *c.name;
     } else if (remembered.empty()) {
-      error = "export " + ExportTargetWord(c.target) + " needs a texture name: give --name NAME (" + cl.optionsName +
-              " remembers none)";
+      error = what + " needs a texture name: give --name NAME (" + cl.optionsName + " remembers none)";
       return false;
     }
+    const std::string name = c.name.has_value() ? *c.name : common::CutString(remembered, exports::kTextureNameOffered);
+    std::string problem = exports::TextureNameProblem(c.target, name);
+    if (problem.empty()) continue;
+    if (name.empty()) {
+      error = what + " needs a texture name: --name is empty";
+    } else {
+      problem[0] = static_cast<char>(std::tolower(static_cast<unsigned char>(problem[0])));
+      error = what + ": the texture name " + ShownText(name) + (c.name.has_value() ? "" : " from " + cl.optionsName) +
+              " is refused: " + problem;
+    }
+    return false;
   }
   return true;
 }
@@ -119,14 +138,14 @@ bool WriteOrSay(const common::FileResult& r, std::ostream& err) {
   return false;
 }
 
-bool Render(const Command& c, std::ostream& err) {
-  shade::Shading().model = c.as.value_or(lustr::ShownShading());
+bool Render(const Command& c, const RunState& run, std::ostream& err) {
+  shade::Shading().model = c.as.value_or(run.shown);
   const PreviewKind kind =
       c.trueColour ? PreviewKind::kTrueColour : (c.dither ? PreviewKind::kDithered : PreviewKind::kOptimalMap);
   const RgbImage image = ScaleImage(RenderPreviewImage(kind), c.scale);
   std::string bytes;
   std::string why;
-  if (!platform::EncodeRgbPng(image.width, image.height, image.rgb.data(), bytes, why)) {
+  if (!common::EncodeRgbPng(image.width, image.height, image.rgb.data(), bytes, why)) {
     err << kProgram << "cannot write " << c.file << ": " << why << "\n";
     return false;
   }
@@ -135,8 +154,8 @@ bool Render(const Command& c, std::ostream& err) {
 
 bool Export(const Command& c, RunState& run, std::ostream& err) {
   exports::PersistentOptions& o = run.options;
-  const std::string name = common::CutString(
-      common::WithDefaultExtension(c.file, exports::ExportExtension(c.target, lustr::Program().lowerExtensions)));
+  const std::string name =
+      common::CutString(common::WithDefaultExtension(c.file, exports::ExportExtension(c.target, run.lowerExtensions)));
   o.outputName = common::UpperCase(name);
   std::string tn;
   if (exports::ExportNeedsTextureName(c.target)) {
@@ -150,9 +169,9 @@ bool Export(const Command& c, RunState& run, std::ostream& err) {
 }
 
 bool Scene(const Command& c, const RunState& run, std::ostream& err) {
-  const std::string text =
-      exports::PovPreviewScene(run.camera, Table()[shade::kLightTexture], Table()[shade::kFloorTexture],
-                               Table()[shade::kSphereTexture], shade::Shading().scene.flags.sceneIor, c.file);
+  const std::string text = exports::PovPreviewScene(
+      run.camera, Table()[shade::kLightTexture], Table()[shade::kFloorTexture], Table()[shade::kSphereTexture],
+      shade::Shading().scene.flags.sceneIor, c.file, shade::Shading().scene.blocks.size);
   return WriteOrSay(common::WriteFileAtomically(c.file, text), err);
 }
 
@@ -173,17 +192,25 @@ void ShowTable(std::ostream& out) {
   out << "light       " << light.red << "," << light.green << "," << light.blue << "\n";
 }
 
-void ShowJson(std::ostream& out) {
+// The scene's size comes from its file's header; null when there is no
+// scene file to read it from.
+void ShowJson(const RunState& run, std::ostream& out, const std::string& sceneFile) {
   auto object = [&out](const shade::TextureParams& t) { out << ShownJson(t); };
   out << "{\"sphere\": ";
   object(Table()[shade::kSphereTexture]);
   out << ", \"floor\": ";
   object(Table()[shade::kFloorTexture]);
+  precalc::SceneSize size;
+  if (precalc::ReadSceneSize(sceneFile, size)) {
+    out << ", \"size\": {\"columns\": " << size.columns << ", \"rows\": " << size.rows << "}";
+  } else {
+    out << ", \"size\": null";
+  }
   const shade::TextureParams& light = Table()[shade::kLightTexture];
   out << ", \"light\": {\"red\": " << light.red << ", \"green\": " << light.green << ", \"blue\": " << light.blue
       << "}";
   // The shading LUSTR shows with these options and this configuration.
-  out << ", \"shading\": \"" << ShadingWord(lustr::ShownShading()) << "\"}\n";
+  out << ", \"shading\": \"" << ShadingWord(run.shown) << "\"}\n";
 }
 
 bool Save(const BatchCommandLine& cl, RunState& run, std::ostream& err) {
@@ -192,7 +219,49 @@ bool Save(const BatchCommandLine& cl, RunState& run, std::ostream& err) {
   // LUSTR starts every run with the link off; so does its saved file.
   o.linkMode = 0;
   o.linkTotal = 1.0f;
-  return WriteOrSay(exports::SaveOptions(common::ResolveNameCase(cl.optionsName), o), err);
+  const std::string file = common::ResolveNameCase(cl.optionsName);
+  std::string note;
+  if (run.optionsRefused) {
+    // A file of a later version, or one that could not be read, is the
+    // user's too: kept aside as LUSTR keeps it, or nothing is written over it.
+    const std::string backup = file + ".BAK";
+    if (!WriteOrSay(exports::KeepRefusedOptions(file, backup), err)) return false;
+    run.optionsRefused = false;
+    note = "The options file " + file + " could not be used; it is kept as " + backup + ".";
+  }
+  const bool saved = WriteOrSay(exports::SaveOptions(file, o), err);
+  if (!note.empty()) err << kProgram << note << "\n";
+  return saved;
+}
+
+// The values of the sets against the sliders of the configuration's menu,
+// before anything is read or written.
+bool CheckSetValues(const BatchCommandLine& cl, std::string& error) {
+  for (const Command& c : cl.commands) {
+    for (const Assignment& a : c.assignments) {
+      if (a.light) continue;
+      const std::size_t eq = a.text.find('=');
+      std::string why;
+      if (!SliderTakes(*a.field, a.value, a.text.substr(eq + 1), why)) {
+        error = "set: " + a.text.substr(0, eq) + ": " + why;
+        return false;
+      }
+    }
+  }
+  return true;
+}
+
+// Every module the run uses back to its program-start state (tests run
+// the program more than once in one process).
+void ResetModules() {
+  common::ResetConfigState();
+  colour::ResetQuantState();
+  shade::ResetTextureState();
+  shade::ResetShadingState();
+  shade::ResetRenderPassState();
+  ResetPreviewImage();
+  ResetSliderRanges();
+  platform::SetHeapLimit(-1);
 }
 
 int Fail(std::ostream& err, int code, const std::string& message) {
@@ -249,19 +318,22 @@ int RunBatch(const std::vector<std::string>& args, std::ostream& out, std::ostre
     return kExitOk;
   }
 
-  lustr::ResetAllModules();
-  ResetPreviewImage();
+  ResetModules();
   RunState run;
 
   const std::string configFile = common::ChooseConfigFile(cl.configName, cl.configNamed);
   if (cl.configNamed && !IsFile(configFile)) {
     return Fail(err, kExitReadFailed, "cannot read the configuration " + cl.configName);
   }
+  ReadSliderRanges(configFile);
+  if (!CheckSetValues(cl, error)) return Fail(err, kExitUsage, error + " (lustr-batch --help lists the commands)");
   // The options file first, then the configuration's settings, whose light
   // colour wins: LUSTR's order.
   const std::string optionsFile = common::ResolveNameCase(cl.optionsName);
   run.options.textures = Table();
-  if (exports::LoadOptions(optionsFile, run.options)) {
+  const exports::OptionsRead read = exports::ReadOptions(optionsFile, run.options);
+  run.optionsRefused = read == exports::OptionsRead::kRefused;
+  if (read == exports::OptionsRead::kTaken) {
     Table()[shade::kFloorTexture] = run.options.textures[shade::kFloorTexture];
     Table()[shade::kSphereTexture] = run.options.textures[shade::kSphereTexture];
     Table()[shade::kLightTexture] = run.options.textures[shade::kLightTexture];
@@ -273,13 +345,16 @@ int RunBatch(const std::vector<std::string>& args, std::ostream& out, std::ostre
     err << kProgram << "the options file " << cl.optionsName << " does not exist; the start-up textures are used"
         << (HasCommand(cl, CommandKind::kSave) ? " (save creates it)" : "") << "\n";
   }
-  lustr::ReadRendererSettings(configFile, stderr);
-  // The shading LUSTR would show: its export target and the choice kept.
-  lustr::Program().exportTarget = run.options.exportTarget;
-  lustr::Program().shadingTargetChoice = run.options.shadingTarget;
-  run.precision = lustr::Program().precision;
-  run.transmitIsFlag = lustr::Program().transmitIsFlag;
-  run.exportComment = lustr::Program().exportComment;
+  shade::RendererSettings settings;
+  shade::ReadRendererSettings(configFile, Table()[shade::kLightTexture], settings, stderr);
+  // The shading LUSTR would show: the choice kept in the options file, else
+  // the configuration's setting, for the options' export target.
+  run.shown =
+      exports::ShadingShown(run.options.shadingTarget.value_or(settings.shadingTarget), run.options.exportTarget);
+  run.precision = settings.precision;
+  run.transmitIsFlag = settings.transmitIsFlag;
+  run.exportComment = settings.exportComment;
+  run.lowerExtensions = settings.lowerExtensions;
 
   if (!CheckTextureNames(cl, run.options.textureName, error)) return Fail(err, kExitUsage, error);
   if (HasCommand(cl, CommandKind::kScene)) {
@@ -290,10 +365,10 @@ int RunBatch(const std::vector<std::string>& args, std::ostream& out, std::ostre
   }
 
   if (NeedsScene(cl)) {
-    SceneStore& s = Store();
+    const std::string sceneFile = common::ResolveNameCase(cl.sceneName);
     shade::ShadingScene& scene = shade::Shading().scene;
-    scene.blocks = precalc::SceneBlocks{s.primary.data(), s.reflected.data(), s.refracted.data(), s.transmitted.data()};
-    if (!precalc::LoadScene(common::ResolveNameCase(cl.sceneName), scene.blocks, scene.flags)) {
+    scene.blocks = BlocksFor(sceneFile);
+    if (!precalc::LoadScene(sceneFile, scene.blocks, scene.flags)) {
       return Fail(err, kExitReadFailed, "cannot load scene " + cl.sceneName);
     }
   }
@@ -304,7 +379,7 @@ int RunBatch(const std::vector<std::string>& args, std::ostream& out, std::ostre
         ApplySet(c, run);
         break;
       case CommandKind::kRender:
-        if (!Render(c, err)) return kExitWriteFailed;
+        if (!Render(c, run, err)) return kExitWriteFailed;
         break;
       case CommandKind::kExport:
         if (!Export(c, run, err)) return kExitWriteFailed;
@@ -314,7 +389,7 @@ int RunBatch(const std::vector<std::string>& args, std::ostream& out, std::ostre
         break;
       case CommandKind::kShow:
         if (c.json) {
-          ShowJson(out);
+          ShowJson(run, out, common::ResolveNameCase(cl.sceneName));
         } else {
           ShowTable(out);
         }

@@ -1,15 +1,8 @@
 #include "batch/preview_image.h"
 
-#include <array>
-#include <memory>
+#include <cstddef>
 
 #include "colour/palette.h"
-#include "gui/screen.h"
-#include "lustr/lustr_program.h"
-#include "platform/headless/headless_backend.h"
-#include "platform/platform.h"
-#include "platform/screenshot.h"
-#include "precalc/scene_file.h"
 #include "shade/render_pass.h"
 #include "shade/shading.h"
 
@@ -17,82 +10,77 @@ namespace batch {
 
 namespace {
 
-using shade::kPreviewColumns;
-using shade::kPreviewRows;
-
-struct ScreenInMemory {
-  bool open = false;
-  std::array<std::uint8_t, lustr::kColourStoreSize> colourStore{};
+// What the render pass needs from a program around it: the colour store,
+// and the palette as LUSTR's screen holds it, whose entry 0, the
+// background, shows where the primary ray hit nothing.
+struct Display {
+  std::vector<std::uint8_t> colourStore;
+  colour::PaletteTable palette{};
+  bool ready = false;
 };
 
-ScreenInMemory& Memory() {
-  static ScreenInMemory memory;
-  return memory;
+Display& D() {
+  static Display display;
+  return display;
 }
 
-// The screen the render pass draws into: the headless backend's surface,
-// with the palette entries the main program sets before its first render
-// that the preview shows (entry 0, the background).
-void OpenScreenInMemory() {
-  ScreenInMemory& m = Memory();
-  if (m.open) return;
-  platform::InstallBackend(std::make_unique<platform::HeadlessBackend>());
-  // No configuration: the default 320 x 200 mode; the preview's place and
-  // pixels are the same in every mode.
-  gui::InitScreen("");
-  colour::SetBackgroundColours({118, 118, 118}, {48, 48, 48});
-  colour::ApplyPalette(0, 255);
+// LUSTR's background colour before its configuration is read.
+constexpr colour::Rgb kBackground{118, 118, 118};
+
+// The whole scene at LUSTR's place for the design's preview, pixel for
+// pixel, so that the dither is the window's.
+void Prepare() {
+  Display& d = D();
+  const precalc::SceneSize size = shade::Shading().scene.blocks.size;
+  d.colourStore.resize(static_cast<std::size_t>(shade::ColourStoreSize(size)));
   shade::RenderPassState& pass = shade::RenderPass();
-  pass.colourStore = m.colourStore.data();
-  pass.zeroRow.fill(0);
-  m.open = true;
+  pass.colourStore = d.colourStore.data();
+  pass.place = shade::PreviewPlace{};
+  pass.place.columns = size.columns;
+  pass.place.rows = size.rows;
+  if (d.ready) return;
+  d.palette[colour::kBackgroundColourIndex] = kBackground;
+  d.ready = true;
 }
 
-RgbImage ScreenPreview() {
-  const platform::Surface& s = platform::GetSurface();
-  RgbImage image{kPreviewColumns, kPreviewRows, {}};
-  image.rgb.resize(static_cast<std::size_t>(kPreviewColumns) * kPreviewRows * 3);
-  std::uint8_t* out = image.rgb.data();
-  for (int y = 0; y < kPreviewRows; ++y) {
-    const std::uint8_t* row = s.pixels + (y + shade::kPreviewTop) * s.width + shade::kPreviewLeft;
-    for (int x = 0; x < kPreviewColumns; ++x) {
-      const std::uint8_t* entry = s.palette + row[x] * 3;
-      *out++ = platform::Expand6(entry[0]);
-      *out++ = platform::Expand6(entry[1]);
-      *out++ = platform::Expand6(entry[2]);
-    }
+RgbImage Shown(const shade::PreviewImage& image) {
+  Display& d = D();
+  for (std::int16_t i = image.paletteFirst; i <= image.paletteLast; ++i) {
+    d.palette[static_cast<std::size_t>(i)] = image.palette[static_cast<std::size_t>(i)];
   }
-  return image;
+  RgbImage out{image.width, image.height, {}};
+  out.rgb.resize(image.indices.size() * 3);
+  std::uint8_t* p = out.rgb.data();
+  for (const std::uint8_t index : image.indices) {
+    const colour::Rgb c = colour::DisplayedColour(d.palette[index]);
+    *p++ = c.red;
+    *p++ = c.green;
+    *p++ = c.blue;
+  }
+  return out;
 }
 
-RgbImage ShadedColours() {
-  RgbImage image{kPreviewColumns, kPreviewRows, {}};
-  image.rgb.resize(static_cast<std::size_t>(kPreviewColumns) * kPreviewRows * 3);
-  const precalc::SceneBlocks& blocks = shade::Shading().scene.blocks;
-  const std::uint8_t* primary = blocks.primary;
-  std::uint8_t* out = image.rgb.data();
-  for (int y = 0; y < kPreviewRows; ++y) {
-    for (int x = 0; x < kPreviewColumns; ++x) {
-      shade::Rgb shade;
-      const std::uint8_t s =
-          primary != nullptr ? precalc::GetRayPar(primary, blocks.size, x, y).surface : precalc::kSurfaceNone;
-      shade::ShadePixel(x, y, s, shade);
-      *out++ = shade.red;
-      *out++ = shade.green;
-      *out++ = shade.blue;
-    }
+RgbImage TrueColours() {
+  const precalc::SceneSize size = shade::Shading().scene.blocks.size;
+  const std::vector<colour::Rgb> colours = shade::ShadePreviewColours();
+  RgbImage out{size.columns, size.rows, {}};
+  out.rgb.resize(colours.size() * 3);
+  std::uint8_t* p = out.rgb.data();
+  for (const colour::Rgb& c : colours) {
+    *p++ = c.red;
+    *p++ = c.green;
+    *p++ = c.blue;
   }
-  return image;
+  return out;
 }
 
 }  // namespace
 
 RgbImage RenderPreviewImage(PreviewKind kind) {
-  if (kind == PreviewKind::kTrueColour) return ShadedColours();
-  OpenScreenInMemory();
+  if (kind == PreviewKind::kTrueColour) return TrueColours();
+  Prepare();
   shade::RenderPass().ditherMode = kind == PreviewKind::kDithered;
-  shade::RenderPreview();
-  return ScreenPreview();
+  return Shown(shade::RenderPreviewImage());
 }
 
 RgbImage ScaleImage(const RgbImage& image, int n) {
@@ -112,12 +100,6 @@ RgbImage ScaleImage(const RgbImage& image, int n) {
   return scaled;
 }
 
-void ResetPreviewImage() {
-  if (Memory().open) {
-    gui::CloseScreen();
-    platform::ResetPlatformState();
-  }
-  Memory().open = false;
-}
+void ResetPreviewImage() { D() = Display{}; }
 
 }  // namespace batch

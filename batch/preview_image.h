@@ -1,7 +1,6 @@
 #pragma once
-// The preview as a picture: drawn by LUSTR's own render pass into a screen
-// in memory and read back through the palette as the 6-bit display shows
-// it, or the shaded colours before any palette.
+// The preview as a picture: the render pass's image in the colours LUSTR's
+// 6-bit display shows, or the shaded colours before any palette.
 #include <cstdint>
 #include <vector>
 
@@ -17,15 +16,15 @@ struct RgbImage {
 
 enum class PreviewKind { kOptimalMap, kDithered, kTrueColour };
 
-// The 101 x 67 preview of the scene and textures the render module holds
-// (shade::Shading().scene, shade::Textures()). The screen in memory is
-// opened on the first call and kept.
+// The preview of the scene and textures the engine holds
+// (shade::Shading().scene, shade::Textures()), at the scene's size.
 RgbImage RenderPreviewImage(PreviewKind kind);
 
 // Every pixel repeated into an n x n block.
 RgbImage ScaleImage(const RgbImage& image, int n);
 
-// Closes the screen in memory (tests run the program more than once).
+// Forgets the colour store and the palette (tests run the program more
+// than once).
 void ResetPreviewImage();
 
 }  // namespace batch

@@ -1,37 +1,58 @@
 #include "batch/texture_fields.h"
 
 #include <algorithm>
+#include <array>
+#include <iterator>
 #include <string>
 #include <vector>
 
 #include "common/format.h"
-#include "lustr/exact_value.h"
-#include "lustr/lustr_program.h"
+#include "common/menu_slider.h"
+#include "common/numeric.h"
+#include "shade/slider_fields.h"
 
 namespace batch {
 
 namespace {
 
-namespace ids = lustr::ids;
+namespace ids = shade::slider_ids;
 
-// Ranges and decimals of the shipped RENDER menu's sliders.
-constexpr SliderField kFields[] = {
-    {"ambient", ids::kAmbient, 0, 1, 2},
-    {"diffuse", ids::kDiffuse, 0, 1, 2},
-    {"phong", ids::kPhong, 0, 1, 2},
-    {"phong-size", ids::kPhongSize, 1, 200, 0},
-    {"red", ids::kRed, 0, 1, 2},
-    {"green", ids::kGreen, 0, 1, 2},
-    {"blue", ids::kBlue, 0, 1, 2},
-    {"hue", ids::kHue, 0, 360, 0},
-    {"lightness", ids::kLightness, 0, 100, 0},
-    {"saturation", ids::kSaturation, 0, 100, 0},
-    {"alpha", ids::kAlpha, 0, 1, 2},
-    {"reflection", ids::kReflection, 0, 1, 2},
-    {"brilliance", ids::kBrilliance, 1, 100, 0},
-    {"transmit", ids::kTransmit, 0, 1, 2},
-    {"refraction", ids::kRefraction, 0, 1, 2},
+constexpr SliderField kFieldNames[] = {
+    {"ambient", ids::kAmbient},
+    {"diffuse", ids::kDiffuse},
+    {"phong", ids::kPhong},
+    {"phong-size", ids::kPhongSize},
+    {"red", ids::kRed},
+    {"green", ids::kGreen},
+    {"blue", ids::kBlue},
+    {"hue", ids::kHue},
+    {"lightness", ids::kLightness},
+    {"saturation", ids::kSaturation},
+    {"alpha", ids::kAlpha},
+    {"reflection", ids::kReflection},
+    {"brilliance", ids::kBrilliance},
+    {"transmit", ids::kTransmit},
+    {"refraction", ids::kRefraction},
 };
+constexpr std::size_t kFieldCount = std::size(kFieldNames);
+
+struct Ranges {
+  std::array<SliderField, kFieldCount> fields = Unread();
+  std::string configFile;  // for the messages
+  static std::array<SliderField, kFieldCount> Unread() {
+    std::array<SliderField, kFieldCount> f{};
+    for (std::size_t i = 0; i < kFieldCount; ++i) {
+      f[i] = kFieldNames[i];
+      f[i].decimals = shade::IsByteSlider(f[i].id) ? 2 : 0;
+    }
+    return f;
+  }
+};
+
+Ranges& R() {
+  static Ranges ranges;
+  return ranges;
+}
 
 std::string RangeText(const SliderField& f) {
   return common::FormatFixed(f.minimum, 0, 0) + " to " + common::FormatFixed(f.maximum, 0, 0);
@@ -39,7 +60,23 @@ std::string RangeText(const SliderField& f) {
 
 }  // namespace
 
-std::span<const SliderField> SliderFields() { return kFields; }
+std::span<const SliderField> SliderFields() { return R().fields; }
+
+void ReadSliderRanges(const std::string& configFile) {
+  ResetSliderRanges();
+  R().configFile = configFile;
+  for (const common::MenuSlider& s : common::ReadMenuSliders(configFile, "RENDER")) {
+    for (SliderField& f : R().fields) {
+      if (f.id != s.id) continue;
+      f.inMenu = true;
+      f.minimum = s.fields.from;
+      f.maximum = s.fields.to;
+      f.decimals = s.fields.decimals;
+    }
+  }
+}
+
+void ResetSliderRanges() { R() = Ranges{}; }
 
 std::string FieldKey(std::string_view name) {
   std::string key;
@@ -52,7 +89,7 @@ std::string FieldKey(std::string_view name) {
 
 const SliderField* FindSliderField(std::string_view name) {
   const std::string key = FieldKey(name);
-  for (const SliderField& f : kFields) {
+  for (const SliderField& f : R().fields) {
     if (FieldKey(f.name) == key) return &f;
   }
   return nullptr;
@@ -78,21 +115,29 @@ std::size_t EditDistance(std::string_view a, std::string_view b) {
   return row[b.size()];
 }
 
-bool ParseSliderValue(const SliderField& field, std::string_view text, float& value, std::string& error) {
+bool ParseSliderValue(std::string_view text, float& value, std::string& error) {
   // Read as the main menu's exact-value dialog reads a number, a leading
   // "+" allowed.
   std::string_view digits = text;
   if (!digits.empty() && digits.front() == '+') digits.remove_prefix(1);
   float v = 0.0f;
-  if (!lustr::ReadDecimal(digits, v)) {
+  if (!common::ReadDecimal(digits, v)) {
     error = "\"" + std::string(text) + "\" is not a number";
     return false;
   }
-  if (v < field.minimum || v > field.maximum) {
+  value = v;
+  return true;
+}
+
+bool SliderTakes(const SliderField& field, float value, std::string_view text, std::string& error) {
+  if (!field.inMenu) {
+    error = "the RENDER menu of " + R().configFile + " has no slider for it";
+    return false;
+  }
+  if (value < field.minimum || value > field.maximum) {
     error = std::string(text) + " is out of range (" + RangeText(field) + ")";
     return false;
   }
-  value = v;
   return true;
 }
 
@@ -100,7 +145,7 @@ void StoreSliderValue(shade::TextureParams& t, const SliderField& field, float v
   // The menu shows a texture before it can be edited, and showing it makes
   // the HLS view from the colour: the start-up HLS words are plain numbers.
   shade::UpdateHlsFromColour(t);
-  lustr::StoreSliderValue(t, field.id, v);
+  shade::StoreSliderValue(t, field.id, v);
   if (transmitIsFlag && t.transmit > 0) t.transmit = 255;
   if (field.id >= ids::kRed && field.id <= ids::kBlue) shade::UpdateHlsFromColour(t);
   if (field.id >= ids::kHue && field.id <= ids::kSaturation) shade::UpdateColourFromHls(t);
@@ -110,16 +155,16 @@ void StoreSliderValue(shade::TextureParams& t, const SliderField& field, float v
 std::string ShownValue(const shade::TextureParams& t, const SliderField& field) {
   shade::TextureParams shown = t;
   shade::UpdateHlsFromColour(shown);
-  const std::int16_t raw = *lustr::SliderTextureField(shown, field.id);
+  const std::int16_t raw = *shade::SliderTextureField(shown, field.id);
   // The slider holds a 4-byte real: value / 255 rounded to it, or the value.
-  const float v = lustr::IsByteSlider(field.id) ? static_cast<float>(static_cast<long double>(raw) / 255.0L)
+  const float v = shade::IsByteSlider(field.id) ? static_cast<float>(static_cast<long double>(raw) / 255.0L)
                                                 : static_cast<float>(raw);
   return common::FormatFixed(v, 0, field.decimals);
 }
 
 std::string ShownJson(const shade::TextureParams& t) {
   std::string out = "{";
-  for (const SliderField& f : kFields) {
+  for (const SliderField& f : R().fields) {
     out += (out.size() > 1 ? ", \"" : "\"") + std::string(f.name) + "\": " + ShownValue(t, f);
   }
   return out + "}";

@@ -14,8 +14,8 @@
 #include "batch/preview_image.h"
 #include "common/file_write.h"
 #include "common/io_error.h"
+#include "common/png_writer.h"
 #include "lustr/lustr_program.h"
-#include "platform/png_writer.h"
 #include "precalc/scene_file.h"
 #include "shade/shading.h"
 #include "tests/lustr/baked_scene.h"
@@ -88,8 +88,9 @@ void BM_SpawnTrue(benchmark::State& state) {
 }
 BENCHMARK(BM_SpawnTrue)->Unit(benchmark::kMillisecond);
 
-// The render of the preview into memory and its read-back, without the PNG.
-void BM_BatchRenderInMemory(benchmark::State& state) {
+// A render of the preview into memory as lustr-batch makes it, without the
+// PNG.
+void RenderInMemory(benchmark::State& state, batch::PreviewKind kind) {
   const fs::path dir = Workspace();
   lustr_test::LoadedScene scene;
   if (dir.empty() || !scene.Load((dir / "TRACE.PRE").string())) {
@@ -98,12 +99,19 @@ void BM_BatchRenderInMemory(benchmark::State& state) {
   }
   shade::Shading().scene = scene.scene;
   for (auto _ : state) {
-    benchmark::DoNotOptimize(batch::RenderPreviewImage(batch::PreviewKind::kOptimalMap));
+    benchmark::DoNotOptimize(batch::RenderPreviewImage(kind));
   }
   batch::ResetPreviewImage();
   lustr::ResetAllModules();
 }
+
+// The optimal map's image in the display's colours.
+void BM_BatchRenderInMemory(benchmark::State& state) { RenderInMemory(state, batch::PreviewKind::kOptimalMap); }
 BENCHMARK(BM_BatchRenderInMemory)->Unit(benchmark::kMicrosecond);
+
+// render --true-colour: the render pass's own shading.
+void BM_BatchTrueColourInMemory(benchmark::State& state) { RenderInMemory(state, batch::PreviewKind::kTrueColour); }
+BENCHMARK(BM_BatchTrueColourInMemory)->Unit(benchmark::kMicrosecond);
 
 // The PNG writer's share: encoding the picture and writing it atomically.
 void BM_BatchPngWriter(benchmark::State& state) {
@@ -119,7 +127,7 @@ void BM_BatchPngWriter(benchmark::State& state) {
   for (auto _ : state) {
     std::string bytes;
     std::string error;
-    platform::EncodeRgbPng(image.width, image.height, image.rgb.data(), bytes, error);
+    common::EncodeRgbPng(image.width, image.height, image.rgb.data(), bytes, error);
     const common::FileResult r = common::WriteFileAtomically(path, bytes);
     if (!r.ok) {
       state.SkipWithError(r.message.c_str());

@@ -15,6 +15,7 @@
 #include "bench/bench_textures.h"
 #include "colour/palette.h"
 #include "colour/quantiser.h"
+#include "gui/palette_display.h"
 #include "gui/screen.h"
 #include "platform/graphics.h"
 #include "platform/headless/headless_backend.h"
@@ -246,8 +247,8 @@ void BM_PutDitheredPixel(benchmark::State& state) {
     for (int y = 0; y < kHeight; ++y) {
       for (int x = 0; x < kWidth; ++x) {
         const colour::Rgb c = image[static_cast<std::size_t>(y * kWidth + x)].colour;
-        colour::PutDitheredPixel(static_cast<std::int16_t>(x + 9), static_cast<std::int16_t>(y + 9), c.red, c.green,
-                                 c.blue);
+        gui::PutDitheredPixel(static_cast<std::int16_t>(x + 9), static_cast<std::int16_t>(y + 9), c.red, c.green,
+                              c.blue);
       }
     }
   }

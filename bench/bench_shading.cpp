@@ -113,7 +113,7 @@ void OnePass(benchmark::State& state, const shade::TextureTable& start, shade::S
   }
   static const std::unique_ptr<shade::PreparedScene> prepared = [&s] {
     auto p = std::make_unique<shade::PreparedScene>();
-    shade::PrepareScene(s.loaded.scene.blocks, *p);
+    shade::PrepareScene(s.loaded.scene, *p);
     return p;
   }();
   shade::TextureTable textures = start;
@@ -171,7 +171,7 @@ void BM_PrepareScene(benchmark::State& state) {
   }
   auto prepared = std::make_unique<shade::PreparedScene>();
   for (auto _ : state) {
-    shade::PrepareScene(s.loaded.scene.blocks, *prepared);
+    shade::PrepareScene(s.loaded.scene, *prepared);
     benchmark::DoNotOptimize(prepared.get());
   }
 }

@@ -14,7 +14,9 @@
 
 #include "gui/cursor.h"
 #include "gui/screen.h"
+#include "lustr/desktop.h"
 #include "lustr/lustr_program.h"
+#include "lustr/preview_view.h"
 #include "platform/headless/headless_backend.h"
 #include "platform/platform.h"
 #include "shade/preview_shading.h"
@@ -35,11 +37,11 @@ PassTime TimePass(bool dither, int passesPerBatch) {
   shade::RenderPass().ditherMode = dither;
   // Warm up with a whole batch: in the page the first passes may still run
   // before the browser's optimising compiler has finished.
-  for (int i = 0; i < passesPerBatch; ++i) shade::RenderPreview();
+  for (int i = 0; i < passesPerBatch; ++i) lustr::RenderPreview();
   std::vector<double> batches;
   for (int b = 0; b < kBatches; ++b) {
     const auto start = std::chrono::steady_clock::now();
-    for (int i = 0; i < passesPerBatch; ++i) shade::RenderPreview();
+    for (int i = 0; i < passesPerBatch; ++i) lustr::RenderPreview();
     const std::chrono::duration<double, std::micro> took = std::chrono::steady_clock::now() - start;
     batches.push_back(took.count() / passesPerBatch);
   }

@@ -6,12 +6,11 @@
 // quantiser's palette, 229..232 the main program's swatches, 249..255 the
 // user interface (see the constants below).
 //
-// Every change goes to shadowPalette first (8 bits per component);
+// Every change goes to shadowPalette (8 bits per component); gui's
 // ApplyPalette sends a range of it to the display, which keeps 6 bits.
 #include <cstdint>
 
 #include "colour/rgb.h"
-#include "gui/screen.h"
 
 namespace colour {
 
@@ -20,14 +19,14 @@ constexpr std::int16_t kCubeFirst = 1;
 constexpr std::int16_t kCubeLast = 216;
 constexpr std::int16_t kQuantFirst = 1;
 constexpr std::int16_t kQuantLast = 228;
-// The user interface's entries, as the widgets draw with them.
-constexpr std::int16_t kDarkIndex = gui::kDarkColour;
-constexpr std::int16_t kPressedFaceIndex = gui::kPressedFaceColour;
-constexpr std::int16_t kFaceIndex = gui::kFaceColour;
-constexpr std::int16_t kScreenBackgroundIndex = gui::kBackgroundColour;
-constexpr std::int16_t kLightEdgeIndex = gui::kLightEdgeColour;
-constexpr std::int16_t kShadowEdgeIndex = gui::kDarkEdgeColour;
-constexpr std::int16_t kWhiteIndex = gui::kWhiteColour;
+// The user interface's entries, which the widgets draw with.
+constexpr std::int16_t kDarkIndex = 249;  // dark captions, pop-up shadows
+constexpr std::int16_t kPressedFaceIndex = 250;
+constexpr std::int16_t kFaceIndex = 251;
+constexpr std::int16_t kScreenBackgroundIndex = 252;
+constexpr std::int16_t kLightEdgeIndex = 253;
+constexpr std::int16_t kShadowEdgeIndex = 254;
+constexpr std::int16_t kWhiteIndex = 255;
 
 // The 16 x 16 Bayer index matrix (values 0..255), row by row; a pixel at
 // (x, y) uses entry (y and 15) * 16 + (x and 15).
@@ -43,19 +42,13 @@ void ResetPaletteState();
 // Writes one entry of shadowPalette; an index outside 0..255 is ignored.
 void SetPaletteEntry(std::int16_t index, std::uint8_t red, std::uint8_t green, std::uint8_t blue);
 void SetPaletteEntry(std::int16_t index, Rgb colour);
-// SetPaletteEntry, then ApplyPalette(index, index).
-void SetPaletteEntryNow(std::int16_t index, std::uint8_t red, std::uint8_t green, std::uint8_t blue);
-void SetPaletteEntryNow(std::int16_t index, Rgb colour);
+// A colour as the display shows it: 6 bits a component, each widened back
+// to 8 as the screenshots hold it.
+Rgb DisplayedColour(Rgb c);
 
-// Sends entries first..last of shadowPalette to the display, each
-// component shifted right by 2. The range is taken into 0..255; an empty
-// range sends nothing.
-void ApplyPalette(std::int16_t first, std::int16_t last);
-
-// Entry 1 + 36 r + 6 g + b := (51 r, 51 g, 51 b) for r, g, b in 0..5, then
-// ApplyPalette(0, 255).
-void SetColourCubePalette();
-
+// Entry 1 + 36 r + 6 g + b := (51 r, 51 g, 51 b) for r, g, b in 0..5; the
+// other entries stay.
+void FillColourCube(PaletteTable& palette);
 // The cube entry (1..216) that the ordered dither picks for a colour at
 // screen position (x, y): per component p = v * 5, level p div 256, one
 // level up where the matrix value is below p mod 256.
@@ -73,9 +66,6 @@ inline std::uint8_t DitherIndex(std::int16_t x, std::int16_t y, std::uint8_t red
   const std::uint8_t t = kBayerMatrix[((y & 15) << 4) + (x & 15)];
   return static_cast<std::uint8_t>(1 + 36 * CubeLevel(red, t) + 6 * CubeLevel(green, t) + CubeLevel(blue, t));
 }
-// Plots DitherIndex(x, y, ...) at (x, y) with gui::PlotPixel.
-void PutDitheredPixel(std::int16_t x, std::int16_t y, std::uint8_t red, std::uint8_t green, std::uint8_t blue);
-
 // Entries 254, 253, 251 and 250, in this order; shadowPalette only.
 void SetFrameColours(Rgb shadow, Rgb light, Rgb face, Rgb pressedFace);
 // 252 and 0 := background, 255 := white, 249 := dark; shadowPalette only.

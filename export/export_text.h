@@ -48,6 +48,10 @@ bool ExportNeedsTextureName(int target);
 // The shading that shows what target makes of the export: POV-Ray 3.7's
 // or PolyRay's, and the design's for the targets without a measured model.
 shade::ShadingModel TargetShadingModel(int target);
+// The shading the preview shows: the target's model when asTarget (the
+// user's choice, else the configuration's SHADING setting), else the
+// design's.
+shade::ShadingModel ShadingShown(bool asTarget, int target);
 
 // Every blank becomes "_".
 void BlanksToUnderscores(std::string& s);
@@ -55,7 +59,8 @@ void BlanksToUnderscores(std::string& s);
 // Writes the declaration of texture t in the syntax of target. name is the
 // texture name as typed (blanks are written as "_"); the named targets use
 // it and precision (decimals; negative gives scientific notation).
-// Lines end with "\n". Unknown targets write nothing. With comment, the
+// Lines end with "\n". Unknown targets write nothing, nor does a named
+// target whose name TextureNameProblem refuses. With comment, the
 // targets that have a comment syntax get ExportCommentLine after their
 // opening empty line.
 void WriteTextureDeclaration(std::ostream& out, int target, const shade::TextureParams& t, std::string_view name,

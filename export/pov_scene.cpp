@@ -10,9 +10,6 @@
 namespace exports {
 namespace {
 
-constexpr int kPreviewWidth = 101;
-constexpr int kPreviewHeight = 67;
-
 // POV-Ray reads its numbers as doubles; 17 digits bring the same double back.
 std::string Real(long double v) {
   char text[40];
@@ -55,10 +52,15 @@ void WriteShadowDisc(std::ostream& out, const precalc::Vector& lightPos) {
       << " pigment { rgb 0 } no_image no_reflection }\n";
 }
 
-std::string CommandLine(std::string_view fileName, int scale) {
-  std::string line = "//   povray +W" + std::to_string(kPreviewWidth * scale) + " +H" +
-                     std::to_string(kPreviewHeight * scale) + " -A File_Gamma=1.0 Display_Gamma=1.0 +I";
-  line += fileName;
+// The command line of the comment: a control character of the file's name
+// (a line end above all, which would end the comment) is written as "?".
+std::string CommandLine(std::string_view fileName, precalc::SceneSize size, int scale) {
+  std::string line = "//   povray +W" + std::to_string(size.columns * scale) + " +H" +
+                     std::to_string(size.rows * scale) + " -A File_Gamma=1.0 Display_Gamma=1.0 +I";
+  for (const char c : fileName) {
+    const auto u = static_cast<unsigned char>(c);
+    line += u < 32 || u == 127 ? '?' : c;
+  }
   return line + "\n";
 }
 
@@ -66,31 +68,31 @@ std::string CommandLine(std::string_view fileName, int scale) {
 
 std::string PovPreviewScene(const precalc::PrecalcSettings& settings, const shade::TextureParams& light,
                             const shade::TextureParams& floor, const shade::TextureParams& sphere, float sceneIor,
-                            std::string_view fileName) {
+                            std::string_view fileName, precalc::SceneSize size) {
   precalc::ScreenAxes axes;
-  precalc::BuildScreenAxes(settings.camera, settings.aperture, settings.aspect, precalc::kDefaultSceneSize, axes);
+  precalc::BuildScreenAxes(settings.camera, settings.aperture, settings.aspect, size, axes);
   // GLAZBAKE's axes are perpendicular up to float rounding; POV-Ray warns
   // unless they are so in doubles. Taking out the rest moves no eye ray by
   // more than that rounding.
   const Vec3 direction = Wide(settings.camera.dir);
-  const Vec3 right = Without(Times(Wide(axes.right), kPreviewWidth), direction);
-  const Vec3 up = Without(Without(Times(Wide(axes.up), kPreviewHeight), direction), right);
+  const Vec3 right = Without(Times(Wide(axes.right), size.columns), direction);
+  const Vec3 up = Without(Without(Times(Wide(axes.up), size.rows), direction), right);
 
   std::ostringstream out;
   out << "// LUSTR's preview scene: a unit sphere on the floor z = -1, one point light.\n";
   out << "// At the preview's size every pixel centre lies on GLAZBAKE's eye ray:\n";
-  out << CommandLine(fileName, 1);
+  out << CommandLine(fileName, size, 1);
   out << "// and at four times the size:\n";
-  out << CommandLine(fileName, 4);
+  out << CommandLine(fileName, size, 4);
   out << "#version 3.7;\n";
   // The preview's colours are linear; so is this scene's output with
   // File_Gamma=1.0.
   out << "global_settings { assumed_gamma 1.0 }\n";
   out << "\n";
   // POV-Ray's ray for the pixel at (x, y) of a w x h picture is direction +
-  // ((x + 0.5) / w - 0.5) right + (0.5 - (y + 0.5) / h) up: with w = 101
-  // that is direction + (column - 50) axes.right, and with h = 67 the rows
-  // step by axes.up, as GLAZBAKE's eye rays do.
+  // ((x + 0.5) / w - 0.5) right + (0.5 - (y + 0.5) / h) up: with w the
+  // scene's columns that is direction + (column - (w - 1) / 2) axes.right,
+  // and with h its rows the rows step by axes.up, as GLAZBAKE's eye rays do.
   out << "camera {\n";
   out << "  perspective\n";
   out << "  location " << Vec(Wide(settings.camera.origin)) << "\n";

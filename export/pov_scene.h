@@ -8,6 +8,7 @@
 #include <string_view>
 
 #include "precalc/precalc_settings.h"
+#include "precalc/scene_size.h"
 #include "shade/texture.h"
 
 namespace exports {
@@ -20,12 +21,15 @@ constexpr int kPovScenePrecision = 6;
 // ReadPrecalcSettings (unit camera direction) and must have screen axes
 // (precalc::CameraProblem empty). light is textures[3] (only its colour is
 // used), floor and sphere textures[1] and [2], sceneIor the scene's index of
-// refraction. Rendered at 101 x 67 without antialiasing, the centre of every
-// pixel lies on GLAZBAKE's eye ray of that column and row; at any other size
-// the picture covers the same view. fileName only names the file in the
-// command lines of the leading comment.
+// refraction, size the scene file's. Rendered at that size without
+// antialiasing, the centre of every pixel lies on GLAZBAKE's eye ray of that
+// column and row; at any other size the picture covers the same view.
+// fileName only names the file in the command lines of the leading comment,
+// which render at the scene's size and four times it; a control character
+// of it is written as "?".
 std::string PovPreviewScene(const precalc::PrecalcSettings& settings, const shade::TextureParams& light,
                             const shade::TextureParams& floor, const shade::TextureParams& sphere, float sceneIor,
-                            std::string_view fileName = "preview.pov");
+                            std::string_view fileName = "preview.pov",
+                            precalc::SceneSize size = precalc::kDefaultSceneSize);
 
 }  // namespace exports

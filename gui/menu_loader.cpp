@@ -8,6 +8,7 @@
 #include <string>
 
 #include "common/config.h"
+#include "common/menu_slider.h"
 #include "common/numeric.h"
 #include "gui/screen.h"
 #include "platform/heap.h"
@@ -32,12 +33,8 @@ Widget* ReadWidget(const std::string& keyword, std::int16_t basisX, std::int16_t
   const std::int16_t id = common::GetInt();
   const Rect r = ScaleRect(common::GetRect(), basisX, basisY);
   if (keyword == "SLIDER") {
-    const float a = common::GetReal();
-    const float b = common::GetReal();
-    const std::int16_t width = common::GetInt();
-    const std::int16_t decimals = common::GetInt();
-    const std::string unit = common::GetQuotedText();
-    return platform::HeapNew<Slider>(id, r, a, b, width, decimals, unit);
+    const common::SliderFields f = common::ReadSliderFields();
+    return platform::HeapNew<Slider>(id, r, f.from, f.to, f.width, f.decimals, f.unit);
   }
   if (keyword == "LIST") {
     const std::int16_t percent = common::GetInt();

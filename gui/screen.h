@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <string>
 
+#include "colour/palette.h"
 #include "common/types.h"
 
 namespace gui {
@@ -31,15 +32,15 @@ void GetScreenSize(std::int16_t& maxX, std::int16_t& maxY);
 std::int16_t FrameWidth();
 void SetFrameWidth(std::int16_t width);
 
-// The palette entries the user interface draws with; whoever owns the
-// palette gives them their colours.
-constexpr std::int16_t kDarkColour = 249;  // dark captions, pop-up shadows
-constexpr std::int16_t kPressedFaceColour = 250;
-constexpr std::int16_t kFaceColour = 251;
-constexpr std::int16_t kBackgroundColour = 252;
-constexpr std::int16_t kLightEdgeColour = 253;
-constexpr std::int16_t kDarkEdgeColour = 254;
-constexpr std::int16_t kWhiteColour = 255;
+// The palette entries the user interface draws with: their roles are the
+// palette's, whose owner gives them their colours.
+constexpr std::int16_t kDarkColour = colour::kDarkIndex;  // dark captions, pop-up shadows
+constexpr std::int16_t kPressedFaceColour = colour::kPressedFaceIndex;
+constexpr std::int16_t kFaceColour = colour::kFaceIndex;
+constexpr std::int16_t kBackgroundColour = colour::kScreenBackgroundIndex;
+constexpr std::int16_t kLightEdgeColour = colour::kLightEdgeIndex;
+constexpr std::int16_t kDarkEdgeColour = colour::kShadowEdgeIndex;
+constexpr std::int16_t kWhiteColour = colour::kWhiteIndex;
 
 void SetDrawColour(std::int16_t colour);  // line colour and solid fill
 // thickness nested frames inward from r: the left and top edges in colour

@@ -2,12 +2,17 @@
 
 #include <algorithm>
 
+#include "common/numeric.h"
 #include "gui/input_dialog.h"
 #include "lustr/exact_value.h"
 #include "lustr/lustr_program.h"
+#include "lustr/main_loop.h"
+#include "lustr/preview_view.h"
+#include "lustr/texture_widgets.h"
 #include "platform/heap.h"
 #include "platform/platform.h"
 #include "shade/render_pass.h"
+#include "shade/slider_fields.h"
 
 namespace lustr {
 
@@ -134,6 +139,7 @@ void PreviewShown() {
   e.shownTextures = Table();
   e.shownDither = shade::RenderPass().ditherMode;
   e.shownTrueColour = shade::RenderPass().trueColourMode;
+  e.shownShading = shade::Shading().model;
 }
 
 void EndFinishedDrag() {
@@ -170,10 +176,10 @@ void RenderIfChanged() {
   shade::RenderPassState& r = shade::RenderPass();
   if (!Program().livePreview) return;
   if (e.shown && !EditHistory::Differ(e.shownTextures, Table()) && e.shownDither == r.ditherMode &&
-      e.shownTrueColour == r.trueColourMode)
+      e.shownTrueColour == r.trueColourMode && e.shownShading == shade::Shading().model)
     return;
   r.quietOverflow = e.dragBeeped;
-  shade::RenderPreview();
+  RenderPreview();
   r.quietOverflow = false;
   if (r.countOverflow) e.dragBeeped = true;
   PreviewShown();
@@ -189,15 +195,19 @@ float SliderStep(const gui::Slider& slider, bool up) {
   const float now = slider.GetValue();
   if (f == nullptr) return now;
   const int delta = up ? 1 : -1;
-  float to = 0.0f;
-  if (IsByteSlider(slider.id)) {
-    // From the field the slider stands for, so that a step is one unit of
-    // it wherever the knob sits between two units.
-    const int field = ByteField(now) + delta;
-    to = static_cast<float>(static_cast<long double>(field) / 255.0L);
-  } else {
-    to = static_cast<float>(WordField(now) + delta);
-  }
+  // One unit of the value as the slider shows it (0.01 with two decimals),
+  // from the shown value, to the nearest value the field can hold; at
+  // least one unit of the field, so that every press moves it.
+  long double scale = 1.0L;
+  for (std::int16_t d = 0; d < slider.decimals && d < 9; ++d) scale *= 10.0L;
+  const long double shown =
+      static_cast<long double>(common::RoundHalfEven(static_cast<long double>(now) * scale)) / scale;
+  const long double wanted = shown + delta / scale;
+  const bool byte = shade::IsByteSlider(slider.id);
+  const int current = byte ? shade::ByteField(now) : shade::WordField(now);
+  int field = static_cast<int>(common::RoundHalfEven(byte ? wanted * 255.0L : wanted));
+  if (up ? field <= current : field >= current) field = current + delta;
+  const float to = byte ? static_cast<float>(static_cast<long double>(field) / 255.0L) : static_cast<float>(field);
   return std::clamp(to, slider.minimum, slider.maximum);
 }
 

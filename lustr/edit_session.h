@@ -9,6 +9,7 @@
 #include "gui/widgets.h"
 #include "lustr/edit_history.h"
 #include "lustr/edit_keys.h"
+#include "shade/shading.h"
 #include "shade/texture.h"
 
 namespace lustr {
@@ -22,6 +23,7 @@ struct EditSessionState {
   shade::TextureTable shownTextures{};
   bool shownDither = false;
   bool shownTrueColour = false;
+  shade::ShadingModel shownShading = shade::ShadingModel::kDesign;
 };
 
 EditSessionState& EditSession();
@@ -52,9 +54,11 @@ void RenderIfChanged();
 // "Hue", ...); "Value" for an identifier without a texture field.
 std::string SliderName(std::int16_t id);
 
-// Where Left (up false) or Right takes a main-menu slider: one unit of its
-// field (1/255 for a weight, 1 for an exponent or an HLS value), kept in
-// the slider's range. The current value when there is no step.
+// Where Left (up false) or Right takes a main-menu slider: one unit of the
+// value as shown (0.01 with two decimals, 1 without), from the shown value
+// to the nearest value its field holds (a weight's n / 255), and at least
+// one unit of the field; kept in the slider's range. The current value
+// when there is no step.
 float SliderStep(const gui::Slider& slider, bool up);
 
 }  // namespace lustr

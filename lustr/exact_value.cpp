@@ -1,11 +1,10 @@
 #include "lustr/exact_value.h"
 
-#include <cctype>
-#include <cerrno>
-#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+
+#include "common/numeric.h"
 
 namespace lustr {
 
@@ -17,29 +16,6 @@ std::string_view Trim(std::string_view s) {
   while (!s.empty() && IsBlank(s.front())) s.remove_prefix(1);
   while (!s.empty() && IsBlank(s.back())) s.remove_suffix(1);
   return s;
-}
-
-// A plain decimal: an optional minus, digits with at most one point (at
-// least one digit in all), then an optional exponent with digits. No
-// "inf", "nan" or hexadecimal, which strtof would also take.
-bool IsPlainDecimal(std::string_view s) {
-  std::size_t i = 0;
-  if (i < s.size() && s[i] == '-') ++i;
-  std::size_t digits = 0;
-  while (i < s.size() && std::isdigit(static_cast<unsigned char>(s[i]))) ++i, ++digits;
-  if (i < s.size() && s[i] == '.') {
-    ++i;
-    while (i < s.size() && std::isdigit(static_cast<unsigned char>(s[i]))) ++i, ++digits;
-  }
-  if (digits == 0) return false;
-  if (i < s.size() && (s[i] == 'e' || s[i] == 'E')) {
-    ++i;
-    if (i < s.size() && (s[i] == '-' || s[i] == '+')) ++i;
-    std::size_t expDigits = 0;
-    while (i < s.size() && std::isdigit(static_cast<unsigned char>(s[i]))) ++i, ++expDigits;
-    if (expDigits == 0) return false;
-  }
-  return i == s.size();
 }
 
 }  // namespace
@@ -56,16 +32,6 @@ std::string ShortReal(float v) {
   return buf;
 }
 
-bool ReadDecimal(std::string_view s, float& v) {
-  if (!IsPlainDecimal(s)) return false;
-  const std::string digits(s);
-  errno = 0;
-  const float read = std::strtof(digits.c_str(), nullptr);
-  if (errno == ERANGE || !std::isfinite(read)) return false;
-  v = read;
-  return true;
-}
-
 ExactValue ParseExactValue(std::string_view text, const gui::Slider& slider) {
   ExactValue result;
   std::string_view s = Trim(text);
@@ -75,7 +41,7 @@ ExactValue ParseExactValue(std::string_view text, const gui::Slider& slider) {
   }
   if (!s.empty() && s.front() == '+') s.remove_prefix(1);
   float v = 0.0f;
-  if (!ReadDecimal(s, v)) {
+  if (!common::ReadDecimal(s, v)) {
     result.reason = "Not a number";
     return result;
   }

@@ -19,11 +19,6 @@ struct ExactValue {
 // "Not a number" or "From <minimum> to <maximum>".
 ExactValue ParseExactValue(std::string_view text, const gui::Slider& slider);
 
-// A plain decimal (an optional minus, digits with at most one point, an
-// optional exponent; no blanks, "inf", "nan" or hexadecimal) read as the
-// nearest 4-byte real. False for anything else or a number out of its range.
-bool ReadDecimal(std::string_view s, float& v);
-
 // The shortest text of a bound that reads back as the same 4-byte real
 // ("0", "1", "360", "0.5").
 std::string ShortReal(float v);

@@ -1,8 +1,7 @@
 #pragma once
 // LUSTR's main program: the identifiers of the main menu, the exit codes,
-// and the state that lives for the whole run. The parts of the program
-// declare themselves in the headers included at the end.
-#include <array>
+// and the state that lives for the whole run. Each part of the program has
+// a header of its own.
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -10,30 +9,22 @@
 
 #include "common/types.h"
 #include "export/export_text.h"
-#include "gui/widgets.h"
 #include "precalc/scene_file.h"
-#include "shade/render_pass.h"
+#include "shade/slider_fields.h"
 #include "shade/texture.h"
+
+namespace gui {
+class Menu;
+class Slider;
+class TextButton;
+}  // namespace gui
 
 namespace lustr {
 
 // Widget identifiers of the main menu.
 namespace ids {
-constexpr std::int16_t kAmbient = 1;
-constexpr std::int16_t kDiffuse = 2;
-constexpr std::int16_t kPhong = 3;
-constexpr std::int16_t kPhongSize = 4;
-constexpr std::int16_t kRed = 5;
-constexpr std::int16_t kGreen = 6;
-constexpr std::int16_t kBlue = 7;
-constexpr std::int16_t kHue = 8;
-constexpr std::int16_t kLightness = 9;
-constexpr std::int16_t kSaturation = 10;
-constexpr std::int16_t kAlpha = 11;
-constexpr std::int16_t kReflection = 13;
-constexpr std::int16_t kBrilliance = 14;
-constexpr std::int16_t kTransmit = 15;
-constexpr std::int16_t kRefraction = 16;
+// The sliders'.
+using namespace shade::slider_ids;
 constexpr std::int16_t kHelp = 20;
 constexpr std::int16_t kExport = 22;
 constexpr std::int16_t kOptions = 24;
@@ -43,6 +34,8 @@ constexpr std::int16_t kOpen = 27;
 constexpr std::int16_t kQuit = 29;
 constexpr std::int16_t kSphere = 30;
 constexpr std::int16_t kFloor = 31;
+// A label the program fills with the shading the preview shows.
+constexpr std::int16_t kShadingCaption = 32;
 // A label that tells what the last export appended where.
 constexpr std::int16_t kStatusLine = 28;
 }  // namespace ids
@@ -63,7 +56,6 @@ constexpr std::int16_t kExitNormal = 99;
 constexpr std::int16_t kBusyCursor = 5;
 constexpr std::int16_t kArrowCursor = 1;
 
-constexpr std::int32_t kColourStoreSize = 27068;  // 101 x 67 x 4
 constexpr std::size_t kMaxLabel = 40;
 
 // Swatch palette entries: 229 + texture index (230 floor, 231 sphere), 232 light.
@@ -132,7 +124,7 @@ struct ProgramState {
   // could not save the screen under it. Kept outside the program's heap so
   // that a short heap leaves all of it to the dialog itself.
   // Sized for the picture once the preview is placed.
-  std::vector<std::uint8_t> previewCopy = std::vector<std::uint8_t>(shade::kIndexBufferSize + 4);
+  std::vector<std::uint8_t> previewCopy;
 };
 
 ProgramState& Program();
@@ -145,11 +137,3 @@ void ResetProgramState();
 void ResetAllModules();
 
 }  // namespace lustr
-
-// The main program's parts, each with one job.
-#include "lustr/desktop.h"          // the desktop around the preview
-#include "lustr/dialog_repaint.h"   // the main screen after a dialog
-#include "lustr/main_loop.h"        // the render and event loop, the dispatch
-#include "lustr/slider_link.h"      // the coupled sliders
-#include "lustr/startup.h"          // start-up, the way out, the exit texts
-#include "lustr/texture_widgets.h"  // the widgets that show the active texture

@@ -9,11 +9,13 @@
 #include "lustr/export_dialog.h"
 #include "lustr/lustr_program.h"
 #include "lustr/open_dialog.h"
+#include "lustr/preview_view.h"
 #include "lustr/slider_link.h"
 #include "lustr/startup.h"
 #include "lustr/texture_widgets.h"
 #include "platform/platform.h"
 #include "shade/render_pass.h"
+#include "shade/slider_fields.h"
 #include "shade/texture.h"
 
 namespace lustr {
@@ -48,7 +50,7 @@ void RunMainLoop() {
   ProgramState& p = Program();
   while (!p.quitRequested) {
     gui::SetCursorShape(kBusyCursor);
-    shade::RenderPreview();
+    RenderPreview();
     gui::SetCursorShape(kArrowCursor);
     PreviewShown();
     bool firstPass = true;
@@ -83,7 +85,7 @@ void DispatchWidget(gui::Widget* selected, bool& lastPass) {
   const float v = slider != nullptr ? slider->GetValue() : 0.0f;
   const bool valued = slider != nullptr;
   shade::TextureParams& a = ActiveTexture();
-  if (valued) StoreSliderValue(a, id, v);
+  if (valued) shade::StoreSliderValue(a, id, v);
   // clang-format off
   switch (id) {
     case ids::kHelp: KeepMainScreen([](bool& lost) { HelpBrowser(lost); }); break;

@@ -11,6 +11,7 @@
 #include "lustr/lustr_program.h"
 #include "lustr/popup_loop.h"
 #include "lustr/preview_place.h"
+#include "lustr/preview_view.h"
 #include "platform/heap.h"
 #include "platform/platform.h"
 #include "precalc/scene_file.h"
@@ -57,7 +58,10 @@ class Library {
     files_ = exports::ScanLibraryFolder("");
     entries_ = exports::LibraryEntries(files_);
     const int width = list_.listRect.x2 - list_.listRect.x1 - 6;
-    for (const exports::LibraryEntry& e : entries_) list_.AddItem(Fit(OpenRowText(e), width));
+    std::size_t rows = 0;
+    while (rows < entries_.size() && list_.AddItem(Fit(OpenRowText(entries_[rows]), width))) ++rows;
+    // A short heap lists fewer rows; the highlight keeps to those.
+    entries_.resize(rows);
   }
 
   // Up to the end of the pop-up: true when a declaration was loaded.
@@ -144,7 +148,7 @@ class Library {
     r.place = PlacePreview(&area, precalc::kColumns, precalc::kRows, area, {});
     // Moving through the list renders often: the overflow beep is left out.
     r.quietOverflow = true;
-    shade::RenderPreview();
+    RenderPreview();
     r.quietOverflow = false;
     r.place = mainPlace;
     table = kept;
@@ -154,9 +158,7 @@ class Library {
     const exports::LibraryEntry* e = Current();
     if (e == nullptr || e->declaration == nullptr || !e->declaration->mapped) {
       // Nothing to load: the info line already says why.
-      platform::ToneOn(shade::kBeepHz);
-      platform::Delay(shade::kBeepMs);
-      platform::ToneOff();
+      Beep();
       return false;
     }
     ProgramState& p = Program();

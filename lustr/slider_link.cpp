@@ -2,6 +2,8 @@
 
 #include "gui/widgets.h"
 #include "lustr/lustr_program.h"
+#include "lustr/texture_widgets.h"
+#include "shade/slider_fields.h"
 
 namespace lustr {
 namespace {
@@ -51,7 +53,7 @@ void ApplySliderLink(std::int16_t id, float value) {
   partner->SetValue(static_cast<float>(static_cast<long double>(p.linkTotal) - static_cast<long double>(value)));
   // Read back: a total that would push the partner out of its range leaves
   // it, and its field, where they were.
-  *field = ByteField(partner->GetValue());
+  *field = shade::ByteField(partner->GetValue());
 }
 
 }  // namespace lustr

@@ -16,6 +16,7 @@
 #include "gui/cursor.h"
 #include "gui/font.h"
 #include "gui/menu_loader.h"
+#include "gui/palette_display.h"
 #include "gui/screen.h"
 #include "gui/widgets.h"
 #include "lustr/command_line.h"
@@ -52,14 +53,20 @@ bool ReserveBuffer(std::int32_t size, std::uint8_t*& buffer) {
   return buffer != nullptr;
 }
 
-// Step 6 of the start-up: 0 when all five buffers are there, else the exit code.
+// Step 6 of the start-up: 0 when all five buffers are there, else the exit
+// code. They take the size the scene file's header gives; a file that
+// gives none gets the design's size, and the load refuses it later.
 std::int16_t ReserveBuffers() {
   ProgramState& p = Program();
-  if (!ReserveBuffer(kColourStoreSize, p.colourStore)) return kExitNoColourStore;
-  if (!ReserveBuffer(precalc::kParBlockSize, p.blocks.primary)) return kExitNoPrimary;
-  if (!ReserveBuffer(precalc::kParBlockSize, p.blocks.reflected)) return kExitNoReflected;
-  if (!ReserveBuffer(precalc::kParBlockSize, p.blocks.refracted)) return kExitNoRefracted;
-  if (!ReserveBuffer(precalc::kParBlockSize, p.blocks.transmitted)) return kExitNoTransmitted;
+  precalc::SceneSize size = precalc::kDefaultSceneSize;
+  if (!precalc::ReadSceneSize(p.sceneFile, size)) size = precalc::kDefaultSceneSize;
+  p.blocks.size = size;
+  const auto block = static_cast<std::int32_t>(precalc::BlockBytes(size));
+  if (!ReserveBuffer(shade::ColourStoreSize(size), p.colourStore)) return kExitNoColourStore;
+  if (!ReserveBuffer(block, p.blocks.primary)) return kExitNoPrimary;
+  if (!ReserveBuffer(block, p.blocks.reflected)) return kExitNoReflected;
+  if (!ReserveBuffer(block, p.blocks.refracted)) return kExitNoRefracted;
+  if (!ReserveBuffer(block, p.blocks.transmitted)) return kExitNoTransmitted;
   return 0;
 }
 
@@ -283,7 +290,7 @@ int StartRenderer(const std::vector<std::string>& args) {
   ShowSwatch(shade::kFloorTexture);
   ShowSwatch(shade::kSphereTexture);
   ShowSwatch(shade::kLightTexture);
-  colour::ApplyPalette(0, 255);
+  gui::ApplyPalette(0, 255);
 
   DrawDesktop();
   gui::ShowCursor();
@@ -328,9 +335,8 @@ int StartRenderer(const std::vector<std::string>& args) {
   scene.blocks = p.blocks;
   if (!precalc::LoadScene(p.sceneFile, scene.blocks, scene.flags)) return FinishProgram(kExitNoScene);
 
-  PlaceThePreview(precalc::kColumns, precalc::kRows);
+  PlaceThePreview(scene.blocks.size.columns, scene.blocks.size.rows);
   shade::RenderPass().ditherMode = false;
-  shade::RenderPass().zeroRow.fill(0);
   shade::RenderPass().colourStore = p.colourStore;
   return 0;
 }

@@ -6,7 +6,9 @@
 #include "colour/hls.h"
 #include "colour/palette.h"
 #include "common/numeric.h"
+#include "gui/palette_display.h"
 #include "lustr/lustr_program.h"
+#include "lustr/shading_choice.h"
 #include "shade/shading.h"
 
 namespace lustr {
@@ -41,69 +43,8 @@ gui::Slider* SliderById(gui::Menu* menu, std::int16_t id) {
 
 void ShowSwatch(std::int16_t texture) {
   const shade::TextureParams& t = shade::Textures().textures[static_cast<std::size_t>(texture)];
-  colour::SetPaletteEntryNow(static_cast<std::int16_t>(kSwatchBase + texture), LowByte(t.red), LowByte(t.green),
-                             LowByte(t.blue));
-}
-
-std::int16_t ByteField(float v) { return common::Wrap16(common::RoundHalfEven(static_cast<long double>(v) * 255.0L)); }
-
-std::int16_t WordField(float v) { return common::Wrap16(common::RoundHalfEven(static_cast<long double>(v))); }
-
-std::int16_t* SliderTextureField(shade::TextureParams& t, std::int16_t id) {
-  switch (id) {
-    case ids::kAmbient:
-      return &t.ambient;
-    case ids::kDiffuse:
-      return &t.diffuse;
-    case ids::kPhong:
-      return &t.phong;
-    case ids::kPhongSize:
-      return &t.phongSize;
-    case ids::kRed:
-      return &t.red;
-    case ids::kGreen:
-      return &t.green;
-    case ids::kBlue:
-      return &t.blue;
-    case ids::kHue:
-      return &t.hue;
-    case ids::kLightness:
-      return &t.lightness;
-    case ids::kSaturation:
-      return &t.saturation;
-    case ids::kAlpha:
-      return &t.alpha;
-    case ids::kReflection:
-      return &t.reflection;
-    case ids::kBrilliance:
-      return &t.brilliance;
-    case ids::kTransmit:
-      return &t.transmit;
-    case ids::kRefraction:
-      return &t.refraction;
-    default:
-      return nullptr;
-  }
-}
-
-bool IsByteSlider(std::int16_t id) {
-  switch (id) {
-    case ids::kPhongSize:
-    case ids::kHue:
-    case ids::kLightness:
-    case ids::kSaturation:
-    case ids::kBrilliance:
-      return false;
-    default:
-      return true;
-  }
-}
-
-bool StoreSliderValue(shade::TextureParams& t, std::int16_t id, float v) {
-  std::int16_t* field = SliderTextureField(t, id);
-  if (field == nullptr) return false;
-  *field = IsByteSlider(id) ? ByteField(v) : WordField(v);
-  return true;
+  gui::SetPaletteEntryNow(static_cast<std::int16_t>(kSwatchBase + texture), LowByte(t.red), LowByte(t.green),
+                          LowByte(t.blue));
 }
 
 void SyncTextureWidgets(gui::Menu* menu) {
@@ -152,10 +93,14 @@ void SyncTextureWidgets(gui::Menu* menu) {
     enable(ids::kTransmit, a.refraction > 0);
     enable(ids::kRefraction, true);
   }
-  enable(ids::kBrilliance, a.diffuse != 0);
+  // Dotted also where the shading shown ignores it (PolyRay's).
+  enable(ids::kBrilliance, a.diffuse != 0 && !ShadingIgnores(ids::kBrilliance));
   enable(ids::kPhongSize, a.phong != 0);
   if (!flags.sceneHasTransmitted) enable(ids::kTransmit, false);
   if (!flags.sceneHasRefracted) enable(ids::kRefraction, false);
+  if (auto* line = dynamic_cast<gui::TextButton*>(menu->FindById(ids::kShadingCaption))) {
+    line->SetCaption(ShadingCaption());
+  }
 }
 
 void SyncColourSliders(std::int16_t id) {

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "common/file_write.h"
-#include "platform/png_writer.h"
+#include "common/png_writer.h"
 
 namespace platform {
 
@@ -31,7 +31,7 @@ bool WritePng(const Surface& surface, const std::string& path, std::string& erro
   // a screenshot replaces a file the way every other save does.
   std::string bytes;
   std::string cause;
-  if (!EncodeRgbPng(surface.width, surface.height, rgb.data(), bytes, cause)) {
+  if (!common::EncodeRgbPng(surface.width, surface.height, rgb.data(), bytes, cause)) {
     error = "cannot write " + path + ": " + cause;
     return false;
   }

@@ -2,15 +2,12 @@
 // Screenshots of the logical screen as PNG files.
 #include <string>
 
+#include "common/dac.h"
 #include "platform/platform.h"
 
 namespace platform {
 
-/// One 6-bit DAC component as 8 bits, (d << 2) | (d >> 4), so 0 stays 0 and
-/// 63 becomes 255; what the backends show and the screenshots hold.
-constexpr std::uint8_t Expand6(std::uint8_t d) {
-  return static_cast<std::uint8_t>(((d & 0x3F) << 2) | ((d & 0x3F) >> 4));
-}
+using common::Expand6;
 
 /// Writes the surface as an 8-bit RGB PNG of width x height, each pixel the
 /// colour of its palette entry through Expand6, or of the true-colour

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <memory>
+#include <vector>
 
 namespace shade {
 namespace {
@@ -14,6 +15,7 @@ bool SecondaryHit(std::uint8_t code) { return code >= kFirstHit && code <= kLast
 
 struct Module {
   std::unique_ptr<PreparedScene> prepared = std::make_unique<PreparedScene>();
+  std::vector<PackedRgb> out;  // one group's shaded rays
 };
 
 Module& State() {
@@ -112,28 +114,38 @@ void ShadeEntriesPortable(const RayShader& r, const std::int16_t* specular, cons
   }
 }
 
-void PrepareScene(const precalc::SceneBlocks& blocks, PreparedScene& prepared) {
+void PrepareScene(const ShadingScene& scene, PreparedScene& prepared) {
+  const precalc::SceneBlocks& blocks = scene.blocks;
+  const int pixels = scene.blocks.size.columns * scene.blocks.size.rows;
+  const std::size_t capacity = static_cast<std::size_t>(pixels + kShadeLanes);
   prepared.source = blocks;
+  prepared.columns = scene.blocks.size.columns;
+  prepared.rows = scene.blocks.size.rows;
   prepared.valid = true;
+  prepared.primarySurface.assign(static_cast<std::size_t>(pixels), precalc::kSurfaceNone);
   // Where each pixel's record of every kind starts, row order.
-  std::array<int, kPreviewPixels> at{};
-  for (int y = 0; y < precalc::kRows; ++y) {
-    for (int x = 0; x < precalc::kColumns; ++x) {
-      at[static_cast<std::size_t>(y * precalc::kColumns + x)] = x * precalc::kColumnSize + y * precalc::kRayParSize;
+  const int columnSize = scene.blocks.size.rows * precalc::kRayParSize;
+  std::vector<int> at(static_cast<std::size_t>(pixels));
+  for (int y = 0; y < scene.blocks.size.rows; ++y) {
+    for (int x = 0; x < scene.blocks.size.columns; ++x) {
+      at[static_cast<std::size_t>(y * scene.blocks.size.columns + x)] = x * columnSize + y * precalc::kRayParSize;
     }
   }
-  for (int i = 0; i < kPreviewPixels; ++i) {
+  for (int i = 0; i < pixels; ++i) {
     prepared.primarySurface[static_cast<std::size_t>(i)] =
         blocks.primary == nullptr ? precalc::kSurfaceNone : blocks.primary[at[static_cast<std::size_t>(i)] + 4];
   }
+  std::vector<std::int8_t> group(static_cast<std::size_t>(pixels));
   for (int kind = 0; kind < kRayKinds; ++kind) {
     const std::uint8_t* block = Block(blocks, kind);
     PreparedScene::Rays& rays = prepared.rays[static_cast<std::size_t>(kind)];
+    rays.pixel.assign(capacity, 0);
+    rays.specular.assign(capacity, 0);
+    rays.diffuse.assign(capacity, 0);
     // The group of every pixel's ray of this kind (primary surface - 1) * 3
     // + (hit surface - 1); -1 where it is not kept.
-    std::array<std::int8_t, kPreviewPixels> group{};
     int count[6] = {};
-    for (int i = 0; i < kPreviewPixels; ++i) {
+    for (int i = 0; i < pixels; ++i) {
       const std::uint8_t p = prepared.primarySurface[static_cast<std::size_t>(i)];
       std::int8_t g = -1;
       if (PrimaryHit(p) && block != nullptr) {
@@ -149,12 +161,12 @@ void PrepareScene(const precalc::SceneBlocks& blocks, PreparedScene& prepared) {
       fill[g] = next;
       next += count[g];
     }
-    for (int i = 0; i < kPreviewPixels; ++i) {
+    for (int i = 0; i < pixels; ++i) {
       const std::int8_t g = group[static_cast<std::size_t>(i)];
       if (g < 0) continue;
       const std::size_t e = static_cast<std::size_t>(fill[g]++);
       const std::uint8_t* r = block + at[static_cast<std::size_t>(i)];
-      rays.pixel[e] = static_cast<std::uint16_t>(i);
+      rays.pixel[e] = static_cast<std::uint32_t>(i);
       rays.specular[e] = common::Wrap16(r[0] | (r[1] << 8));
       rays.diffuse[e] = common::Wrap16(r[2] | (r[3] << 8));
     }
@@ -163,9 +175,11 @@ void PrepareScene(const precalc::SceneBlocks& blocks, PreparedScene& prepared) {
 
 void ShadePreview(const PreparedScene& prepared, const precalc::SceneFlags& flags, TextureTable& textures,
                   PackedRgb* colours, ShadingPath path, ShadingModel model) {
-  std::fill(colours, colours + kPreviewPixels, PackedRgb{0});
+  const int pixels = prepared.columns * prepared.rows;
+  std::fill(colours, colours + pixels, PackedRgb{0});
   const bool simd = UseSimd(path);
-  std::array<PackedRgb, PreparedScene::kCapacity> out;
+  std::vector<PackedRgb>& out = State().out;
+  out.resize(static_cast<std::size_t>(pixels + kShadeLanes));
   for (int p = precalc::kSurfaceFloor; p <= precalc::kSurfaceSphere; ++p) {
     const PixelPlan plan = PlanFor(p, textures[static_cast<std::size_t>(p)], flags, model);
     for (int s = 0; s < plan.count; ++s) {
@@ -188,7 +202,7 @@ void ShadePreview(const PreparedScene& prepared, const precalc::SceneFlags& flag
         // this same turn of p, after it): it sets the colour. Each addition
         // after it clamps at 255; as nothing added is negative, the order of
         // the rays does not change the sum.
-        const std::uint16_t* pixel = rays.pixel.data() + g.begin;
+        const std::uint32_t* pixel = rays.pixel.data() + g.begin;
         if (step.kind == 0) {
           for (int i = 0; i < n; ++i) colours[pixel[i]] = out[static_cast<std::size_t>(i)];
         } else {
@@ -200,7 +214,7 @@ void ShadePreview(const PreparedScene& prepared, const precalc::SceneFlags& flag
       }
     }
   }
-  StoreShadedThrough(prepared, flags, textures, kPreviewPixels - 1, model);
+  StoreShadedThrough(prepared, flags, textures, pixels - 1, model);
 }
 
 void StoreShadedThrough(const PreparedScene& prepared, const precalc::SceneFlags& flags, TextureTable& textures,
@@ -222,9 +236,9 @@ void StoreShadedThrough(const PreparedScene& prepared, const precalc::SceneFlags
         if (kind == 0 && u != p) continue;
         const PreparedScene::Rays& rays = prepared.rays[static_cast<std::size_t>(kind)];
         const PreparedScene::Group g = rays.groups[p - 1][u - 1];
-        const std::uint16_t* first = rays.pixel.data() + g.begin;
-        const std::uint16_t* end = rays.pixel.data() + g.end;
-        const std::uint16_t* after = std::upper_bound(first, end, static_cast<std::uint16_t>(std::max(last, 0)));
+        const std::uint32_t* first = rays.pixel.data() + g.begin;
+        const std::uint32_t* end = rays.pixel.data() + g.end;
+        const std::uint32_t* after = std::upper_bound(first, end, static_cast<std::uint32_t>(std::max(last, 0)));
         if (after == first || last < 0) continue;
         const int pixel = after[-1];
         if (pixel > bestPixel || (pixel == bestPixel && s > bestStep)) {
@@ -253,11 +267,13 @@ bool SimdShadingAvailable() { return ShadeEntriesSimdAvailable(); }
 
 const PreparedScene& PreparedShadingScene() {
   PreparedScene& prepared = *State().prepared;
-  const precalc::SceneBlocks& blocks = Shading().scene.blocks;
+  const ShadingScene& scene = Shading().scene;
+  const precalc::SceneBlocks& blocks = scene.blocks;
   const precalc::SceneBlocks& from = prepared.source;
   const bool same = blocks.primary == from.primary && blocks.reflected == from.reflected &&
-                    blocks.refracted == from.refracted && blocks.transmitted == from.transmitted;
-  if (!prepared.valid || !same) PrepareScene(blocks, prepared);
+                    blocks.refracted == from.refracted && blocks.transmitted == from.transmitted &&
+                    scene.blocks.size.columns == prepared.columns && scene.blocks.size.rows == prepared.rows;
+  if (!prepared.valid || !same) PrepareScene(scene, prepared);
   return prepared;
 }
 

@@ -7,6 +7,7 @@
 // light factors, with AVX2 where the CPU has it.
 #include <array>
 #include <cstdint>
+#include <vector>
 
 #include "precalc/scene_file.h"
 #include "shade/shading.h"
@@ -14,15 +15,14 @@
 
 namespace shade {
 
-// Pixels in row order: pixel (x, y) is entry y * 101 + x.
-constexpr int kPreviewPixels = precalc::kColumns * precalc::kRows;  // 6767
+// The pixels of the default preview; pixels are in row order, pixel (x, y)
+// entry y * columns + x.
+constexpr int kPreviewPixels = precalc::kColumns * precalc::kRows;
 
 enum class RayKind { kPrimary, kReflected, kRefracted, kTransmitted };
 constexpr int kRayKinds = 4;
 
 struct PreparedScene {
-  // Room for every pixel and one more SIMD group read past the end.
-  static constexpr int kCapacity = kPreviewPixels + kShadeLanes;
   struct Group {
     int begin = 0;
     int end = 0;
@@ -31,22 +31,26 @@ struct PreparedScene {
     // [primary surface - 1][hit surface - 1]; the primary rays use only
     // the groups where both are the same.
     Group groups[2][3];
-    std::array<std::uint16_t, kCapacity> pixel{};
-    std::array<std::int16_t, kCapacity> specular{};
-    std::array<std::int16_t, kCapacity> diffuse{};
+    // Room for every pixel and one more SIMD group read past the end.
+    std::vector<std::uint32_t> pixel;
+    std::vector<std::int16_t> specular;
+    std::vector<std::int16_t> diffuse;
   };
   precalc::SceneBlocks source;  // the blocks this copy was made from
+  int columns = 0;
+  int rows = 0;
   bool valid = false;
-  std::array<std::uint8_t, kPreviewPixels> primarySurface{};  // the primary records' surface bytes
+  std::vector<std::uint8_t> primarySurface;  // the primary records' surface bytes
   std::array<Rays, kRayKinds> rays;
 };
 
-// Copies the records of the four blocks (a null block reads as nothing
-// hit). Entries of a group keep row order.
-void PrepareScene(const precalc::SceneBlocks& blocks, PreparedScene& prepared);
+// Copies the records of the scene's four blocks (a null block reads as
+// nothing hit). Entries of a group keep row order.
+void PrepareScene(const ShadingScene& scene, PreparedScene& prepared);
 
-// colours[i] := what ShadePixel (with model) gives pixel i on a black start (black
-// where the primary ray hit nothing), packed. The shaded words of the textures end
+// colours[i] (columns x rows of them) := what ShadePixel (with model) gives
+// pixel i on a black start (black where the primary ray hit nothing),
+// packed. The shaded words of the textures end
 // as a ShadePixel pass over all pixels in row order leaves them.
 void ShadePreview(const PreparedScene& prepared, const precalc::SceneFlags& flags, TextureTable& textures,
                   PackedRgb* colours, ShadingPath path = ShadingPath::kAuto,

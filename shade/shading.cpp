@@ -115,7 +115,7 @@ std::uint8_t SeenThroughAlpha(ShadingModel model, std::uint8_t alpha) {
 bool ShadePixel(const ShadingScene& scene, TextureTable& textures, int x, int y, std::uint8_t surfaceCode, Rgb& colour,
                 ShadingModel model) {
   if (surfaceCode < precalc::kSurfaceFloor || surfaceCode > precalc::kSurfaceSphere) return false;
-  if (x < 0 || x >= precalc::kColumns || y < 0 || y >= precalc::kRows) return false;
+  if (x < 0 || x >= scene.blocks.size.columns || y < 0 || y >= scene.blocks.size.rows) return false;
 
   TextureParams& t = textures[surfaceCode];
   Rgba filter{255, 255, 255, 255};

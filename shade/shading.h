@@ -4,6 +4,7 @@
 // 15-bit fixed-point light factors (32768 for 1.0).
 #include <cstdint>
 
+#include "colour/rgb.h"
 #include "precalc/scene_file.h"
 #include "shade/texture.h"
 
@@ -17,12 +18,7 @@ struct Rgba {
   friend bool operator==(const Rgba&, const Rgba&) = default;
 };
 
-struct Rgb {
-  std::uint8_t red = 0;
-  std::uint8_t green = 0;
-  std::uint8_t blue = 0;
-  friend bool operator==(const Rgb&, const Rgb&) = default;
-};
+using colour::Rgb;
 
 // ((a * b) shr 8) + 1 in 16 bits. For bytes the result is 1..255: a product
 // with 0 gives 1, which is why a lit pixel is never pure black.
@@ -65,7 +61,8 @@ enum class ShadingModel : std::uint8_t { kDesign, kPov37, kPolyRay };
 std::uint8_t SeenThroughAlpha(ShadingModel model, std::uint8_t alpha);
 
 // What ShadePixel reads besides the textures. The main program fills it
-// after LoadScene; a null block reads as "nothing hit".
+// after LoadScene; a null block reads as "nothing hit". Every buffer of the
+// preview is sized from the blocks' size.
 struct ShadingScene {
   precalc::SceneBlocks blocks;
   precalc::SceneFlags flags;

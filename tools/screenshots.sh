@@ -1,9 +1,9 @@
 #!/usr/bin/env bash
 # Screenshots of the real LUSTR on the headless backend, with the shipped
 # configuration, in each of the seven screen modes: the main screen, the
-# OPTIONS, LINK and HELP0 pop-ups, the help's Keys page, the export's file
-# name dialog and the exact value asked for the diffuse slider, opened by
-# clicking their buttons and typing as a user would.
+# OPTIONS, LINK, HELP0 and OPEN pop-ups, the help's Keys page, the export's
+# file name dialog and the exact value asked for the diffuse slider, opened
+# by clicking their buttons and typing as a user would.
 #
 #   bash tools/screenshots.sh [--docs] [OUTDIR]
 #
@@ -29,6 +29,32 @@ trap 'rm -rf "$work"' EXIT
 cd "$work"
 cp "$config" LUSTR.CFG
 echo 1.5 | "$glazbake" >/dev/null
+# Two exports for Open to list, as LUSTR writes them with the comment line.
+cat > GLASS.INC <<'INC'
+
+// LUSTR texture 40 70 230 60 3 90 190 60 180 220 255 200 208 85 100
+#declare Glass = material {
+  texture {
+    pigment { rgbf <0.71, 0.86, 1.00, 0.78> }
+    finish { ambient 0.16 diffuse 0.27 brilliance 3 phong 0.90 phong_size 60 reflection { 0.24 } }
+  }
+  interior_texture { pigment { rgbf <0.89, 0.89, 0.89, 1> } finish { ambient 0 diffuse 0 } }
+  interior { ior 1.50 }
+}
+INC
+cat > GOLD.DAT <<'DAT'
+
+// LUSTR texture 60 200 200 90 4 0 0 40 255 200 60 0 30 157 255
+declare Gold = texture {
+   colour  red   1.00 green   0.78 blue   0.24
+   ambient   0.24
+   diffuse   0.78   brilliance      4
+   reflection   0.35
+   phong   0.78
+   phong_size   40
+}
+
+DAT
 
 # The screen pixel at the centre of a widget: section, id, screen size.
 # Follows the loader: thousandths of the screen for a MENU, of the pop-up
@@ -86,6 +112,12 @@ shoot() {  # mode word, width, height
     } > popup.txt
     run popup.txt "$mode"
   done
+  # Open, with the second texture of the list highlighted.
+  {
+    echo "wait 300"; echo "move $(centre RENDER 27 "$w" "$h")"; echo "click left"; echo "wait 300"
+    echo "key Down"; echo "wait 300"; echo "screenshot $out/open_$tag.png"; echo "key Esc"; echo "wait 300"
+  } > open.txt
+  run open.txt "$mode"
   # The Keys page of the help, through the help index.
   {
     echo "wait 300"; echo "move $(centre RENDER 20 "$w" "$h")"; echo "click left"; echo "wait 300"
@@ -99,7 +131,7 @@ shoot() {  # mode word, width, height
     echo "screenshot $out/exact_$tag.png"; echo "key Esc"; echo "wait 300"
   } > exact.txt
   run exact.txt "$mode"
-  echo "$mode: main, options, link, help0, keys, export, exact"
+  echo "$mode: main, options, link, help0, open, keys, export, exact"
 }
 
 shoot 320X200 320 200
@@ -112,8 +144,8 @@ shoot 320X240 320 240
 
 if [ "$docs" -eq 1 ]; then
   mkdir -p "$root/docs"
-  for f in main_320x200 main_640x480 options_640x480 link_640x480 help0_640x480 keys_640x480 export_640x480 \
-    exact_640x480; do
+  for f in main_320x200 main_640x480 options_640x480 link_640x480 help0_640x480 open_640x480 keys_640x480 \
+    export_640x480 exact_640x480; do
     cp "$out/$f.png" "$root/docs/$f.png"
   done
   echo "copied the README's shots into docs/"

@@ -400,6 +400,60 @@ TEST(BatchShow, JsonHasTheTexturesAndLightAsTheSlidersShowThem) {
             std::string::npos)
       << b.out;
   EXPECT_EQ(b.out.find('\n'), b.out.size() - 1) << "one line";
+  // The size of the scene the run would render, from its file's header.
+  EXPECT_NE(b.out.find(", \"size\": {\"columns\": 101, \"rows\": 67}, \"light\": "), std::string::npos) << b.out;
+  const batch_test::BatchResult none = RunBatchIn(ws, {"-Tnothing", "show", "--json"});
+  ASSERT_EQ(none.exitCode, 0) << none.err;
+  EXPECT_NE(none.out.find(", \"size\": null, \"light\": "), std::string::npos) << none.out;
 }
 
 }  // namespace
+
+// The sliders' ranges and decimals are the RENDER menu's of the
+// configuration the run reads, as the window's are: a user's menu with
+// other ones changes what set takes and how show writes the values.
+TEST(BatchSliders, TakeTheirRangesAndDecimalsFromTheConfigurationsMenu) {
+  struct Case {
+    const char* name;
+    const char* from;  // in the shipped RENDER menu
+    const char* to;
+    std::vector<std::string> args;
+    int exitCode;
+    std::string says;  // in standard error, or standard output for exit 0
+  };
+  const Case cases[] = {
+      {"NarrowerHue",
+       "SLIDER  8 (126,598,458,639)      0 360 3 0",
+       "SLIDER  8 (126,598,458,639)      0 180 3 0",
+       {"set", "sphere.hue=200"},
+       2,
+       "sphere.hue: 200 is out of range (0 to 180)"},
+      {"WiderBrilliance",
+       "SLIDER 14 (627,297,960,337)      1 100 3 0",
+       "SLIDER 14 (627,297,960,337)      1 250 3 0",
+       {"set", "sphere.brilliance=200", "show", "--json"},
+       0,
+       "\"brilliance\": 200,"},
+      {"MoreDecimals",
+       "SLIDER  1 (627,21,960,61)        0 1 4 2",
+       "SLIDER  1 (627,21,960,61)        0 1 4 4",
+       {"show", "--json"},
+       0,
+       "{\"sphere\": {\"ambient\": 0.2980, \"diffuse\": 0.50,"},
+      {"NoSlider",
+       "SLIDER 16 (627,352,960,392)      0 1 4 2 ''",
+       "",
+       {"set", "sphere.refraction=0.5"},
+       2,
+       "sphere.refraction: the RENDER menu of LUSTR.CFG has no slider for it"},
+  };
+  for (const Case& c : cases) {
+    Workspace ws;
+    ASSERT_TRUE(ws.ready);
+    ASSERT_NE(ws.ReadFile("LUSTR.CFG").find(c.from), std::string::npos) << c.name << ": the tests' menu changed";
+    ws.EditConfig(c.from, c.to);
+    const batch_test::BatchResult b = RunBatchIn(ws, c.args);
+    EXPECT_EQ(b.exitCode, c.exitCode) << c.name << ": " << b.err;
+    EXPECT_NE((c.exitCode == 0 ? b.out : b.err).find(c.says), std::string::npos) << c.name << ": " << b.out << b.err;
+  }
+}

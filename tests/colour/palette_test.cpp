@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "gui/palette_display.h"
 #include "platform/graphics.h"
 #include "platform/headless/headless_backend.h"
 #include "platform/platform.h"
@@ -144,7 +145,7 @@ TEST(DitherTest, RepeatsEverySixteenPixels) {
 
 TEST_F(PaletteTest, PutDitheredPixelPlotsTheDitherIndex) {
   for (std::int16_t y = 0; y < 20; ++y) {
-    for (std::int16_t x = 0; x < 20; ++x) PutDitheredPixel(x, y, 200, static_cast<std::uint8_t>(x * 12), 30);
+    for (std::int16_t x = 0; x < 20; ++x) gui::PutDitheredPixel(x, y, 200, static_cast<std::uint8_t>(x * 12), 30);
   }
   for (std::int16_t y = 0; y < 20; ++y) {
     for (std::int16_t x = 0; x < 20; ++x) {
@@ -158,7 +159,7 @@ TEST_F(PaletteTest, ApplyOneEntryChangesOneRegisterWithSixBits) {
   for (int i = 0; i < 256; ++i) SetPaletteEntry(static_cast<std::int16_t>(i), 200, 100, 50);
   SetPaletteEntry(5, 3, 128, 255);
   const std::vector<std::uint8_t> before = DisplayPalette();
-  ApplyPalette(5, 5);
+  gui::ApplyPalette(5, 5);
   const std::vector<std::uint8_t> after = DisplayPalette();
   for (int i = 0; i < 768; ++i) {
     if (i / 3 != 5) {
@@ -181,7 +182,7 @@ TEST_F(PaletteTest, ApplyRangesAreTakenIntoThePalette) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.first);
     std::memset(platform::GetSurface().palette, 0, 768);
-    ApplyPalette(c.first, c.last);
+    gui::ApplyPalette(c.first, c.last);
     for (int i = 0; i < 256; ++i) {
       const Rgb want = (i >= c.lo && i <= c.hi)
                            ? Rgb{static_cast<std::uint8_t>(i >> 2), static_cast<std::uint8_t>((255 - i) >> 2),
@@ -194,7 +195,7 @@ TEST_F(PaletteTest, ApplyRangesAreTakenIntoThePalette) {
 
 TEST_F(PaletteTest, EntryNowReachesTheDisplayAtOnce) {
   SetPaletteEntry(7, 255, 255, 255);
-  SetPaletteEntryNow(230, Rgb{40, 80, 120});
+  gui::SetPaletteEntryNow(230, Rgb{40, 80, 120});
   EXPECT_EQ(Display(230), (Rgb{10, 20, 30}));
   EXPECT_EQ(Display(7), (Rgb{0, 0, 0}));
   SetPaletteEntry(300, 1, 2, 3);  // ignored
@@ -207,7 +208,7 @@ TEST_F(PaletteTest, ColourCubeFillsOneToTwoSixteenAndShowsAll) {
   SetPaletteEntry(0, 118, 118, 118);
   SetPaletteEntry(217, 9, 9, 9);
   SetPaletteEntry(255, 255, 255, 255);
-  SetColourCubePalette();
+  gui::SetColourCubePalette();
   const int levels[6] = {0, 51, 102, 153, 204, 255};
   for (int r = 0; r < 6; ++r) {
     for (int g = 0; g < 6; ++g) {
@@ -246,7 +247,7 @@ TEST_F(PaletteTest, UserInterfaceColoursGoToTheirEntries) {
   EXPECT_EQ(DarkTextColour(), 249);
   // Only the shadow copy changed.
   EXPECT_EQ(Display(0), (Rgb{0, 0, 0}));
-  ApplyPalette(0, 255);
+  gui::ApplyPalette(0, 255);
   EXPECT_EQ(Display(0), (Rgb{29, 29, 29}));
   EXPECT_EQ(Display(252), (Rgb{29, 29, 29}));
 }

@@ -52,7 +52,6 @@ const ModeCase kModes[] = {
     {"320X480", 320, 480}, {"360X480", 360, 480}, {"320X240", 320, 240},
 };
 
-
 std::string ShippedPath() { return std::string(LUSTR_SOURCE_DIR) + "/data/LUSTR.CFG"; }
 
 std::string ReadFile(const std::string& path) {
@@ -305,6 +304,28 @@ TEST_P(ShippedConfigTest, ThePreviewTakesAQuarterOfTheScreen) {
   const shade::PreviewPlace place = lustr::PlacePreview(&lustr::Program().previewRect, 101, 67, DesktopArea(), {});
   EXPECT_FALSE(place.cut) << Show(frame);
   if (GetParam().width >= 640) EXPECT_GE(place.scale, 3) << Show(frame);
+}
+
+// tools/run.sh and tools/web.sh write their default scene at the size the
+// shipped preview shows at scale 1 in 640 x 480: exactly its area.
+TEST_P(ShippedConfigTest, TheToolsDefaultSceneFillsThePreviewOf640x480) {
+  if (GetParam().width != 640) GTEST_SKIP() << "the tools' scene is made for 640 x 480";
+  const std::string script = ReadFile(std::string(LUSTR_SOURCE_DIR) + "/tools/default_scene.sh");
+  const std::size_t at = script.find("\nsize=\"");
+  ASSERT_NE(at, std::string::npos) << "no size line in tools/default_scene.sh";
+  std::istringstream words(script.substr(at + 7));
+  int columns = 0;
+  int rows = 0;
+  ASSERT_TRUE(words >> columns >> rows);
+  const Rect frame = PreviewFrame();
+  const shade::PreviewPlace place =
+      lustr::PlacePreview(&lustr::Program().previewRect, columns, rows, DesktopArea(), {});
+  EXPECT_EQ(place.scale, 1);
+  EXPECT_FALSE(place.cut);
+  const Rect picture = place.Picture();
+  EXPECT_EQ(picture, (Rect{static_cast<std::int16_t>(frame.x1 + 2), static_cast<std::int16_t>(frame.y1 + 2),
+                           static_cast<std::int16_t>(frame.x2 - 2), static_cast<std::int16_t>(frame.y2 - 2)}))
+      << columns << " x " << rows << " in " << Show(frame);
 }
 
 TEST_P(ShippedConfigTest, OptionsAndLinkPopUps) {

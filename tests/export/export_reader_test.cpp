@@ -259,7 +259,8 @@ TEST(ExportReaderHandEdits, LayoutCommentsAndOtherDeclarationsChangeNothing) {
       {"comments",
        [](const std::string& s, int target) {
          if (target == exports::kExportRayce) return s;
-         const std::string c = target == exports::kExportPov05 ? " { a remark }" : " /* a /* nested */ remark */ // end";
+         const std::string c =
+             target == exports::kExportPov05 ? " { a remark }" : " /* a /* nested */ remark */ // end";
          // Appended to every line but LUSTR's own comment, which stays a line of its own.
          std::string out;
          std::size_t from = 0;
@@ -336,8 +337,7 @@ TEST(ExportReaderHandEdits, KeywordsInAnyOrder) {
     ASSERT_EQ(d.size(), 1u) << c.text;
     ASSERT_TRUE(d[0].mapped) << d[0].problem;
     for (std::size_t k = 0; k < 12; ++k) {
-      EXPECT_EQ(shade::TextureWord(d[0].texture, k), shade::TextureWord(c.want, k)) << kFieldNames[k] << "\n"
-                                                                                      << c.text;
+      EXPECT_EQ(shade::TextureWord(d[0].texture, k), shade::TextureWord(c.want, k)) << kFieldNames[k] << "\n" << c.text;
     }
   }
 }

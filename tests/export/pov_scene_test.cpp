@@ -37,17 +37,32 @@ precalc::PrecalcSettings Settings(precalc::Vector dir, float aperture, float asp
 
 // POV-Ray's perspective camera puts the centre of pixel (x, y) of a w x h
 // picture on direction + ((x + 0.5) / w - 0.5) right + (0.5 - (y + 0.5) / h) up.
-// At 101 x 67 that must be GLAZBAKE's eye ray of the same column and row.
+// At the scene's size that must be GLAZBAKE's eye ray of the same column
+// and row, for odd and even sizes alike.
 TEST(PovScene, EveryPixelCentreIsGlazbakesEyeRay) {
-  const precalc::PrecalcSettings cases[] = {
-      Settings({-0.07f, 1.0f, -0.2f}, 15.0f, 1.33333f),  // the default camera
-      Settings({0.6f, 0.3f, -0.5f}, 40.0f, 1.0f),
-      Settings({-1.0f, -2.0f, 0.7f}, 5.0f, 2.0f),
+  struct Case {
+    precalc::PrecalcSettings settings;
+    precalc::SceneSize size;
   };
-  for (const precalc::PrecalcSettings& s : cases) {
-    const std::string text = exports::PovPreviewScene(s, shade::StartupTexture(shade::kLightTexture),
-                                                      shade::StartupTexture(shade::kFloorTexture),
-                                                      shade::StartupTexture(shade::kSphereTexture), 1.5f);
+  const Case cases[] = {
+      {Settings({-0.07f, 1.0f, -0.2f}, 15.0f, 1.33333f), precalc::kDefaultSceneSize},  // the default camera
+      {Settings({0.6f, 0.3f, -0.5f}, 40.0f, 1.0f), precalc::kDefaultSceneSize},
+      {Settings({-1.0f, -2.0f, 0.7f}, 5.0f, 2.0f), precalc::kDefaultSceneSize},
+      {Settings({-0.07f, 1.0f, -0.2f}, 15.0f, 1.0f), {202, 134}},
+      {Settings({0.6f, 0.3f, -0.5f}, 40.0f, 1.0f), {329, 245}},
+      {Settings({-1.0f, -2.0f, 0.7f}, 5.0f, 2.0f), {2, 2}},
+  };
+  for (const Case& c : cases) {
+    const precalc::PrecalcSettings& s = c.settings;
+    const int w = c.size.columns;
+    const int h = c.size.rows;
+    const std::string text = exports::PovPreviewScene(
+        s, shade::StartupTexture(shade::kLightTexture), shade::StartupTexture(shade::kFloorTexture),
+        shade::StartupTexture(shade::kSphereTexture), 1.5f, "preview.pov", c.size);
+    const std::string size = " +W" + std::to_string(w) + " +H" + std::to_string(h) + " ";
+    const std::string four = " +W" + std::to_string(4 * w) + " +H" + std::to_string(4 * h) + " ";
+    EXPECT_NE(text.find("povray" + size), std::string::npos) << text;
+    EXPECT_NE(text.find("povray" + four), std::string::npos) << text;
     Wide location;
     Wide direction;
     Wide right;
@@ -66,24 +81,24 @@ TEST(PovScene, EveryPixelCentreIsGlazbakesEyeRay) {
     EXPECT_NEAR(dot(right, up), 0.0, 1e-12);
 
     precalc::ScreenAxes axes;
-    precalc::BuildScreenAxes(s.camera, s.aperture, s.aspect, precalc::kDefaultSceneSize, axes);
+    precalc::BuildScreenAxes(s.camera, s.aperture, s.aspect, c.size, axes);
     double worst = 0.0;
-    for (int row = 0; row <= 66; ++row) {
-      for (int column = 0; column <= 100; ++column) {
-        const double u = (column + 0.5) / 101.0 - 0.5;
-        const double v = 0.5 - (row + 0.5) / 67.0;
+    for (int row = 0; row < h; ++row) {
+      for (int column = 0; column < w; ++column) {
+        const double u = (column + 0.5) / w - 0.5;
+        const double v = 0.5 - (row + 0.5) / h;
         Wide d{direction.x + u * right.x + v * up.x, direction.y + u * right.y + v * up.y,
                direction.z + u * right.z + v * up.z};
         const double length = std::sqrt(dot(d, d));
         precalc::Ray eye;
-        precalc::PrimaryRay(s.camera, axes, precalc::kDefaultSceneSize, column, row, eye);
+        precalc::PrimaryRay(s.camera, axes, c.size, column, row, eye);
         const double e = std::fabs(d.x / length - eye.dir.x) + std::fabs(d.y / length - eye.dir.y) +
                          std::fabs(d.z / length - eye.dir.z);
         worst = std::max(worst, e);
       }
     }
     // GLAZBAKE's rays are floats: they agree to a few units of the last place.
-    EXPECT_LT(worst, 1e-6) << "aperture " << s.aperture;
+    EXPECT_LT(worst, 1e-6) << "aperture " << s.aperture << ", " << w << " x " << h;
   }
 }
 
@@ -142,6 +157,18 @@ TEST(PovScene, AnEyeOnTheFloorSeesNoFloor) {
   const std::string text = exports::PovPreviewScene(s, t, t, t, 1.0f);
   EXPECT_EQ(text.find("plane {"), std::string::npos) << text;
   EXPECT_NE(text.find("\nsphere { <0, 0, 0>, 1 material { PreviewSphere } }\n"), std::string::npos) << text;
+}
+
+// The file's name goes into the comment's command lines; a control
+// character of it (a line end would end the comment and start scene text)
+// is written as "?".
+TEST(PovScene, TheFilesNameCannotLeaveTheComment) {
+  const precalc::PrecalcSettings s = Settings({-0.07f, 1.0f, -0.2f}, 15.0f, 1.33333f);
+  const shade::TextureParams t = shade::StartupTexture(shade::kSphereTexture);
+  const std::string text = exports::PovPreviewScene(s, t, t, t, 1.0f, "a\n#fopen F \"x\" write\r\t\x7f.pov");
+  EXPECT_NE(text.find("+Ia?#fopen F \"x\" write???.pov\n"), std::string::npos) << text;
+  EXPECT_EQ(text.find("\n#fopen"), std::string::npos) << text;
+  EXPECT_EQ(text.find('\r'), std::string::npos) << text;
 }
 
 }  // namespace

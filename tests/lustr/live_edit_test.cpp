@@ -11,9 +11,11 @@
 #include "gui/widgets.h"
 #include "lustr/edit_session.h"
 #include "lustr/lustr_program.h"
+#include "lustr/startup.h"
 #include "lustr_support.h"
 #include "platform/heap.h"
 #include "shade/render_pass.h"
+#include "shade/slider_fields.h"
 #include "shade/texture.h"
 
 namespace {
@@ -221,7 +223,7 @@ TEST_P(UndoTest, LeavesTheTexturesOfTheShorterSession) {
   // The widgets show it, and the live preview followed at once.
   auto* diffuse = dynamic_cast<gui::Slider*>(lustr::Program().mainMenu->FindById(2));
   ASSERT_NE(diffuse, nullptr);
-  EXPECT_EQ(lustr::ByteField(diffuse->GetValue()), Sphere().diffuse);
+  EXPECT_EQ(shade::ByteField(diffuse->GetValue()), Sphere().diffuse);
   ExpectPreview(false);
 }
 
@@ -351,22 +353,23 @@ struct StepCase {
 
 class KeyStepTest : public LiveEditTest, public testing::WithParamInterface<StepCase> {};
 
-TEST_P(KeyStepTest, LeftAndRightMoveOneUnitOfTheField) {
+TEST_P(KeyStepTest, LeftAndRightMoveOneShownUnit) {
   const StepCase& c = GetParam();
   Run(c.script + "wait 20\n");
   EXPECT_EQ(shade::TextureWord(Sphere(), c.word), c.expected);
   EXPECT_EQ(lustr::EditSession().history.UndoSteps(), c.steps);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Keys, KeyStepTest,
-    testing::Values(StepCase{"WeightDown", At(lustr_test::kDiffuse, 90) + kLeft, 1, 127, 1},
-                    StepCase{"WeightUpTwice", At(lustr_test::kDiffuse, 0) + kRight + kRight, 1, 130, 2},
-                    StepCase{"WeightStopsAtItsEnd", At(lustr_test::kDiffuse, 0) + "key 0\nwait 50\n" + kLeft, 1, 0, 1},
-                    StepCase{"PhongSizeByOne", "move 250 41\nwait 20\n" + kRight, 7, 21, 1},
-                    StepCase{"BrillianceStopsAtOne", "move 250 63\nwait 20\n" + kLeft + kRight, 4, 2, 1},
-                    StepCase{"NotOverASlider", "move 5 195\nwait 20\n" + kRight, 1, 128, 0}),
-    [](const testing::TestParamInfo<StepCase>& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Keys, KeyStepTest,
+                         testing::Values(  // 0.50 (128) to 0.49 (125), 0.51 (130) and 0.52 (133).
+                             StepCase{"WeightDown", At(lustr_test::kDiffuse, 90) + kLeft, 1, 125, 1},
+                             StepCase{"WeightUpTwice", At(lustr_test::kDiffuse, 0) + kRight + kRight, 1, 133, 2},
+                             StepCase{"WeightStopsAtItsEnd", At(lustr_test::kDiffuse, 0) + "key 0\nwait 50\n" + kLeft,
+                                      1, 0, 1},
+                             StepCase{"PhongSizeByOne", "move 250 41\nwait 20\n" + kRight, 7, 21, 1},
+                             StepCase{"BrillianceStopsAtOne", "move 250 63\nwait 20\n" + kLeft + kRight, 4, 2, 1},
+                             StepCase{"NotOverASlider", "move 5 195\nwait 20\n" + kRight, 1, 128, 0}),
+                         [](const testing::TestParamInfo<StepCase>& info) { return std::string(info.param.name); });
 
 // ---- The keys of the pop-ups -----------------------------------------------
 

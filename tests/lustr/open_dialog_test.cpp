@@ -189,8 +189,8 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(OpenDialogTest, ThePopUpShowsTheHighlightedTextureOnThePreviewScene) {
   for (const bool trueColour : {false, true}) {
     const std::string shot = ws_.Path(trueColour ? "true.png" : "optimal.png");
-    Run(std::string(trueColour ? "type t\nwait 200\n" : "") + kOpen + kDown + kDown + kDown + "move 630 470\nwait 100\nscreenshot " +
-        shot + "\n" + kEsc);
+    Run(std::string(trueColour ? "type t\nwait 200\n" : "") + kOpen + kDown + kDown + kDown +
+        "move 630 470\nwait 100\nscreenshot " + shot + "\n" + kEsc);
     int w = 0;
     int h = 0;
     std::vector<std::uint8_t> rgb;

@@ -12,8 +12,11 @@
 #include "colour/palette.h"
 #include "colour/quantiser.h"
 #include "gui/cursor.h"
+#include "gui/palette_display.h"
 #include "gui/screen.h"
+#include "lustr/desktop.h"
 #include "lustr/lustr_program.h"
+#include "lustr/preview_view.h"
 #include "lustr_support.h"
 #include "platform/headless/headless_backend.h"
 #include "platform/heap.h"
@@ -40,7 +43,7 @@ class RenderPassTest : public testing::Test {
     colour::SetBackgroundColours({118, 118, 118}, {48, 48, 48});
     // The entries the preview must leave alone.
     for (std::int16_t i = 229; i <= 255; ++i) colour::SetPaletteEntry(i, static_cast<std::uint8_t>(i), 7, 9);
-    colour::ApplyPalette(0, 255);
+    gui::ApplyPalette(0, 255);
     lustr::DrawDesktop();
     ASSERT_TRUE(scene_.Load(ws_.Path("TRACE.PRE")));
     shade::Shading().scene = scene_.scene;
@@ -71,7 +74,7 @@ class RenderPassTest : public testing::Test {
 };
 
 TEST_F(RenderPassTest, OptimalMapMatchesTheIndependentComputation) {
-  shade::RenderPreview();
+  lustr::RenderPreview();
   EXPECT_FALSE(shade::RenderPass().overflow);
   EXPECT_EQ(shade::RenderPass().lastPath, shade::RenderPath::kIndexBuffer);
   EXPECT_EQ(lustr_test::PreviewMismatches(lustr_test::ExpectOptimal(ws_.Path("TRACE.PRE"), Textures())), 0);
@@ -81,14 +84,14 @@ TEST_F(RenderPassTest, OptimalMapMatchesTheIndependentComputation) {
 
 TEST_F(RenderPassTest, DitherModeMatchesAndLeavesTheQuantiserAlone) {
   shade::RenderPass().ditherMode = true;
-  shade::RenderPreview();
+  lustr::RenderPreview();
   EXPECT_EQ(colour::Quant().root, nullptr);
   EXPECT_EQ(lustr_test::PreviewMismatches(lustr_test::ExpectDithered(ws_.Path("TRACE.PRE"), Textures())), 0);
   ExpectTopEntriesKept();
 }
 
 TEST_F(RenderPassTest, ShortHeapDrawsPixelByPixelTheSamePicture) {
-  shade::RenderPreview();
+  lustr::RenderPreview();
   const std::vector<std::uint8_t> fast = lustr_test::ScreenPreview();
   // The quantiser's tree stays until the next render frees it; that render
   // needs it again, and no more than 6767 bytes are left beside it.
@@ -99,8 +102,8 @@ TEST_F(RenderPassTest, ShortHeapDrawsPixelByPixelTheSamePicture) {
   gui::SetDrawColour(255);
   gui::FillRect(common::Rect{9, 9, 109, 75});
   gui::ShowCursor();
-  platform::SetHeapLimit(Outstanding() + tree + shade::kIndexBufferSize);
-  shade::RenderPreview();
+  platform::SetHeapLimit(Outstanding() + tree + shade::kPreviewPixels);
+  lustr::RenderPreview();
   ASSERT_FALSE(shade::RenderPass().overflow) << "the limit was too tight for the quantiser";
   EXPECT_EQ(shade::RenderPass().lastPath, shade::RenderPath::kPixelByPixel);
   EXPECT_EQ(lustr_test::ScreenPreview(), fast);
@@ -108,7 +111,7 @@ TEST_F(RenderPassTest, ShortHeapDrawsPixelByPixelTheSamePicture) {
 
 TEST_F(RenderPassTest, QuantiserOutOfMemoryBeepsAndDithersThisRenderOnly) {
   platform::SetHeapLimit(Outstanding() + 200);
-  shade::RenderPreview();
+  lustr::RenderPreview();
   EXPECT_TRUE(shade::RenderPass().overflow);
   EXPECT_EQ(shade::RenderPass().lastPath, shade::RenderPath::kDithered);
   EXPECT_FALSE(shade::RenderPass().ditherMode);
@@ -121,7 +124,7 @@ TEST_F(RenderPassTest, QuantiserOutOfMemoryBeepsAndDithersThisRenderOnly) {
   ExpectTopEntriesKept();
 
   platform::SetHeapLimit(-1);
-  shade::RenderPreview();
+  lustr::RenderPreview();
   EXPECT_FALSE(shade::RenderPass().overflow);
   EXPECT_EQ(backend_->Tones().size(), 1u);
   EXPECT_EQ(lustr_test::PreviewMismatches(lustr_test::ExpectOptimal(ws_.Path("TRACE.PRE"), Textures())), 0);
@@ -172,7 +175,7 @@ TEST_F(RenderPassTest, EveryKernelAndDisplayGivesTheSamePicture) {
           // With the cursor hidden, the cursor's own drawing adds no changes.
           gui::HideCursor();
           const std::uint64_t before = backend_->SurfaceChanges();
-          shade::RenderPreview();
+          lustr::RenderPreview();
           EXPECT_LT(backend_->SurfaceChanges() - before, 8u) << "the preview went to the screen piece by piece";
           gui::ShowCursor();
           // The dithered display counts as an overflow of the optimal map.
@@ -208,28 +211,28 @@ TEST_F(RenderPassTest, EveryKernelAndDisplayGivesTheSamePicture) {
 // blocks is copied anew, and records loaded into the same blocks are taken
 // once the copy is dropped.
 TEST_F(RenderPassTest, ANewSceneIsShadedNotTheCopyOfTheLastOne) {
-  shade::RenderPreview();
+  lustr::RenderPreview();
   const std::vector<std::uint8_t> first = lustr_test::ScreenPreview();
   ASSERT_NE(std::count(first.begin(), first.end(), std::uint8_t{0}), static_cast<long>(first.size()));
 
   lustr_test::LoadedScene empty;  // other blocks, nothing hit
   shade::Shading().scene = empty.scene;
-  shade::RenderPreview();
+  lustr::RenderPreview();
   for (std::uint8_t index : lustr_test::ScreenPreview()) ASSERT_EQ(index, 0);
 
   shade::Shading().scene = scene_.scene;
-  shade::RenderPreview();
+  lustr::RenderPreview();
   EXPECT_EQ(lustr_test::ScreenPreview(), first);
 
   std::fill(scene_.blocks[0].begin(), scene_.blocks[0].end(), 0);
   shade::InvalidatePreparedScene();
-  shade::RenderPreview();
+  lustr::RenderPreview();
   for (std::uint8_t index : lustr_test::ScreenPreview()) ASSERT_EQ(index, 0);
 }
 
 TEST_F(RenderPassTest, NothingHitGivesIndexZeroEverywhere) {
   std::fill(scene_.blocks[0].begin(), scene_.blocks[0].end(), 0);
-  shade::RenderPreview();
+  lustr::RenderPreview();
   EXPECT_FALSE(shade::RenderPass().overflow);
   for (std::uint8_t index : lustr_test::ScreenPreview()) ASSERT_EQ(index, 0);
   // The frame round the preview is not touched.

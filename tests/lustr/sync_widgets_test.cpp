@@ -11,10 +11,13 @@
 #include "gui/screen.h"
 #include "gui/widgets.h"
 #include "lustr/lustr_program.h"
+#include "lustr/main_loop.h"
+#include "lustr/texture_widgets.h"
 #include "lustr_support.h"
 #include "platform/headless/headless_backend.h"
 #include "platform/platform.h"
 #include "shade/shading.h"
+#include "shade/slider_fields.h"
 #include "shade/texture.h"
 
 namespace {
@@ -157,16 +160,16 @@ TEST(SliderFields, EachSliderStoresInItsOwnFieldWithItsScale) {
     shade::TextureParams t{};
     // 0.5 x 255 = 127.5 rounds to 128; 2.5 unscaled rounds to 2.
     const float v = c.byte ? 0.5f : 2.5f;
-    ASSERT_TRUE(lustr::StoreSliderValue(t, c.id, v));
+    ASSERT_TRUE(shade::StoreSliderValue(t, c.id, v));
     shade::TextureParams expected{};
     expected.*c.field = c.byte ? 128 : 2;
     EXPECT_EQ(std::memcmp(&t, &expected, sizeof t), 0) << "another field changed, or the wrong scale";
-    EXPECT_EQ(lustr::SliderTextureField(t, c.id), &(t.*c.field));
+    EXPECT_EQ(shade::SliderTextureField(t, c.id), &(t.*c.field));
   }
   shade::TextureParams t{};
   for (std::int16_t other : {ids::kHelp, ids::kExport, ids::kQuit, ids::kSphere, std::int16_t{-1}}) {
-    EXPECT_FALSE(lustr::StoreSliderValue(t, other, 0.5f)) << other;
-    EXPECT_EQ(lustr::SliderTextureField(t, other), nullptr) << other;
+    EXPECT_FALSE(shade::StoreSliderValue(t, other, 0.5f)) << other;
+    EXPECT_EQ(shade::SliderTextureField(t, other), nullptr) << other;
   }
   const shade::TextureParams zero{};
   EXPECT_EQ(std::memcmp(&t, &zero, sizeof t), 0);

@@ -371,7 +371,7 @@ std::vector<Rgb> ShadePixelByPixel(const ShadingScene& scene, TextureTable& text
 
 std::unique_ptr<shade::PreparedScene> Prepare(const ShadingScene& scene) {
   auto prepared = std::make_unique<shade::PreparedScene>();
-  shade::PrepareScene(scene.blocks, *prepared);
+  shade::PrepareScene(scene, *prepared);
   return prepared;
 }
 

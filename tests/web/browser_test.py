@@ -19,6 +19,9 @@ LUSTR.CFG and TRACE.PRE and the same input, then checks:
     "Session ended" over the canvas;
   - after a reload the options came back (the native second start's
     picture) and so did the export list;
+  - Open (F3) lists what the page's own storage holds, the export among
+    it, with the highlighted texture drawn as the native Open draws it,
+    and Esc gives the second start's picture again;
   - the overlay's button starts LUSTR again;
   - an edit, then a reload without quitting: the options came back with the
     edit (the bytes of a native session with the same edit and a quit);
@@ -51,7 +54,7 @@ import urllib.request
 import zlib
 
 # Where the diffuse slider of the shipped 640x480 main menu lies.
-DIFFUSE_SLIDER = (570, 246)
+DIFFUSE_SLIDER = (253, 304)
 
 
 def free_port():
@@ -175,6 +178,8 @@ def keyboard(text):
 
 
 ENTER = "\ue007"
+ESC = "\ue00c"
+F3 = "\ue033"
 
 
 class Failures:
@@ -285,7 +290,11 @@ def main():
         second_run = os.path.join(tmp, "native2")
         os.makedirs(second_run)
         shutil.copy(os.path.join(first_run, "LUSTR.OPT"), second_run)
-        run_native(lustr, pack, "wait 500\nscreenshot restart.png\nkey Q\n", second_run)
+        # The export is in its folder as it is in the page's storage.
+        shutil.copy(os.path.join(first_run, "MYTEX.DAT"), second_run)
+        run_native(lustr, pack, "\n".join([
+            "wait 500", "screenshot restart.png", "key F3", "wait 500", "screenshot open.png", "key Esc",
+            "wait 1000", "screenshot closed.png", "key Q", ""]), second_run)
         # The second start again, diffuse set to 1 by its key, then a quit.
         edit_run = os.path.join(tmp, "native3")
         os.makedirs(edit_run)
@@ -297,6 +306,8 @@ def main():
         first = read_png_rgb(os.path.join(first_run, "first.png"))
         second = read_png_rgb(os.path.join(first_run, "second.png"))
         restart = read_png_rgb(os.path.join(second_run, "restart.png"))
+        opened = read_png_rgb(os.path.join(second_run, "open.png"))
+        closed = read_png_rgb(os.path.join(second_run, "closed.png"))
         with open(os.path.join(first_run, "MYTEX.DAT"), "rb") as f:
             native_export = f.read()
         with open(os.path.join(first_run, "LUSTR.OPT"), "rb") as f:
@@ -405,6 +416,13 @@ def main():
         fail.check(diff == 0, "after a reload the options came back (%d pixels differ from the native restart)" % diff)
         fail.check(wait_for(d, "window.lustrStatus.exports.length === 1 && window.lustrStatus.exports[0].name",
                             args.timeout) == "MYTEX.DAT", "after a reload the export list came back")
+        d.actions(keyboard(F3))
+        diff = wait_for_picture(d, opened, args.timeout)
+        fail.check(diff == 0, "Open lists the page's storage as the native Open lists its folder (%d pixels differ)"
+                   % diff)
+        d.actions(keyboard(ESC))
+        diff = wait_for_picture(d, closed, args.timeout)
+        fail.check(diff == 0, "Esc closes Open and the preview is drawn again (%d pixels differ)" % diff)
 
         d.actions(keyboard("Q"))
         wait_for(d, "window.lustrStatus.ended", args.timeout)

@@ -29,6 +29,7 @@
 #include "platform/headless/headless_backend.h"
 #include "platform/heap.h"
 #include "platform/platform.h"
+#include "shade/slider_fields.h"
 #include "shade/texture.h"
 #include "tests/lustr/lustr_support.h"
 #include "tests/support/scratch_dir.h"
@@ -307,7 +308,7 @@ TEST(WindowSession, LiveDragShowsEachValueWhileTheButtonIsHeld) {
   const int trackX2 = diffuse.x2 - 3 * frame;
   auto fieldAt = [&](int x) {
     const float v = static_cast<float>(static_cast<long double>(x - trackX1) / (trackX2 - trackX1));
-    return lustr::ByteField(v);
+    return shade::ByteField(v);
   };
   const int y = (diffuse.y1 + diffuse.y2) / 2;
   const int xs[2] = {trackX1 + (trackX2 - trackX1) / 5, trackX1 + (trackX2 - trackX1) * 4 / 5};
@@ -348,8 +349,7 @@ TEST(WindowSession, LiveDragShowsEachValueWhileTheButtonIsHeld) {
     t[shade::kSphereTexture].diffuse = fieldAt(xs[i]);
     const std::vector<std::uint8_t> expected =
         lustr_test::ExpectPicture((dir / "TRACE.PRE").string(), t, lustr_test::View::kOptimal, place);
-    EXPECT_EQ(lustr_test::PictureMismatches(rgb, w, place, expected), 0)
-        << shot << " with diffuse " << fieldAt(xs[i]);
+    EXPECT_EQ(lustr_test::PictureMismatches(rgb, w, place, expected), 0) << shot << " with diffuse " << fieldAt(xs[i]);
   }
   // And the drag left the last value.
   std::string opt = ReadFile(dir / "LUSTR.OPT");

@@ -1,11 +1,11 @@
-#include "platform/png_writer.h"
+#include "common/png_writer.h"
 
 #include <png.h>
 
 #include <csetjmp>
 #include <vector>
 
-namespace platform {
+namespace common {
 namespace {
 
 struct PngSink {
@@ -76,4 +76,4 @@ bool EncodeRgbPng(int width, int height, const std::uint8_t* rgb, std::string& o
   return true;
 }
 
-}  // namespace platform
+}  // namespace common
