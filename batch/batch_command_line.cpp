@@ -391,29 +391,43 @@ bool ParseBatchCommandLine(const std::vector<std::string>& args, BatchCommandLin
   return Parser(args, cl, error).Run();
 }
 
-std::string ShownText(std::string_view s) {
+namespace {
+
+// A character of a message as C writes it: line ends and tabs by name, the
+// other control characters (and, when asked, bytes above 126) in hex.
+void AppendEscaped(std::string& out, char c, bool high) {
   static constexpr char kHex[] = "0123456789abcdef";
+  const auto u = static_cast<unsigned char>(c);
+  if (c == '\n') {
+    out += "\\n";
+  } else if (c == '\t') {
+    out += "\\t";
+  } else if (c == '\r') {
+    out += "\\r";
+  } else if (u < 32 || u == 127 || (high && u > 126)) {
+    out += "\\x";
+    out += kHex[u >> 4];
+    out += kHex[u & 15];
+  } else {
+    out += c;
+  }
+}
+
+}  // namespace
+
+std::string ShownText(std::string_view s) {
   std::string out = "\"";
   for (const char c : s) {
-    const auto u = static_cast<unsigned char>(c);
-    if (c == '"' || c == '\\') {
-      out += '\\';
-      out += c;
-    } else if (c == '\n') {
-      out += "\\n";
-    } else if (c == '\t') {
-      out += "\\t";
-    } else if (c == '\r') {
-      out += "\\r";
-    } else if (u < 32 || u > 126) {
-      out += "\\x";
-      out += kHex[u >> 4];
-      out += kHex[u & 15];
-    } else {
-      out += c;
-    }
+    if (c == '"' || c == '\\') out += '\\';
+    AppendEscaped(out, c, true);
   }
   return out + "\"";
+}
+
+std::string OneLine(std::string_view s) {
+  std::string out;
+  for (const char c : s) AppendEscaped(out, c, false);
+  return out;
 }
 
 int ParseExportTarget(const std::string& text) {

@@ -61,6 +61,10 @@ bool ParseBatchCommandLine(const std::vector<std::string>& args, BatchCommandLin
 // a byte above 126, a quote and a backslash written as C escapes.
 std::string ShownText(std::string_view s);
 
+// A message as one line: its control characters (an argument typed into
+// it may hold a line end) written as C escapes, the rest as it is.
+std::string OneLine(std::string_view s);
+
 // The export target for a number (0 to the last target) or a name
 // ("rayce", "polyray", "pov05", "pov10", "vivid", "pov37"); -1 when unknown.
 int ParseExportTarget(const std::string& text);

@@ -134,7 +134,7 @@ void ApplySet(const Command& c, const RunState& run) {
 
 bool WriteOrSay(const common::FileResult& r, std::ostream& err) {
   if (r.ok) return true;
-  err << kProgram << r.message << "\n";
+  err << kProgram << OneLine(r.message) << "\n";
   return false;
 }
 
@@ -265,7 +265,7 @@ void ResetModules() {
 }
 
 int Fail(std::ostream& err, int code, const std::string& message) {
-  err << kProgram << message << "\n";
+  err << kProgram << OneLine(message) << "\n";
   return code;
 }
 
