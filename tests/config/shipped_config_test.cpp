@@ -24,6 +24,7 @@
 #include "gui/object_list.h"
 #include "gui/screen.h"
 #include "gui/widgets.h"
+#include "lustr/dialogs.h"
 #include "lustr/edit_session.h"
 #include "lustr/exact_value.h"
 #include "lustr/export_dialog.h"
@@ -337,7 +338,7 @@ TEST_P(ShippedConfigTest, OptionsAndLinkPopUps) {
   ASSERT_NE(dynamic_cast<gui::TextButton*>(options->FindById(11)), nullptr) << "target name";
   std::vector<std::string> targets;
   for (int t = 0; t < exports::kExportTargetCount; ++t) targets.emplace_back(exports::ExportTargetName(t));
-  CheckPopup("OPTIONS", options.get(), {{11, targets}});
+  CheckPopup("OPTIONS", options.get(), {{11, targets}, {2, {lustr::kTexturesResetCaption}}});
 
   MenuPtr link = Load("LINK");
   ASSERT_NE(link, nullptr);
