@@ -103,7 +103,7 @@ bool OptionsDialog(bool& lostBackground) {
       ShowSwatch(shade::kFloorTexture);
       ShowSwatch(shade::kSphereTexture);
       ShowSwatch(shade::kLightTexture);
-      if (auto* button = dynamic_cast<gui::TextButton*>(selected)) button->SetCaption("Textures reset");
+      if (auto* button = dynamic_cast<gui::TextButton*>(selected)) button->SetCaption(kTexturesResetCaption);
     }
   }
   menu->Hide();

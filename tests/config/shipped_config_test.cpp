@@ -24,6 +24,7 @@
 #include "gui/object_list.h"
 #include "gui/screen.h"
 #include "gui/widgets.h"
+#include "lustr/dialogs.h"
 #include "lustr/edit_session.h"
 #include "lustr/exact_value.h"
 #include "lustr/export_dialog.h"
@@ -308,8 +309,9 @@ TEST_P(ShippedConfigTest, ThePreviewTakesAQuarterOfTheScreen) {
 
 // tools/run.sh and tools/web.sh write their default scene at the size the
 // shipped preview shows at scale 1 in 640 x 480: exactly its area.
-TEST_P(ShippedConfigTest, TheToolsDefaultSceneFillsThePreviewOf640x480) {
-  if (GetParam().width != 640) GTEST_SKIP() << "the tools' scene is made for 640 x 480";
+class ToolsSceneTest : public ShippedConfigTest {};
+
+TEST_P(ToolsSceneTest, TheToolsDefaultSceneFillsThePreviewOf640x480) {
   const std::string script = ReadFile(std::string(LUSTR_SOURCE_DIR) + "/tools/default_scene.sh");
   const std::size_t at = script.find("\nsize=\"");
   ASSERT_NE(at, std::string::npos) << "no size line in tools/default_scene.sh";
@@ -336,7 +338,7 @@ TEST_P(ShippedConfigTest, OptionsAndLinkPopUps) {
   ASSERT_NE(dynamic_cast<gui::TextButton*>(options->FindById(11)), nullptr) << "target name";
   std::vector<std::string> targets;
   for (int t = 0; t < exports::kExportTargetCount; ++t) targets.emplace_back(exports::ExportTargetName(t));
-  CheckPopup("OPTIONS", options.get(), {{11, targets}});
+  CheckPopup("OPTIONS", options.get(), {{11, targets}, {2, {lustr::kTexturesResetCaption}}});
 
   MenuPtr link = Load("LINK");
   ASSERT_NE(link, nullptr);
@@ -463,6 +465,9 @@ TEST_P(ShippedConfigTest, SettingsAskForTheLivePreview) {
   // Its exports carry the comment line, so that Open reads them back whole.
   EXPECT_TRUE(lustr::Program().exportComment);
 }
+
+INSTANTIATE_TEST_SUITE_P(ShippedMode, ToolsSceneTest, ::testing::Values(ModeCase{"640X480", 640, 480}),
+                         [](const ::testing::TestParamInfo<ModeCase>& info) { return std::string(info.param.word); });
 
 INSTANTIATE_TEST_SUITE_P(AllModes, ShippedConfigTest, ::testing::ValuesIn(kModes),
                          [](const ::testing::TestParamInfo<ModeCase>& info) {
