@@ -156,7 +156,8 @@ bool Export(const Command& c, RunState& run, std::ostream& err) {
   exports::PersistentOptions& o = run.options;
   const std::string name =
       common::CutString(common::WithDefaultExtension(c.file, exports::ExportExtension(c.target, run.lowerExtensions)));
-  o.outputName = common::UpperCase(name);
+  // As LUSTR remembers it: upper-cased, or as typed with EXTENSIONS LOWER.
+  o.outputName = run.lowerExtensions ? name : common::UpperCase(name);
   std::string tn;
   if (exports::ExportNeedsTextureName(c.target)) {
     tn = c.name.has_value() ? *c.name : common::CutString(o.textureName, exports::kTextureNameOffered);
