@@ -145,7 +145,8 @@ class Library {
     shade::RenderPassState& r = shade::RenderPass();
     const shade::PreviewPlace mainPlace = r.place;
     const common::Rect area = preview_->bounds;
-    r.place = PlacePreview(&area, precalc::kColumns, precalc::kRows, area, {});
+    const precalc::SceneSize size = shade::Shading().scene.blocks.size;
+    r.place = PlacePreview(&area, size.columns, size.rows, area, {});
     // Moving through the list renders often: the overflow beep is left out.
     r.quietOverflow = true;
     RenderPreview();
