@@ -40,6 +40,16 @@ bool ParseWhole(const std::string& s, long low, long high, long& value) {
   return value >= low && value <= high;
 }
 
+// True when a file name holds a character below 32 or 127: a line end in
+// a name would land in the text of what is written.
+bool HasControlCharacter(std::string_view s) {
+  for (const char c : s) {
+    const auto u = static_cast<unsigned char>(c);
+    if (u < 32 || u == 127) return true;
+  }
+  return false;
+}
+
 class Parser {
  public:
   Parser(const std::vector<std::string>& args, BatchCommandLine& cl, std::string& error)
@@ -70,6 +80,9 @@ class Parser {
     const char which = common::UpCaseChar(a[1]);
     const std::string name = a.substr(2);
     if (name.empty()) return Fail(a + " needs a file name right after it (" + a + "NAME)");
+    if (HasControlCharacter(name)) {
+      return Fail(a.substr(0, 2) + ": the file name " + ShownText(name) + " holds a control character");
+    }
     if (which == 'T') {
       cl_.sceneName = common::CutString(common::WithDefaultExtension(name, "PRE"));
     } else if (which == 'C') {
@@ -85,6 +98,14 @@ class Parser {
   bool Fail(const std::string& message) {
     error_ = message;
     return false;
+  }
+
+  // The next argument as the file name of what, which may hold no control
+  // character; false with the message otherwise.
+  bool FileName(const std::string& what, std::string& name) {
+    name = args_[i_++];
+    if (!HasControlCharacter(name)) return true;
+    return Fail(what + ": the file name " + ShownText(name) + " holds a control character");
   }
 
   bool HasArg() const { return i_ < args_.size(); }
@@ -228,7 +249,7 @@ class Parser {
 
   bool Render(Command& c) {
     if (!HasArg() || NextIsOption()) return Fail("render needs the name of the PNG file to write");
-    c.file = args_[i_++];
+    if (!FileName("render", c.file)) return false;
     while (NextIsOption()) {
       const std::string o = args_[i_++];
       if (o == "--dither") {
@@ -264,7 +285,7 @@ class Parser {
     c.target = ParseExportTarget(t);
     if (c.target < 0) return Fail("export: unknown target \"" + t + "\"" + TargetList());
     if (!HasArg() || NextIsOption()) return Fail("export needs the name of the file to append to");
-    c.file = args_[i_++];
+    if (!FileName("export", c.file)) return false;
     while (NextIsOption()) {
       const std::string o = args_[i_++];
       bool taken = false;
@@ -288,7 +309,7 @@ class Parser {
 
   bool Import(Command& c) {
     if (!HasArg() || NextIsOption()) return Fail("import needs the name of the export file to read");
-    c.file = args_[i_++];
+    if (!FileName("import", c.file)) return false;
     while (NextIsOption()) {
       const std::string o = args_[i_++];
       bool taken = false;
@@ -316,6 +337,8 @@ class Parser {
         c.json = true;
       } else if (a.rfind("--", 0) == 0) {
         return Fail("list: unknown option \"" + a + "\"");
+      } else if (HasControlCharacter(a)) {
+        return Fail("list: the file name " + ShownText(a) + " holds a control character");
       } else {
         c.files.push_back(a);
       }
@@ -329,7 +352,9 @@ class Parser {
     const std::string t = Lower(args_[i_++]);
     if (t != "pov37") return Fail("scene: unknown target \"" + t + "\" (the one target is pov37)");
     if (!HasArg() || NextIsOption()) return Fail("scene needs the name of the file to write");
-    c.file = common::CutString(common::WithDefaultExtension(args_[i_++], "pov"));
+    std::string file;
+    if (!FileName("scene", file)) return false;
+    c.file = common::CutString(common::WithDefaultExtension(file, "pov"));
     if (NextIsOption()) return Fail("scene: unknown option \"" + args_[i_] + "\"");
     return true;
   }
@@ -364,6 +389,45 @@ bool ParseBatchCommandLine(const std::vector<std::string>& args, BatchCommandLin
     }
   }
   return Parser(args, cl, error).Run();
+}
+
+namespace {
+
+// A character of a message as C writes it: line ends and tabs by name, the
+// other control characters (and, when asked, bytes above 126) in hex.
+void AppendEscaped(std::string& out, char c, bool high) {
+  static constexpr char kHex[] = "0123456789abcdef";
+  const auto u = static_cast<unsigned char>(c);
+  if (c == '\n') {
+    out += "\\n";
+  } else if (c == '\t') {
+    out += "\\t";
+  } else if (c == '\r') {
+    out += "\\r";
+  } else if (u < 32 || u == 127 || (high && u > 126)) {
+    out += "\\x";
+    out += kHex[u >> 4];
+    out += kHex[u & 15];
+  } else {
+    out += c;
+  }
+}
+
+}  // namespace
+
+std::string ShownText(std::string_view s) {
+  std::string out = "\"";
+  for (const char c : s) {
+    if (c == '"' || c == '\\') out += '\\';
+    AppendEscaped(out, c, true);
+  }
+  return out + "\"";
+}
+
+std::string OneLine(std::string_view s) {
+  std::string out;
+  for (const char c : s) AppendEscaped(out, c, false);
+  return out;
 }
 
 int ParseExportTarget(const std::string& text) {

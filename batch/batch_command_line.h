@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "batch/texture_fields.h"
@@ -55,6 +56,14 @@ struct BatchCommandLine {
 
 // False with a message naming the argument at fault in error.
 bool ParseBatchCommandLine(const std::vector<std::string>& args, BatchCommandLine& cl, std::string& error);
+
+// s in double quotes for a message of one line: a control character,
+// a byte above 126, a quote and a backslash written as C escapes.
+std::string ShownText(std::string_view s);
+
+// A message as one line: its control characters (an argument typed into
+// it may hold a line end) written as C escapes, the rest as it is.
+std::string OneLine(std::string_view s);
 
 // The export target for a number (0 to the last target) or a name
 // ("rayce", "polyray", "pov05", "pov10", "vivid", "pov37"); -1 when unknown.

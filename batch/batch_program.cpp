@@ -1,8 +1,10 @@
 #include "batch/batch_program.h"
 
 #include <array>
+#include <cctype>
 #include <cstdio>
 #include <filesystem>
+#include <memory>
 #include <system_error>
 
 #include "batch/batch_command_line.h"
@@ -20,6 +22,7 @@
 #include "export/export_text.h"
 #include "export/options_file.h"
 #include "export/pov_scene.h"
+#include "export/texture_name.h"
 #include "platform/heap.h"
 #include "precalc/precalc_settings.h"
 #include "precalc/scene_file.h"
@@ -36,16 +39,14 @@ namespace {
 
 constexpr const char* kProgram = "lustr-batch: ";
 
-struct SceneStore {
-  std::array<std::uint8_t, precalc::kParBlockSize> primary{};
-  std::array<std::uint8_t, precalc::kParBlockSize> reflected{};
-  std::array<std::uint8_t, precalc::kParBlockSize> refracted{};
-  std::array<std::uint8_t, precalc::kParBlockSize> transmitted{};
-};
-
-SceneStore& Store() {
-  static SceneStore store;
-  return store;
+// The four blocks, made for the size the scene file's header gives (the
+// design's when it gives none: the load then refuses the file).
+precalc::SceneBlocks BlocksFor(const std::string& sceneFile) {
+  static std::unique_ptr<precalc::SceneStore> store;
+  precalc::SceneSize size = precalc::kDefaultSceneSize;
+  if (!precalc::ReadSceneSize(sceneFile, size)) size = precalc::kDefaultSceneSize;
+  if (store == nullptr || !(store->blocks.size == size)) store = std::make_unique<precalc::SceneStore>(size);
+  return store->blocks;
 }
 
 bool IsFile(const std::string& path) {
@@ -70,6 +71,7 @@ struct RunState {
   bool lowerExtensions = false;
   shade::ShadingModel shown = shade::ShadingModel::kDesign;  // the shading LUSTR shows
   precalc::PrecalcSettings camera;                           // the configuration's PRECALC settings, for scene
+  bool optionsRefused = false;  // the options file is there but cannot be used: kept aside before a save
 };
 
 bool HasCommand(const BatchCommandLine& cl, CommandKind kind) {
@@ -89,17 +91,30 @@ bool NeedsScene(const BatchCommandLine& cl) {
 }
 
 // A PoV export without --name takes the remembered name, which an earlier
-// export of the same run may have set: checked before anything is written.
+// export of the same run may have set: checked before anything is written,
+// and refused unless it is an identifier of the target, since it lands in
+// the scene text as one.
 bool CheckTextureNames(const BatchCommandLine& cl, std::string remembered, std::string& error) {
   for (const Command& c : cl.commands) {
     if (c.kind != CommandKind::kExport || !exports::ExportNeedsTextureName(c.target)) continue;
+    const std::string what = "export " + ExportTargetWord(c.target);
     if (c.name.has_value()) {
       remembered = *c.name;
     } else if (remembered.empty()) {
-      error = "export " + ExportTargetWord(c.target) + " needs a texture name: give --name NAME (" + cl.optionsName +
-              " remembers none)";
+      error = what + " needs a texture name: give --name NAME (" + cl.optionsName + " remembers none)";
       return false;
     }
+    const std::string name = c.name.has_value() ? *c.name : common::CutString(remembered, exports::kTextureNameOffered);
+    std::string problem = exports::TextureNameProblem(c.target, name);
+    if (problem.empty()) continue;
+    if (name.empty()) {
+      error = what + " needs a texture name: --name is empty";
+    } else {
+      problem[0] = static_cast<char>(std::tolower(static_cast<unsigned char>(problem[0])));
+      error = what + ": the texture name " + ShownText(name) + (c.name.has_value() ? "" : " from " + cl.optionsName) +
+              " is refused: " + problem;
+    }
+    return false;
   }
   return true;
 }
@@ -119,7 +134,7 @@ void ApplySet(const Command& c, const RunState& run) {
 
 bool WriteOrSay(const common::FileResult& r, std::ostream& err) {
   if (r.ok) return true;
-  err << kProgram << r.message << "\n";
+  err << kProgram << OneLine(r.message) << "\n";
   return false;
 }
 
@@ -141,7 +156,8 @@ bool Export(const Command& c, RunState& run, std::ostream& err) {
   exports::PersistentOptions& o = run.options;
   const std::string name =
       common::CutString(common::WithDefaultExtension(c.file, exports::ExportExtension(c.target, run.lowerExtensions)));
-  o.outputName = common::UpperCase(name);
+  // As LUSTR remembers it: upper-cased, or as typed with EXTENSIONS LOWER.
+  o.outputName = run.lowerExtensions ? name : common::UpperCase(name);
   std::string tn;
   if (exports::ExportNeedsTextureName(c.target)) {
     tn = c.name.has_value() ? *c.name : common::CutString(o.textureName, exports::kTextureNameOffered);
@@ -204,7 +220,19 @@ bool Save(const BatchCommandLine& cl, RunState& run, std::ostream& err) {
   // LUSTR starts every run with the link off; so does its saved file.
   o.linkMode = 0;
   o.linkTotal = 1.0f;
-  return WriteOrSay(exports::SaveOptions(common::ResolveNameCase(cl.optionsName), o), err);
+  const std::string file = common::ResolveNameCase(cl.optionsName);
+  std::string note;
+  if (run.optionsRefused) {
+    // A file of a later version, or one that could not be read, is the
+    // user's too: kept aside as LUSTR keeps it, or nothing is written over it.
+    const std::string backup = file + ".BAK";
+    if (!WriteOrSay(exports::KeepRefusedOptions(file, backup), err)) return false;
+    run.optionsRefused = false;
+    note = "The options file " + file + " could not be used; it is kept as " + backup + ".";
+  }
+  const bool saved = WriteOrSay(exports::SaveOptions(file, o), err);
+  if (!note.empty()) err << kProgram << note << "\n";
+  return saved;
 }
 
 // The values of the sets against the sliders of the configuration's menu,
@@ -238,7 +266,7 @@ void ResetModules() {
 }
 
 int Fail(std::ostream& err, int code, const std::string& message) {
-  err << kProgram << message << "\n";
+  err << kProgram << OneLine(message) << "\n";
   return code;
 }
 
@@ -304,7 +332,9 @@ int RunBatch(const std::vector<std::string>& args, std::ostream& out, std::ostre
   // colour wins: LUSTR's order.
   const std::string optionsFile = common::ResolveNameCase(cl.optionsName);
   run.options.textures = Table();
-  if (exports::LoadOptions(optionsFile, run.options)) {
+  const exports::OptionsRead read = exports::ReadOptions(optionsFile, run.options);
+  run.optionsRefused = read == exports::OptionsRead::kRefused;
+  if (read == exports::OptionsRead::kTaken) {
     Table()[shade::kFloorTexture] = run.options.textures[shade::kFloorTexture];
     Table()[shade::kSphereTexture] = run.options.textures[shade::kSphereTexture];
     Table()[shade::kLightTexture] = run.options.textures[shade::kLightTexture];
@@ -336,10 +366,10 @@ int RunBatch(const std::vector<std::string>& args, std::ostream& out, std::ostre
   }
 
   if (NeedsScene(cl)) {
-    SceneStore& s = Store();
+    const std::string sceneFile = common::ResolveNameCase(cl.sceneName);
     shade::ShadingScene& scene = shade::Shading().scene;
-    scene.blocks = precalc::SceneBlocks{s.primary.data(), s.reflected.data(), s.refracted.data(), s.transmitted.data()};
-    if (!precalc::LoadScene(common::ResolveNameCase(cl.sceneName), scene.blocks, scene.flags)) {
+    scene.blocks = BlocksFor(sceneFile);
+    if (!precalc::LoadScene(sceneFile, scene.blocks, scene.flags)) {
       return Fail(err, kExitReadFailed, "cannot load scene " + cl.sceneName);
     }
   }

@@ -2,8 +2,9 @@
 // the framebuffer in both display modes (targets: under 100 us for the
 // optimal map and 50 us dithered with the start-up textures, 250 us for a
 // glass sphere, with the SIMD kernel), one pass of the main loop during a
-// live drag (target: under 1 ms), and the start-up of the whole program up to its first complete frame (target:
-// under 100 ms; the run quits right after that frame and saves its options).
+// live drag (target: under 1 ms), the same at 404 x 268 (a render in each
+// of the three views under 4 ms, a drag pass under 8 ms), and the start-up of the whole program up to its first
+// complete frame (target: under 100 ms; the run quits right after that frame and saves its options).
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
 #include <unistd.h>
@@ -130,18 +131,15 @@ using bench_support::QuietStdout;
 // PREVIEW LIVE: the knob at a new value, the dispatch (field, link, colour),
 // the widgets synced, the preview rendered and presented to the headless
 // framebuffer. With `moving` false the knob stays: the pass renders nothing.
-void LivePassBench(benchmark::State& state, bool moving) {
-  const fs::path dir = Workspace();
-  if (dir.empty()) {
-    state.SkipWithError("GLAZBAKE did not make a scene");
-    return;
-  }
+// The program started in dir on a headless backend of its own, up to its
+// main loop; the start-up's exit code (0 when it is ready).
+int StartIn(const fs::path& dir, platform::HeadlessBackend*& headless) {
   const fs::path old = fs::current_path();
   fs::current_path(dir);
   lustr::ResetAllModules();
   auto backend = std::make_unique<platform::HeadlessBackend>();
   backend->SetQuitTimeout(0);
-  platform::HeadlessBackend* headless = backend.get();
+  headless = backend.get();
   platform::InstallBackend(std::move(backend));
   int code = 0;
   {
@@ -149,6 +147,16 @@ void LivePassBench(benchmark::State& state, bool moving) {
     code = lustr::StartRenderer({});
   }
   fs::current_path(old);
+  return code;
+}
+
+void LivePassBench(benchmark::State& state, bool moving, const fs::path& dir) {
+  if (dir.empty()) {
+    state.SkipWithError("GLAZBAKE did not make a scene");
+    return;
+  }
+  platform::HeadlessBackend* headless = nullptr;
+  const int code = StartIn(dir, headless);
   lustr::ProgramState& p = lustr::Program();
   if (code != 0 || p.diffuseSlider == nullptr) {
     state.SkipWithError("the program did not start");
@@ -177,11 +185,72 @@ void LivePassBench(benchmark::State& state, bool moving) {
   lustr::ResetAllModules();
 }
 
-void BM_LiveDragPass(benchmark::State& state) { LivePassBench(state, true); }
+void BM_LiveDragPass(benchmark::State& state) { LivePassBench(state, true, Workspace()); }
 BENCHMARK(BM_LiveDragPass)->Unit(benchmark::kMicrosecond);
 
-void BM_LivePassWithoutChange(benchmark::State& state) { LivePassBench(state, false); }
+void BM_LivePassWithoutChange(benchmark::State& state) { LivePassBench(state, false, Workspace()); }
 BENCHMARK(BM_LivePassWithoutChange)->Unit(benchmark::kMicrosecond);
+
+// At 404 x 268, four times the design's preview each way, with the shipped
+// layout in 800 x 600, whose preview holds it at scale 1: one render in
+// each view (target: under 4 ms each) and one live drag pass (target: under
+// 8 ms, the time a dragged value may take to reach the screen).
+fs::path SizedWorkspace() {
+  static const fs::path dir = [] {
+    std::error_code ec;
+    fs::path d = fs::temp_directory_path(ec) / ("bench_lustr_sized_" + std::to_string(::getpid()));
+    fs::remove_all(d, ec);
+    fs::create_directories(d, ec);
+    if (!lustr_test::BakeSizedScene(d, 404, 268)) return fs::path();
+    std::ifstream in(fs::path(LUSTR_SOURCE_DIR) / "data" / "LUSTR.CFG", std::ios::binary);
+    std::ofstream out(d / "LUSTR.CFG", std::ios::binary);
+    out << "[SCREEN]\r\nMODE 800X600\r\n" << in.rdbuf();
+    return d;
+  }();
+  return dir;
+}
+
+void RenderAtSizeBench(benchmark::State& state, bool dither, bool trueColour) {
+  const fs::path dir = SizedWorkspace();
+  if (dir.empty()) {
+    state.SkipWithError("GLAZBAKE did not make the scene");
+    return;
+  }
+  platform::HeadlessBackend* headless = nullptr;
+  const int code = StartIn(dir, headless);
+  if (code != 0 || shade::RenderPass().place.cut) {
+    state.SkipWithError("the program did not start with the whole scene shown");
+    lustr::ResetAllModules();
+    return;
+  }
+  shade::RenderPassState& r = shade::RenderPass();
+  r.ditherMode = dither;
+  r.trueColourMode = trueColour;
+  for (auto _ : state) {
+    lustr::RenderPreview();
+    platform::PresentNow();
+    benchmark::DoNotOptimize(platform::GetSurface().pixels[100 * 800 + 100]);
+  }
+  state.counters["pixels"] = static_cast<double>(shade::Shading().scene.blocks.size.Pixels());
+  lustr::ResetAllModules();
+}
+
+void BM_RenderAtSizeOptimalMap(benchmark::State& state) { RenderAtSizeBench(state, false, false); }
+void BM_RenderAtSizeDithered(benchmark::State& state) { RenderAtSizeBench(state, true, false); }
+void BM_RenderAtSizeTrueColour(benchmark::State& state) { RenderAtSizeBench(state, false, true); }
+BENCHMARK(BM_RenderAtSizeOptimalMap)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RenderAtSizeDithered)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RenderAtSizeTrueColour)->Unit(benchmark::kMillisecond);
+
+void BM_LiveDragPassAtSize(benchmark::State& state) {
+  const fs::path dir = SizedWorkspace();
+  if (dir.empty()) {
+    state.SkipWithError("GLAZBAKE did not make the scene");
+    return;
+  }
+  LivePassBench(state, true, dir);
+}
+BENCHMARK(BM_LiveDragPassAtSize)->Unit(benchmark::kMillisecond);
 
 // The whole program, from the command line to the first complete frame;
 // the empty script then asks it to quit.

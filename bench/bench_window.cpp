@@ -8,7 +8,8 @@
 //   button's release, and from a pointer move of a held slider, to the
 //   presenting of the new picture (target: under 8 ms each); and the
 //   start-up to the first complete picture on the screen, less the time the
-//   SDL backend takes to open its window (target: under 60 ms).
+//   SDL backend takes to open its window (target: under 60 ms); the two
+//   latencies also with a 404 x 268 scene in the 800 x 600 mode.
 //
 // LUSTR_EXE names the program; by default it is taken from the build
 // directory next to GLAZBAKE.
@@ -41,6 +42,7 @@
 #include <X11/extensions/XTest.h>
 #endif
 #include "lustr/startup.h"
+#include "tests/lustr/baked_scene.h"
 #include "tests/window/x_session.h"
 
 namespace {
@@ -245,7 +247,9 @@ class FakeInput {
 };
 #endif
 
-void BM_WindowLatency(benchmark::State& state) {
+// sized: a 404 x 268 scene in the 800 x 600 mode, whose shipped preview
+// holds it at scale 1; else the design's scene in the shipped mode.
+void BM_WindowLatency(benchmark::State& state, bool sized) {
 #ifndef LUSTR_BENCH_XTEST
   state.SkipWithError("built without the X test extension (libxtst-dev)");
   return;
@@ -259,15 +263,23 @@ void BM_WindowLatency(benchmark::State& state) {
   std::filesystem::path dir =
       std::filesystem::temp_directory_path() / ("lustr_bench_latency_" + std::to_string(::getpid()));
   std::filesystem::create_directories(dir);
-  std::filesystem::copy_file(std::string(LUSTR_SOURCE_DIR) + "/data/LUSTR.CFG", dir / "LUSTR.CFG",
-                             std::filesystem::copy_options::overwrite_existing);
+  {
+    std::ifstream in(std::string(LUSTR_SOURCE_DIR) + "/data/LUSTR.CFG", std::ios::binary);
+    std::ofstream cfg(dir / "LUSTR.CFG", std::ios::binary | std::ios::trunc);
+    if (sized) cfg << "[SCREEN]\r\nMODE 800X600\r\n";
+    cfg << in.rdbuf();
+  }
   std::string out;
-  if (ws::RunCapture({"/bin/sh", "-c", "cd '" + dir.string() + "' && echo 1.5 | '" GLAZBAKE_EXE "'"}, {}, out) != 0) {
+  const bool baked =
+      sized ? lustr_test::BakeSizedScene(dir, 404, 268)
+            : ws::RunCapture({"/bin/sh", "-c", "cd '" + dir.string() + "' && echo 1.5 | '" GLAZBAKE_EXE "'"}, {},
+                             out) == 0;
+  if (!baked) {
     state.SkipWithError("GLAZBAKE failed");
     return;
   }
   const std::string config = (dir / "LUSTR.CFG").string();
-  const common::Point label = CentreOf(config, 12);  // "Right click: render"
+  const common::Point label = CentreOf(config, 12);  // the first label: nothing to hit
   const common::Point diffuse = CentreOf(config, 2);
 
   std::vector<double> rightMs;
@@ -382,7 +394,8 @@ void BM_WindowLatency(benchmark::State& state) {
 #endif
 }
 
-BENCHMARK(BM_WindowLatency)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
+BENCHMARK_CAPTURE(BM_WindowLatency, design_scene, false)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
+BENCHMARK_CAPTURE(BM_WindowLatency, scene_404x268, true)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
 
 BENCHMARK(BM_IdleMainMenuCpu)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
 

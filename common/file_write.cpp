@@ -279,7 +279,7 @@ FileResult WriteFileAtomically(const std::string& path, const std::string& bytes
   }
   // The directory is not synced: that would only make the new name last
   // across a power cut, and the old file coming back whole after one loses
-  // no more than the save. It was a third of GLAZBAKE's run.
+  // no more than the save. It cost GLAZBAKE 0.4 to 4 ms a run.
   return FileResult{};
 }
 

@@ -7,6 +7,7 @@
 
 #include "common/file_append.h"
 #include "common/format.h"
+#include "export/texture_name.h"
 
 namespace exports {
 namespace {
@@ -244,6 +245,9 @@ std::string ExportCommentLine(int target, const shade::TextureParams& t) {
 
 void WriteTextureDeclaration(std::ostream& out, int target, const shade::TextureParams& t, std::string_view name,
                              std::int16_t precision, float sceneIor, bool comment) {
+  // A name that is no identifier of the target would put scene text of its
+  // own into the file: such a declaration is not written.
+  if (!TextureNameProblem(target, name).empty()) return;
   if (comment && target != kExportRayce) {
     // Every target with a comment syntax opens with an empty line; the
     // comment follows it, right before the declaration it belongs to.

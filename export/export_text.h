@@ -59,7 +59,8 @@ void BlanksToUnderscores(std::string& s);
 // Writes the declaration of texture t in the syntax of target. name is the
 // texture name as typed (blanks are written as "_"); the named targets use
 // it and precision (decimals; negative gives scientific notation).
-// Lines end with "\n". Unknown targets write nothing. With comment, the
+// Lines end with "\n". Unknown targets write nothing, nor does a named
+// target whose name TextureNameProblem refuses. With comment, the
 // targets that have a comment syntax get ExportCommentLine after their
 // opening empty line.
 void WriteTextureDeclaration(std::ostream& out, int target, const shade::TextureParams& t, std::string_view name,

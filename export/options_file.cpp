@@ -15,9 +15,9 @@ namespace {
 constexpr char kMagic[4] = {'L', 'S', 'T', 'O'};
 constexpr std::size_t kNameLimit = 255;
 // After the names, where the design's reader stops, records of their own
-// may follow: a 4-byte tag, a length word, the data. Unknown tags are
-// skipped. Each record is written only when it holds a choice, so that
-// other files stay as they were. "VIEW" holds one byte, 1 for the
+// may follow, in this order: a 4-byte tag, the length word 1, one byte.
+// Each record is written only when it holds a choice, so that other files
+// stay as they were. "VIEW" holds one byte, 1 for the
 // true-colour view; "SHAD" one byte, 0 for the design's shading and 1 for
 // the export target's.
 constexpr char kViewTag[4] = {'V', 'I', 'E', 'W'};
@@ -65,6 +65,13 @@ class Reader {
     if (!Bytes(1, b)) return false;
     v = static_cast<std::uint8_t>(b[0]);
     return true;
+  }
+
+  // A record of one byte: the 4-byte tag, the length word 1, the byte.
+  bool Record(const char (&tag)[4], std::uint8_t& v) {
+    std::string_view t;
+    std::int16_t length = 0;
+    return Bytes(sizeof tag, t) && t == std::string_view(tag, sizeof tag) && Word(length) && length == 1 && Byte(v);
   }
 
   // A counted name; a length the 255-character strings cannot hold is
@@ -140,14 +147,18 @@ bool DecodeOptions(std::string_view bytes, PersistentOptions& options) {
   if (!in.Name(read.textureName) || !in.Name(read.outputName)) return false;
   read.trueColourView = false;
   read.shadingTarget.reset();
-  // The records after the names; a record cut short ends them.
-  std::string_view tag;
-  std::int16_t length = 0;
-  std::string_view data;
-  while (in.Bytes(sizeof kViewTag, tag) && in.Word(length) && in.Bytes(common::WrapU16(length), data)) {
-    if (tag == std::string_view(kViewTag, sizeof kViewTag) && !data.empty()) read.trueColourView = data[0] == 1;
-    if (tag == std::string_view(kShadingTag, sizeof kShadingTag) && !data.empty()) read.shadingTarget = data[0] != 0;
+  // The records after the names, each only as EncodeOptions writes it and
+  // in its order; the first bytes that are not one end them, and the rest
+  // is passed over, as the design's reader passes over all of it. So a
+  // file taken is written back to the same bytes.
+  std::uint8_t value = 0;
+  Reader view = in;
+  if (view.Record(kViewTag, value) && value == 1) {
+    read.trueColourView = true;
+    in = view;
   }
+  Reader shading = in;
+  if (shading.Record(kShadingTag, value) && value <= 1) read.shadingTarget = value == 1;
   options = read;
   return true;
 }
@@ -156,7 +167,9 @@ OptionsRead ReadOptions(const std::string& fileName, PersistentOptions& options)
   int err = 0;
   std::FILE* file = common::OpenRegularFileForReading(fileName, err);
   if (file == nullptr) {
-    return err == ENOENT || err == ENOTDIR || err == EISDIR ? OptionsRead::kMissing : OptionsRead::kRefused;
+    // A loop of links is no file to keep aside either: the save refuses it.
+    return err == ENOENT || err == ENOTDIR || err == EISDIR || err == ELOOP ? OptionsRead::kMissing
+                                                                            : OptionsRead::kRefused;
   }
   // No sound file is longer than this; whatever follows is never read.
   std::string bytes(kLargestFile, '\0');

@@ -52,10 +52,15 @@ void WriteShadowDisc(std::ostream& out, const precalc::Vector& lightPos) {
       << " pigment { rgb 0 } no_image no_reflection }\n";
 }
 
+// The command line of the comment: a control character of the file's name
+// (a line end above all, which would end the comment) is written as "?".
 std::string CommandLine(std::string_view fileName, precalc::SceneSize size, int scale) {
   std::string line = "//   povray +W" + std::to_string(size.columns * scale) + " +H" +
                      std::to_string(size.rows * scale) + " -A File_Gamma=1.0 Display_Gamma=1.0 +I";
-  line += fileName;
+  for (const char c : fileName) {
+    const auto u = static_cast<unsigned char>(c);
+    line += u < 32 || u == 127 ? '?' : c;
+  }
   return line + "\n";
 }
 

@@ -25,7 +25,8 @@ constexpr int kPovScenePrecision = 6;
 // antialiasing, the centre of every pixel lies on GLAZBAKE's eye ray of that
 // column and row; at any other size the picture covers the same view.
 // fileName only names the file in the command lines of the leading comment,
-// which render at the scene's size and four times it.
+// which render at the scene's size and four times it; a control character
+// of it is written as "?".
 std::string PovPreviewScene(const precalc::PrecalcSettings& settings, const shade::TextureParams& light,
                             const shade::TextureParams& floor, const shade::TextureParams& sphere, float sceneIor,
                             std::string_view fileName = "preview.pov",

@@ -94,6 +94,24 @@ void InsertAtCaret(EditLine& e, char c) {
   if (static_cast<std::size_t>(e.caretPos) <= e.edit.size()) e.caretPos = static_cast<std::int16_t>(e.caretPos + 1);
 }
 
+// The title line above the separator, or a refusal's reason in its place:
+// centred, and cut to what fits inside r, as only r's screen is saved.
+void DrawHeading(const Rect& r, std::int16_t h2, std::string_view text) {
+  HideCursor();
+  const std::int16_t frame = FrameWidth();
+  SetDrawColour(kFaceColour);
+  FillRect(Rect{static_cast<std::int16_t>(r.x1 + frame), static_cast<std::int16_t>(r.y1 + frame),
+                static_cast<std::int16_t>(r.x2 - frame), static_cast<std::int16_t>(r.y1 + 3 * h2 - 1)});
+  const std::int32_t room = std::int32_t{r.x2} - r.x1 + 1 - 2 * frame - 2;
+  std::string_view shown = text;
+  while (!shown.empty() && FontTextWidth(shown) > room) shown.remove_suffix(1);
+  SetDrawColour(kWhiteColour);
+  SetFontJustify(1, 0);
+  platform::MoveTo((std::int32_t{r.x1} + r.x2) / 2, r.y1 + h2 / 2);
+  FontOutText(shown);
+  ShowCursor();
+}
+
 enum class KeyResult { kGoOn, kAccept, kCancel };
 
 KeyResult HandleKey(EditLine& e) {
@@ -149,7 +167,7 @@ KeyResult HandleKey(EditLine& e) {
 
 }  // namespace
 
-bool InputDialog(common::Rect r, std::string_view title, std::string& text) {
+bool InputDialog(common::Rect r, std::string_view title, std::string& text, const InputCheck& check) {
   HideCursor();
   const std::int32_t size = SavedImageSize(r.x1, r.y1, r.x2, r.y2) + kSaveSlack;
   // A rectangle given the wrong way round would save nothing sensible.
@@ -172,11 +190,8 @@ bool InputDialog(common::Rect r, std::string_view title, std::string& text) {
   DrawFrame(r, kLightEdgeColour, kDarkEdgeColour);
 
   EditLine e;
-  SetDrawColour(kWhiteColour);
-  SetFontJustify(1, 0);
   e.h2 = static_cast<std::int16_t>(FontTextHeight() / 2);
-  platform::MoveTo((std::int32_t{r.x1} + r.x2) / 2, r.y1 + e.h2 / 2);
-  FontOutText(title);
+  DrawHeading(r, e.h2, title);
 
   const std::int16_t lineLength = static_cast<std::int16_t>(r.x2 - r.x1 - 24);
   SetDrawColour(kDarkEdgeColour);
@@ -199,6 +214,7 @@ bool InputDialog(common::Rect r, std::string_view title, std::string& text) {
 
   bool result = false;
   bool done = false;
+  bool refused = false;  // a refusal's reason stands in place of the title
   bool leftSeen = false;
   bool rightSeen = false;
   common::Point p;
@@ -210,10 +226,11 @@ bool InputDialog(common::Rect r, std::string_view title, std::string& text) {
       result = false;
       break;
     }
+    bool accepted = false;
     if (buttons == 0) {
       if (leftSeen) {
-        result = true;
-        done = true;
+        accepted = true;
+        leftSeen = false;
       } else if (rightSeen) {
         result = false;
         done = true;
@@ -223,11 +240,27 @@ bool InputDialog(common::Rect r, std::string_view title, std::string& text) {
     } else if (buttons == platform::buttons::kRight) {
       rightSeen = true;
     }
-    if (!done && platform::KeyWaiting()) {
+    if (!done && !accepted && platform::KeyWaiting()) {
+      const std::string before = e.edit;
       const KeyResult k = HandleKey(e);
-      if (k != KeyResult::kGoOn) {
-        result = k == KeyResult::kAccept;
+      if (k == KeyResult::kAccept) {
+        accepted = true;
+      } else if (k == KeyResult::kCancel) {
+        result = false;
         done = true;
+      } else if (refused && e.edit != before) {
+        DrawHeading(r, e.h2, title);
+        refused = false;
+      }
+    }
+    if (accepted) {
+      const std::string reason = check ? check(e.edit) : std::string();
+      if (reason.empty()) {
+        result = true;
+        done = true;
+      } else {
+        DrawHeading(r, e.h2, reason);
+        refused = true;
       }
     }
   }

@@ -21,6 +21,7 @@ namespace {
 constexpr std::int16_t kStepTarget = 1;
 constexpr std::int16_t kResetTextures = 2;
 constexpr std::int16_t kTargetCaption = 11;
+constexpr std::int16_t kShadingSwitch = 5;
 
 constexpr std::int16_t kLinkAmbientDiffuse = 1;  // mode 1
 constexpr std::int16_t kLinkDiffusePhong = 3;    // mode 3
@@ -78,6 +79,9 @@ bool OptionsDialog(bool& lostBackground) {
     return false;
   }
   target->SetCaption(exports::ExportTargetName(p.exportTarget));
+  // The switch between the two shadings, where the menu has one.
+  gui::TextButton* shading = ButtonById(menu, kShadingSwitch);
+  if (shading != nullptr) shading->SetCaption(ShadingSwitchCaption());
   bool reset = false;
   gui::Widget* selected = nullptr;
   while (RunPopUp(*menu, selected)) {
@@ -85,6 +89,9 @@ bool OptionsDialog(bool& lostBackground) {
       p.exportTarget = NextExportTarget(p.exportTarget);
       target->SetCaption(exports::ExportTargetName(p.exportTarget));
       ShowChosenShading();
+    } else if (selected->id == kShadingSwitch) {
+      ToggleShadingChoice();
+      if (shading != nullptr) shading->SetCaption(ShadingSwitchCaption());
     } else if (selected->id == kResetTextures) {
       shade::TextureTable& t = shade::Textures().textures;
       t[shade::kLightTexture] = shade::StartupTexture(shade::kLightTexture);
@@ -96,7 +103,7 @@ bool OptionsDialog(bool& lostBackground) {
       ShowSwatch(shade::kFloorTexture);
       ShowSwatch(shade::kSphereTexture);
       ShowSwatch(shade::kLightTexture);
-      if (auto* button = dynamic_cast<gui::TextButton*>(selected)) button->SetCaption("Textures reset");
+      if (auto* button = dynamic_cast<gui::TextButton*>(selected)) button->SetCaption(kTexturesResetCaption);
     }
   }
   menu->Hide();

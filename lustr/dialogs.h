@@ -19,6 +19,9 @@ gui::Menu* LoadPopup(const std::string& section);
 // last followed by the first.
 std::uint8_t NextExportTarget(std::uint8_t target);
 
+// The reset button's caption once it has reset the textures.
+constexpr const char* kTexturesResetCaption = "Textures reset";
+
 // Each dialog sets lostBackground when one of its pop-ups could not save
 // the screen under it (and leaves it alone otherwise).
 // True when the textures were reset to their start-up values.

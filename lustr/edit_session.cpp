@@ -139,6 +139,7 @@ void PreviewShown() {
   e.shownTextures = Table();
   e.shownDither = shade::RenderPass().ditherMode;
   e.shownTrueColour = shade::RenderPass().trueColourMode;
+  e.shownShading = shade::Shading().model;
 }
 
 void EndFinishedDrag() {
@@ -175,7 +176,7 @@ void RenderIfChanged() {
   shade::RenderPassState& r = shade::RenderPass();
   if (!Program().livePreview) return;
   if (e.shown && !EditHistory::Differ(e.shownTextures, Table()) && e.shownDither == r.ditherMode &&
-      e.shownTrueColour == r.trueColourMode)
+      e.shownTrueColour == r.trueColourMode && e.shownShading == shade::Shading().model)
     return;
   r.quietOverflow = e.dragBeeped;
   RenderPreview();

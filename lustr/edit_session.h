@@ -9,6 +9,7 @@
 #include "gui/widgets.h"
 #include "lustr/edit_history.h"
 #include "lustr/edit_keys.h"
+#include "shade/shading.h"
 #include "shade/texture.h"
 
 namespace lustr {
@@ -22,6 +23,7 @@ struct EditSessionState {
   shade::TextureTable shownTextures{};
   bool shownDither = false;
   bool shownTrueColour = false;
+  shade::ShadingModel shownShading = shade::ShadingModel::kDesign;
 };
 
 EditSessionState& EditSession();

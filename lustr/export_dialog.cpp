@@ -11,6 +11,7 @@
 #include "common/file_write.h"
 #include "common/text.h"
 #include "export/export_text.h"
+#include "export/texture_name.h"
 #include "gui/font.h"
 #include "gui/input_dialog.h"
 #include "gui/widgets.h"
@@ -118,7 +119,13 @@ void ExportTexture(shade::TextureParams texture, bool& lostBackground) {
   std::string tn;
   if (exports::ExportNeedsTextureName(p.exportTarget)) {
     tn = common::CutString(p.textureName, exports::kTextureNameOffered);
-    if (!gui::InputDialog(p.dialogRect, "Texture Name", tn)) return;
+    // The name lands in the scene text as an identifier: anything else
+    // would be read as scene text of its own, so the dialog refuses it.
+    const int target = p.exportTarget;
+    const gui::InputCheck identifier = [target](const std::string& typed) {
+      return exports::TextureNameProblem(target, typed);
+    };
+    if (!gui::InputDialog(p.dialogRect, "Texture Name", tn, identifier)) return;
     p.textureName = tn;
   }
   const std::string text = exports::TextureDeclaration(p.exportTarget, texture, tn, p.precision,

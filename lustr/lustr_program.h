@@ -34,6 +34,8 @@ constexpr std::int16_t kOpen = 27;
 constexpr std::int16_t kQuit = 29;
 constexpr std::int16_t kSphere = 30;
 constexpr std::int16_t kFloor = 31;
+// A label the program fills with the shading the preview shows.
+constexpr std::int16_t kShadingCaption = 32;
 // A label that tells what the last export appended where.
 constexpr std::int16_t kStatusLine = 28;
 }  // namespace ids

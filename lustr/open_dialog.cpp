@@ -58,7 +58,10 @@ class Library {
     files_ = exports::ScanLibraryFolder("");
     entries_ = exports::LibraryEntries(files_);
     const int width = list_.listRect.x2 - list_.listRect.x1 - 6;
-    for (const exports::LibraryEntry& e : entries_) list_.AddItem(Fit(OpenRowText(e), width));
+    std::size_t rows = 0;
+    while (rows < entries_.size() && list_.AddItem(Fit(OpenRowText(entries_[rows]), width))) ++rows;
+    // A short heap lists fewer rows; the highlight keeps to those.
+    entries_.resize(rows);
   }
 
   // Up to the end of the pop-up: true when a declaration was loaded.
@@ -142,7 +145,8 @@ class Library {
     shade::RenderPassState& r = shade::RenderPass();
     const shade::PreviewPlace mainPlace = r.place;
     const common::Rect area = preview_->bounds;
-    r.place = PlacePreview(&area, precalc::kColumns, precalc::kRows, area, {});
+    const precalc::SceneSize size = shade::Shading().scene.blocks.size;
+    r.place = PlacePreview(&area, size.columns, size.rows, area, {});
     // Moving through the list renders often: the overflow beep is left out.
     r.quietOverflow = true;
     RenderPreview();

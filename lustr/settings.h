@@ -10,8 +10,8 @@ namespace lustr {
 
 // Sets the light colour in Textures() and transmitIsFlag, livePreview,
 // exportComment, shadingTargetSetting, precision, dialogRect and
-// previewRect in Program(). A file that cannot be opened changes nothing. An unknown SETTINGS token is reported on
-// messages.
+// previewRect in Program(). A file that cannot be opened changes nothing.
+// An unknown SETTINGS token is reported on messages.
 void ReadRendererSettings(const std::string& configName, std::FILE* messages = stdout);
 
 }  // namespace lustr

@@ -22,13 +22,16 @@ void ToggleShadingChoice() {
 std::string ShadingCaption() {
   switch (ShownShading()) {
     case shade::ShadingModel::kPov37:
-      return "as PoV 3.7 renders";
+      return "As PoV 3.7 renders";
     case shade::ShadingModel::kPolyRay:
-      return "as PolyRay renders";
+      return "As PolyRay renders";
     default:
-      return ShadingAsTarget() ? "as designed (no model)" : "as designed";
+      if (!ShadingAsTarget()) return "As designed";
+      return std::string(exports::ExportTargetName(Program().exportTarget)) + ": as designed";
   }
 }
+
+std::string ShadingSwitchCaption() { return ShadingAsTarget() ? "Shading: target" : "Shading: design"; }
 
 bool ShadingIgnores(std::int16_t sliderId) {
   return sliderId == ids::kBrilliance && ShownShading() == shade::ShadingModel::kPolyRay;

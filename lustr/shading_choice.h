@@ -24,10 +24,15 @@ void ShowChosenShading();
 // options file.
 void ToggleShadingChoice();
 
-// What the main screen says of the preview's shading: "as PoV 3.7
-// renders", "as PolyRay renders", "as designed", or for a target without
-// a model "as designed (no model)".
+// What the main screen says of the preview's shading: "As PoV 3.7
+// renders", "As PolyRay renders", "As designed", or for a target without a
+// model its name and that it is shown as designed ("Vivid 2.0: as
+// designed").
 std::string ShadingCaption();
+
+// The caption of the Options pop-up's switch: the shading chosen,
+// "Shading: target" or "Shading: design".
+std::string ShadingSwitchCaption();
 
 // Whether the shading shown ignores a texture field, by the main menu's
 // identifier of its slider: PolyRay reads no brilliance.

@@ -53,11 +53,14 @@ bool ReserveBuffer(std::int32_t size, std::uint8_t*& buffer) {
   return buffer != nullptr;
 }
 
-// Step 6 of the start-up: 0 when all five buffers are there, else the exit code.
+// Step 6 of the start-up: 0 when all five buffers are there, else the exit
+// code. They take the size the scene file's header gives; a file that
+// gives none gets the design's size, and the load refuses it later.
 std::int16_t ReserveBuffers() {
   ProgramState& p = Program();
-  // The buffers are sized for the scene's size (the blocks carry it).
-  const precalc::SceneSize size = p.blocks.size;
+  precalc::SceneSize size = precalc::kDefaultSceneSize;
+  if (!precalc::ReadSceneSize(p.sceneFile, size)) size = precalc::kDefaultSceneSize;
+  p.blocks.size = size;
   const auto block = static_cast<std::int32_t>(precalc::BlockBytes(size));
   if (!ReserveBuffer(shade::ColourStoreSize(size), p.colourStore)) return kExitNoColourStore;
   if (!ReserveBuffer(block, p.blocks.primary)) return kExitNoPrimary;

@@ -8,6 +8,7 @@
 #include "common/numeric.h"
 #include "gui/palette_display.h"
 #include "lustr/lustr_program.h"
+#include "lustr/shading_choice.h"
 #include "shade/shading.h"
 
 namespace lustr {
@@ -92,10 +93,14 @@ void SyncTextureWidgets(gui::Menu* menu) {
     enable(ids::kTransmit, a.refraction > 0);
     enable(ids::kRefraction, true);
   }
-  enable(ids::kBrilliance, a.diffuse != 0);
+  // Dotted also where the shading shown ignores it (PolyRay's).
+  enable(ids::kBrilliance, a.diffuse != 0 && !ShadingIgnores(ids::kBrilliance));
   enable(ids::kPhongSize, a.phong != 0);
   if (!flags.sceneHasTransmitted) enable(ids::kTransmit, false);
   if (!flags.sceneHasRefracted) enable(ids::kRefraction, false);
+  if (auto* line = dynamic_cast<gui::TextButton*>(menu->FindById(ids::kShadingCaption))) {
+    line->SetCaption(ShadingCaption());
+  }
 }
 
 void SyncColourSliders(std::int16_t id) {

@@ -16,7 +16,7 @@ struct TraceSetup {
   ScreenAxes axes;
   Vector lightPos;
   float refractionIndex = 1.0f;
-  int threads = 0;  // 0: one for every core the process may use
+  int threads = 0;  // 0: every core the process may use, one per 1024 pixels at most
 };
 
 // Light terms of one ray: the cosines before scaling to 32767.

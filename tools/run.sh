@@ -17,8 +17,9 @@ cd "$root/run"
 if [ -f "$root/data/LUSTR.CFG" ] && { [ ! -f LUSTR.CFG ] || [ "$root/data/LUSTR.CFG" -nt LUSTR.CFG ]; }; then
   cp "$root/data/LUSTR.CFG" LUSTR.CFG
 fi
+# A scene of the size the shipped layout shows at scale 1, round sphere.
 if [ ! -f TRACE.PRE ]; then
-  echo 1.5 | "$root/build/precalc/glazbake"
+  bash "$root/tools/default_scene.sh" "$root/build/precalc/glazbake" LUSTR.CFG .
 fi
 if [ ! -x "$root/build/lustr/lustr" ]; then
   echo "run.sh: $root/build/lustr/lustr was not built" >&2

@@ -27,7 +27,7 @@ pack="$out/pack"
 scratch="$(mktemp -d)"
 trap 'rm -rf "$scratch"' EXIT
 cp "$root/data/LUSTR.CFG" "$scratch/"
-(cd "$scratch" && echo 1.5 | "$native/precalc/glazbake" >glazbake.log 2>&1) || {
+bash "$root/tools/default_scene.sh" "$native/precalc/glazbake" "$scratch/LUSTR.CFG" "$scratch" >"$scratch/glazbake.log" 2>&1 || {
   echo "web.sh: GLAZBAKE failed:" >&2
   cat "$scratch/glazbake.log" >&2
   exit 1

@@ -10,6 +10,7 @@
 #include "batch/batch_command_line.h"
 #include "batch/batch_program.h"
 #include "export/export_text.h"
+#include "export/options_file.h"
 #include "tests/batch/batch_support.h"
 
 namespace {
@@ -171,6 +172,113 @@ INSTANTIATE_TEST_SUITE_P(
                     "",
                     {"x.DAT"},
                     {}},
+        // The texture name lands in the scene text as an identifier of the
+        // target: anything else is refused before anything is written.
+        CommandCase{"TextureNameInjectingDirectives",
+                    {"export", "pov37", "INJ.INC", "--name", "T=1;\n#fopen F \"x.txt\" write\n#declare U"},
+                    2,
+                    "export pov37: the texture name \"T=1;\\n#fopen F \\\"x.txt\\\" write\\n#declare U\" is refused: "
+                    "letters, digits, _ only",
+                    {},
+                    {"INJ.INC", "LUSTR.OPT"}},
+        CommandCase{"TextureNameEmpty",
+                    {"export", "pov37", "e.inc", "--name", ""},
+                    2,
+                    "export pov37 needs a texture name: --name is empty",
+                    {},
+                    {"e.inc", "LUSTR.OPT"}},
+        CommandCase{
+            "TextureNameWithTab", {"export", "pov10", "x", "--name", "a\tb"}, 2, "letters, digits", {}, kNothing},
+        CommandCase{
+            "TextureNameClosingTheBlock", {"export", "pov05", "x", "--name", "a}b"}, 2, "letters", {}, kNothing},
+        CommandCase{"TextureNameEndingTheStatement",
+                    {"export", "polyray", "x", "--name", "a;b"},
+                    2,
+                    "letters, digits",
+                    {},
+                    {"x.PL", "LUSTR.OPT"}},
+        CommandCase{"TextureNameStartingWithADigit",
+                    {"export", "pov37", "x", "--name", "9lives"},
+                    2,
+                    "no digit first",
+                    {},
+                    {"x.INC", "LUSTR.OPT"}},
+        CommandCase{"TextureNameAPovRay37Keyword",
+                    {"export", "pov37", "x", "--name", "pigment"},
+                    2,
+                    "reserved: pigment",
+                    {},
+                    {"x.INC", "LUSTR.OPT"}},
+        CommandCase{
+            "TextureNameAPov10Keyword", {"export", "pov10", "x", "--name", "texture"}, 2, "reserved", {}, kNothing},
+        CommandCase{"TextureNameAPov05Keyword",
+                    {"export", "pov05", "x", "--name", "end_texture"},
+                    2,
+                    "reserved: end_texture",
+                    {},
+                    kNothing},
+        CommandCase{"TextureNameAPolyRayKeyword",
+                    {"export", "polyray", "x", "--name", "surface"},
+                    2,
+                    "reserved: surface",
+                    {},
+                    {"x.PL", "LUSTR.OPT"}},
+        CommandCase{"TextureNameTooLongForPovRay37",
+                    {"export", "pov37", "x", "--name", std::string(41, 'n')},
+                    2,
+                    "at most 40 long",
+                    {},
+                    {"x.INC", "LUSTR.OPT"}},
+        // A refusal late in the line stops the exports before it too.
+        CommandCase{"TextureNameRefusedAfterAGoodExport",
+                    {"export", "pov10", "x", "--name", "good", "export", "pov10", "x", "--name", "sphere"},
+                    2,
+                    "reserved: sphere",
+                    {},
+                    kNothing},
+        // Blanks become "_"; the case of a keyword makes it a name.
+        CommandCase{"TextureNameWithBlanks", {"export", "pov37", "x", "--name", "my glass 2"}, 0, "", {"x.INC"}, {}},
+        CommandCase{
+            "TextureNameAKeywordInCapitals", {"export", "pov37", "x", "--name", "Texture"}, 0, "", {"x.INC"}, {}},
+        CommandCase{"TextureNameOfFortyCharacters",
+                    {"export", "pov37", "x", "--name", std::string(40, 'n')},
+                    0,
+                    "",
+                    {"x.INC"},
+                    {}},
+        // Targets that write no name take any.
+        CommandCase{"TextureNameIgnoredByVivid", {"export", "vivid", "x", "--name", "a;b"}, 0, "", {"x.V"}, {}},
+
+        // No file name may hold a control character: it would land in the
+        // text written (the scene's comment) or name a file no one can type.
+        CommandCase{"SceneFileNameWithANewline",
+                    {"scene", "pov37", "a\nb"},
+                    2,
+                    "scene: the file name \"a\\nb\" holds a control character",
+                    {},
+                    {"a\nb.pov", "a", "LUSTR.OPT"}},
+        CommandCase{"RenderFileNameWithATab", {"render", "a\tb.png"}, 2, "render: the file name", {}, {"a\tb.png"}},
+        CommandCase{"ExportFileNameWithDelete",
+                    {"export", "vivid", "x\x7f"},
+                    2,
+                    "export: the file name \"x\\x7f\" holds a control character",
+                    {},
+                    {"x\x7f.V"}},
+        CommandCase{
+            "ExportFileNameWithCarriageReturn", {"export", "rayce", "x\r"}, 2, "control character", {}, kNothing},
+        CommandCase{"OptionsSwitchWithANewline", {"-Ox\ny", "save"}, 2, "-O: the file name", {}, {"x\ny.OPT"}},
+        CommandCase{"SceneSwitchWithEscape", {"-Tx\x1b", "show"}, 2, "-T: the file name \"x\\x1b\"", {}, kNothing},
+        CommandCase{"ConfigurationSwitchWithBell", {"-Cx\a", "show"}, 2, "holds a control character", {}, kNothing},
+        CommandCase{"ImportFileNameWithANewline", {"import", "x\n.DAT"}, 2, "import: the file name", {}, kNothing},
+        CommandCase{"ListFileNameWithATab", {"list", "a.DAT", "b\t.DAT"}, 2, "list: the file name", {}, kNothing},
+        // A message stays one line whatever the argument it quotes.
+        CommandCase{"UnknownTargetWithANewline",
+                    {"export", "po\n#declare", "x"},
+                    2,
+                    "unknown target \"po\\n#declare\"",
+                    {},
+                    kNothing},
+        CommandCase{"UnknownCommandWithATab", {"sh\tow"}, 2, "unknown command \"sh\\tow\"", {}, kNothing},
         CommandCase{"ExportByNumber", {"export", "0", "x"}, 0, "", {"x.WLD"}, {"LUSTR.OPT"}},
         CommandCase{"ExportTargetInCapitals", {"export", "VIVID", "x"}, 0, "", {"x.V"}, {}},
         CommandCase{"ExportIntoMissingDirectory", {"export", "vivid", "nodir/x"}, 1, "nodir/x.V", {}, kNothing},
@@ -352,6 +460,80 @@ TEST(BatchFiles, AnUnreadableOptionsFileIsSaidAndTheStartUpTexturesUsed) {
   EXPECT_EQ(r.exitCode, 0);
   EXPECT_NE(r.err.find("LUSTR.OPT is not an options file"), std::string::npos) << r.err;
   EXPECT_NE(r.out.find("ambient         0.30    0.38"), std::string::npos) << r.out;
+}
+
+// A loop of links as the file to write is refused as the kernel refuses
+// it, for every command that replaces a file, and the links stay.
+TEST(BatchFiles, ALoopOfLinksIsRefusedAndLeftAsItIs) {
+  struct Case {
+    std::vector<std::string> args;
+    std::string file;
+  };
+  const Case cases[] = {
+      {{"render", "a.png"}, "a.png"}, {{"scene", "pov37", "a.pov"}, "a.pov"}, {{"-Oa.OPT", "save"}, "a.OPT"}};
+  for (const Case& c : cases) {
+    lustr_test::Workspace ws;
+    ASSERT_TRUE(ws.ready);
+    std::filesystem::create_symlink("b", ws.Dir() / c.file);
+    std::filesystem::create_symlink(c.file, ws.Dir() / "b");
+    const batch_test::BatchResult r = RunBatchIn(ws, c.args);
+    EXPECT_EQ(r.exitCode, 1) << c.file << ": " << r.err;
+    EXPECT_NE(r.err.find("Cannot write " + c.file + ": too many levels of symbolic links"), std::string::npos) << r.err;
+    EXPECT_TRUE(std::filesystem::is_symlink(ws.Dir() / c.file)) << c.file;
+    EXPECT_TRUE(std::filesystem::is_symlink(ws.Dir() / "b")) << c.file;
+  }
+}
+
+// A save over an options file that cannot be used (a later version, a
+// damaged file) keeps that file as NAME.BAK first, with LUSTR's message, so
+// the save loses nothing; a later save of the same run keeps the backup.
+TEST(BatchFiles, ASaveOverARefusedOptionsFileKeepsItAsBackup) {
+  std::string newer = exports::EncodeOptions(exports::PersistentOptions{});
+  newer[4] = 0x01;
+  newer[5] = 0x01;  // version 257
+  struct Case {
+    const char* name;
+    std::string old;  // the options file before the run
+    std::vector<std::string> args;
+    bool backup;
+  };
+  const Case cases[] = {
+      {"later_version", newer, {"save"}, true},
+      {"damaged", "not an options file", {"set", "sphere.red=0.5", "save"}, true},
+      {"two_saves", newer, {"save", "set", "sphere.red=0.5", "save"}, true},
+      {"sound", exports::EncodeOptions(exports::PersistentOptions{}), {"save"}, false},
+      {"no_save", newer, {"show"}, false},
+  };
+  for (const Case& c : cases) {
+    lustr_test::Workspace ws;
+    ASSERT_TRUE(ws.ready);
+    ws.WriteFile("LUSTR.OPT", c.old);
+    ws.WriteFile("LUSTR.OPT.BAK", "an older backup");
+    const batch_test::BatchResult r = RunBatchIn(ws, c.args);
+    EXPECT_EQ(r.exitCode, 0) << c.name << ": " << r.err;
+    const std::string note = "The options file LUSTR.OPT could not be used; it is kept as LUSTR.OPT.BAK.";
+    EXPECT_EQ(r.err.find(note) != std::string::npos, c.backup) << c.name << ": " << r.err;
+    EXPECT_EQ(ws.ReadFile("LUSTR.OPT.BAK"), c.backup ? c.old : "an older backup") << c.name;
+    if (c.args.back() == "save") {
+      exports::PersistentOptions saved;
+      EXPECT_EQ(exports::ReadOptions(ws.Path("LUSTR.OPT"), saved), exports::OptionsRead::kTaken) << c.name;
+    } else {
+      EXPECT_EQ(ws.ReadFile("LUSTR.OPT"), c.old) << c.name;
+    }
+  }
+}
+
+// When the refused file cannot be kept aside, nothing is written over it.
+TEST(BatchFiles, ARefusedOptionsFileThatCannotBeKeptIsLeftAlone) {
+  lustr_test::Workspace ws;
+  ASSERT_TRUE(ws.ready);
+  ws.WriteFile("LUSTR.OPT", "not an options file");
+  std::filesystem::create_directory(ws.Dir() / "LUSTR.OPT.BAK");
+  ws.WriteFile("LUSTR.OPT.BAK/keep", "x");
+  const batch_test::BatchResult r = RunBatchIn(ws, {"save"});
+  EXPECT_EQ(r.exitCode, 1) << r.err;
+  EXPECT_NE(r.err.find("Cannot keep LUSTR.OPT as LUSTR.OPT.BAK: "), std::string::npos) << r.err;
+  EXPECT_EQ(ws.ReadFile("LUSTR.OPT"), "not an options file");
 }
 
 TEST(BatchScene, ACameraWithoutScreenAxesWritesNothing) {

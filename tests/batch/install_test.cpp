@@ -145,7 +145,7 @@ TEST(InstallTree, LaysOutTheProgramsAndTheyFindTheirConfiguration) {
   // LUSTR runs in a folder of the user's own, made on the first start, with
   // the shipped configuration and scene.
   const fs::path xdg = d.Path() / "xdg";
-  EXPECT_EQ(Slurp(prefix / "share/lustr/TRACE.PRE").size(), Slurp(empty / "TRACE.PRE").size());
+  EXPECT_EQ(Slurp(prefix / "share/lustr/TRACE.PRE").substr(0, 4), "GLZD");
   EXPECT_EQ(Shell(cd + "XDG_DATA_HOME='" + xdg.string() + "' LUSTR_BACKEND=headless '" +
                   (prefix / "bin/lustr").string() + "' --user-folder >lustr.log"),
             99)

@@ -282,6 +282,19 @@ TEST(BatchExport, AppendsAndRemembersTheNamesAsTheButtonDoes) {
   EXPECT_EQ(o.exportTarget, 3) << "the remembered target is the options dialog's, not the command's";
 }
 
+// With EXTENSIONS LOWER the default extension is lower case and the name is
+// remembered as typed, as the export button does.
+TEST(BatchExport, LowerCaseExtensionsAsTheButtonDoes) {
+  Workspace ws;
+  ASSERT_TRUE(ws.ready);
+  ws.EditConfig("PRECISION 2\n", "PRECISION 2\nEXTENSIONS LOWER\n");
+  const batch_test::BatchResult b = RunBatchIn(ws, {"export", "pov10", "lib", "--name", "my glass", "save"});
+  ASSERT_EQ(b.exitCode, 0) << b.err;
+  EXPECT_TRUE(ws.Exists("lib.dat"));
+  EXPECT_FALSE(ws.Exists("lib.DAT"));
+  EXPECT_EQ(ws.Options().outputName, "lib.dat");
+}
+
 // `set` stores values as the main menu's dispatch does; `save` writes them
 // in a file that LUSTR reads back and saves again unchanged.
 struct SetCase {

@@ -24,6 +24,7 @@
 #include "gui/object_list.h"
 #include "gui/screen.h"
 #include "gui/widgets.h"
+#include "lustr/dialogs.h"
 #include "lustr/edit_session.h"
 #include "lustr/exact_value.h"
 #include "lustr/export_dialog.h"
@@ -306,6 +307,29 @@ TEST_P(ShippedConfigTest, ThePreviewTakesAQuarterOfTheScreen) {
   if (GetParam().width >= 640) EXPECT_GE(place.scale, 3) << Show(frame);
 }
 
+// tools/run.sh and tools/web.sh write their default scene at the size the
+// shipped preview shows at scale 1 in 640 x 480: exactly its area.
+class ToolsSceneTest : public ShippedConfigTest {};
+
+TEST_P(ToolsSceneTest, TheToolsDefaultSceneFillsThePreviewOf640x480) {
+  const std::string script = ReadFile(std::string(LUSTR_SOURCE_DIR) + "/tools/default_scene.sh");
+  const std::size_t at = script.find("\nsize=\"");
+  ASSERT_NE(at, std::string::npos) << "no size line in tools/default_scene.sh";
+  std::istringstream words(script.substr(at + 7));
+  int columns = 0;
+  int rows = 0;
+  ASSERT_TRUE(words >> columns >> rows);
+  const Rect frame = PreviewFrame();
+  const shade::PreviewPlace place =
+      lustr::PlacePreview(&lustr::Program().previewRect, columns, rows, DesktopArea(), {});
+  EXPECT_EQ(place.scale, 1);
+  EXPECT_FALSE(place.cut);
+  const Rect picture = place.Picture();
+  EXPECT_EQ(picture, (Rect{static_cast<std::int16_t>(frame.x1 + 2), static_cast<std::int16_t>(frame.y1 + 2),
+                           static_cast<std::int16_t>(frame.x2 - 2), static_cast<std::int16_t>(frame.y2 - 2)}))
+      << columns << " x " << rows << " in " << Show(frame);
+}
+
 TEST_P(ShippedConfigTest, OptionsAndLinkPopUps) {
   MenuPtr options = Load("OPTIONS");
   ASSERT_NE(options, nullptr);
@@ -314,7 +338,7 @@ TEST_P(ShippedConfigTest, OptionsAndLinkPopUps) {
   ASSERT_NE(dynamic_cast<gui::TextButton*>(options->FindById(11)), nullptr) << "target name";
   std::vector<std::string> targets;
   for (int t = 0; t < exports::kExportTargetCount; ++t) targets.emplace_back(exports::ExportTargetName(t));
-  CheckPopup("OPTIONS", options.get(), {{11, targets}});
+  CheckPopup("OPTIONS", options.get(), {{11, targets}, {2, {lustr::kTexturesResetCaption}}});
 
   MenuPtr link = Load("LINK");
   ASSERT_NE(link, nullptr);
@@ -441,6 +465,9 @@ TEST_P(ShippedConfigTest, SettingsAskForTheLivePreview) {
   // Its exports carry the comment line, so that Open reads them back whole.
   EXPECT_TRUE(lustr::Program().exportComment);
 }
+
+INSTANTIATE_TEST_SUITE_P(ShippedMode, ToolsSceneTest, ::testing::Values(ModeCase{"640X480", 640, 480}),
+                         [](const ::testing::TestParamInfo<ModeCase>& info) { return std::string(info.param.word); });
 
 INSTANTIATE_TEST_SUITE_P(AllModes, ShippedConfigTest, ::testing::ValuesIn(kModes),
                          [](const ::testing::TestParamInfo<ModeCase>& info) {

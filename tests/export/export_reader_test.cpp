@@ -453,6 +453,14 @@ TEST(ExportReaderRefusals, WhatCannotBeMappedIsNamedInOneLine) {
       {ExportFamily::kPolyRay, "define P texture { checker matte_white, matte_black }",
        "cannot map \"checker\" (line 1)"},
       {ExportFamily::kPolyRay, "define P texture { surface { color red } }", "cannot map \"color red\" (line 1)"},
+      // A special surface's light terms may carry the front-face mask the
+      // export writes, and no other expression.
+      {ExportFamily::kPolyRay, "define P texture { special surface { color <1, 0, 0> ambient 0.2 * 2 } }",
+       "cannot map \"2\" (line 1)"},
+      {ExportFamily::kPolyRay,
+       "define P texture { special surface { color <1, 0, 0>\n  diffuse 0.5 * ceil(-(N . I) / (3 * |I|)) } }",
+       "cannot map \"3\" (line 2)"},
+      {ExportFamily::kPolyRay, "define P texture { special { color <1, 0, 0> } }", "cannot map \"special\" (line 1)"},
       {ExportFamily::kVivid, "surface {\n  diffuse 1 1 1\n  fuzz 0.5\n}", "cannot map \"fuzz\" (line 3)"},
       {ExportFamily::kVivid, "surface { transparent 0.5 0.2 0.5 }", "cannot map \"transparent 0.5\" (line 1)"},
       {ExportFamily::kRayce, "0  Transparent Texture\n 1 0 0\n", "cannot map \"Transparent Texture\" (line 1)"},

@@ -194,6 +194,15 @@ INSTANTIATE_TEST_SUITE_P(
             {"", "declare glass_ball = texture {", "   colour  red   1.00 green   0.50 blue   0.00 alpha   0.50",
              "   refraction   0.78", "   ior  1.50", "   ambient   0.30", "   diffuse   0.50   brilliance      5",
              "   reflection   0.20", "   phong   0.25", "   phong_size   20", "}", ""}},
+        // Refraction needs a transparent texture in the PoV formats: an
+        // opaque one writes neither refraction nor ior nor transmit.
+        TargetCase{"pov 1.0 refraction of an opaque texture is not written",
+                   exports::kExportPov10,
+                   OpaqueRefraction(),
+                   2,
+                   {"", "declare glass_ball = texture {", "   colour  red   1.00 green   0.50 blue   0.00",
+                    "   ambient   0.30", "   diffuse   0.50   brilliance      5", "   reflection   0.20",
+                    "   phong   0.25", "   phong_size   20", "}", ""}},
         TargetCase{
             "pov 0.5 brilliance 0 is written",
             exports::kExportPov05,

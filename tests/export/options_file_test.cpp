@@ -107,8 +107,10 @@ TEST(OptionsBytes, RoundTrip) {
 
 // The shading choice follows the old program's fields, which its reader
 // stops at: a file without a choice keeps the old layout to the byte, one
-// with a choice has the same fields first, and records this version does
-// not know, or one cut short, are passed over.
+// with a choice has the same fields first, and bytes that are not the
+// record as it is written (another record first, one cut short) are passed
+// over with all that follows them, so that a file taken writes back the
+// same bytes.
 TEST(OptionsBytes, ShadingChoiceAfterTheOldFields) {
   const PersistentOptions plain = Changed();
   const std::string old = exports::EncodeOptions(plain);
@@ -133,8 +135,9 @@ TEST(OptionsBytes, ShadingChoiceAfterTheOldFields) {
     std::optional<bool> expected;
   };
   const Case cases[] = {
-      {"an unknown record before it", std::string("TRUC\x02\x00xySHAD\x01\x00\x01", 15), true},
-      {"a later record wins", std::string("SHAD\x01\x00\x01SHAD\x01\x00\x00", 14), false},
+      {"an unknown record before it", std::string("TRUC\x02\x00xySHAD\x01\x00\x01", 15), std::nullopt},
+      {"the first record counts", std::string("SHAD\x01\x00\x01SHAD\x01\x00\x00", 14), true},
+      {"a value beyond the two", std::string("SHAD\x01\x00\x02", 7), std::nullopt},
       {"a record cut short", std::string("SHAD\x02\x00\x01", 7), std::nullopt},
       {"a tag cut short", std::string("SHA", 3), std::nullopt},
       {"an empty record", std::string("SHAD\x00\x00", 6), std::nullopt},
@@ -150,7 +153,7 @@ TEST(OptionsBytes, ShadingChoiceAfterTheOldFields) {
 
 // The true-colour view travels in a record after the names, where the
 // design's reader has stopped: without the view the file is as before;
-// unknown records are passed over; a record cut short ends the records.
+// only the record as it is written, first after the names, turns it on.
 TEST(OptionsBytes, TheTrueColourViewIsARecordAfterTheDesignsFields) {
   const std::string plain = exports::EncodeOptions(Changed());
   PersistentOptions on = Changed();
@@ -169,9 +172,12 @@ TEST(OptionsBytes, TheTrueColourViewIsARecordAfterTheDesignsFields) {
       {"no record", plain, false},
       {"the view on", withView, true},
       {"the view off", plain + std::string("VIEW\x01\x00\x00", 7), false},
-      {"after a record of another kind", plain + std::string("NOTE\x02\x00xy", 8) + withView.substr(plain.size()),
-       true},
-      {"a record cut short", plain + std::string("VIEW\x05\x00\x01", 7), false},
+      {"behind a record of another kind", plain + std::string("NOTE\x02\x00xy", 8) + withView.substr(plain.size()),
+       false},
+      {"behind the shading's record", plain + std::string("SHAD\x01\x00\x01", 7) + withView.substr(plain.size()),
+       false},
+      {"another length", plain + std::string("VIEW\x02\x00\x01\x01", 8), false},
+      {"a record cut short", plain + std::string("VIEW\x01\x00", 6), false},
       {"stray bytes", plain + "trailing", false},
   };
   for (const Case& c : cases) {
@@ -181,7 +187,16 @@ TEST(OptionsBytes, TheTrueColourViewIsARecordAfterTheDesignsFields) {
     EXPECT_EQ(read.trueColourView, c.view) << c.what;
     EXPECT_EQ(read.textures, Changed().textures) << c.what;
     EXPECT_EQ(read.outputName, Changed().outputName) << c.what;
+    // What was taken is written back as it stood.
+    const std::string again = exports::EncodeOptions(read);
+    EXPECT_EQ(again, c.bytes.substr(0, again.size())) << c.what;
   }
+  // Both records, in the order they are written.
+  PersistentOptions both = on;
+  both.shadingTarget = true;
+  PersistentOptions read;
+  ASSERT_TRUE(exports::DecodeOptions(exports::EncodeOptions(both), read));
+  EXPECT_EQ(read, both);
 }
 
 TEST(OptionsBytes, VersionsAndMagic) {

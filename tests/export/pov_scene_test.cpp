@@ -159,4 +159,16 @@ TEST(PovScene, AnEyeOnTheFloorSeesNoFloor) {
   EXPECT_NE(text.find("\nsphere { <0, 0, 0>, 1 material { PreviewSphere } }\n"), std::string::npos) << text;
 }
 
+// The file's name goes into the comment's command lines; a control
+// character of it (a line end would end the comment and start scene text)
+// is written as "?".
+TEST(PovScene, TheFilesNameCannotLeaveTheComment) {
+  const precalc::PrecalcSettings s = Settings({-0.07f, 1.0f, -0.2f}, 15.0f, 1.33333f);
+  const shade::TextureParams t = shade::StartupTexture(shade::kSphereTexture);
+  const std::string text = exports::PovPreviewScene(s, t, t, t, 1.0f, "a\n#fopen F \"x\" write\r\t\x7f.pov");
+  EXPECT_NE(text.find("+Ia?#fopen F \"x\" write???.pov\n"), std::string::npos) << text;
+  EXPECT_EQ(text.find("\n#fopen"), std::string::npos) << text;
+  EXPECT_EQ(text.find('\r'), std::string::npos) << text;
+}
+
 }  // namespace

@@ -169,6 +169,84 @@ TEST_F(InputDialogTest, LongLineRunsPastTheFieldUpToTheDialogEdge) {
   EXPECT_EQ(offDialog, 0);
 }
 
+// A check refuses what it does not take: the dialog stays open with the
+// line as typed, and accepts once the line is mended; Esc after a refusal
+// still leaves the caller's text alone.
+TEST_F(InputDialogTest, ARefusedLineStaysForEditing) {
+  struct Case {
+    const char* name;
+    std::string script;
+    bool expected;
+    std::string expectedText;
+    int checks;
+  };
+  const Case cases[] = {
+      {"MendedAfterEnter", "key End\ntype ;\nkey Enter\nkey Backspace\nkey Enter", true, "ab", 2},
+      {"MendedAfterAClick", "key End\ntype ;\nclick left\nkey Backspace\nclick left", true, "ab", 2},
+      {"RefusedTwiceThenCancelled", "key End\ntype ;\nkey Enter\ntype x\nkey Enter\nkey Esc", false, "ab", 2},
+      {"TakenAtOnce", "key End\ntype c\nkey Enter", true, "abc", 1},
+  };
+  for (const Case& c : cases) {
+    FillScreen(7);
+    Script(c.script);
+    std::string text = "ab";
+    int checks = 0;
+    const InputCheck check = [&checks](const std::string& line) {
+      ++checks;
+      return line.find(';') == std::string::npos ? std::string() : std::string("No ;");
+    };
+    EXPECT_EQ(InputDialog(FittingDialog(), "Texture Name", text, check), c.expected) << c.name;
+    EXPECT_EQ(text, c.expectedText) << c.name;
+    EXPECT_EQ(checks, c.checks) << c.name;
+    EXPECT_EQ(PixelsOfColour(7), 640 * 480) << c.name << ": the screen is as it was";
+  }
+}
+
+// The reason stands where the title was, drawn as a title would be, and
+// the title comes back with the next change of the line.
+TEST_F(InputDialogTest, TheReasonReplacesTheTitleUntilTheLineChanges) {
+  InstallSetCursorPos(TakeShot);
+  const Rect dialog = FittingDialog();
+  const int h2 = FontTextHeight() / 2;
+  auto heading = [&] {
+    std::vector<int> pixels;
+    for (int y = dialog.y1 + 2; y < dialog.y1 + 1 + 3 * h2; ++y) {
+      for (int x = dialog.x1 + 2; x < dialog.x2 - 1; ++x) pixels.push_back(ShotPixel(x, y));
+    }
+    return pixels;
+  };
+  const InputCheck refuse = [](const std::string& line) {
+    return line == "bad" ? std::string("Reserved: bad") : std::string();
+  };
+  std::string text = "bad";
+  Script("wait 5\nkey Enter");
+  ASSERT_TRUE(InputDialog(dialog, "Reserved: bad", text));
+  const std::vector<int> asReason = heading();
+  Script("wait 5\nkey Enter");
+  ASSERT_TRUE(InputDialog(dialog, "Texture Name", text));
+  const std::vector<int> asTitle = heading();
+  ASSERT_NE(asReason, asTitle);
+
+  Script("key Enter\nwait 5\nkey Esc");
+  EXPECT_FALSE(InputDialog(dialog, "Texture Name", text, refuse));
+  EXPECT_EQ(heading(), asReason);
+  Script("key Enter\nkey End\ntype s\nwait 5\nkey Esc");
+  EXPECT_FALSE(InputDialog(dialog, "Texture Name", text, refuse));
+  EXPECT_EQ(heading(), asTitle);
+  // Only the reason's start that fits is drawn: nothing lands beside the dialog.
+  FillScreen(7);
+  const InputCheck longReason = [](const std::string&) { return std::string(200, 'W'); };
+  Script("key Enter\nwait 5\nkey Esc");
+  EXPECT_FALSE(InputDialog(dialog, "Texture Name", text, longReason));
+  for (int y = 0; y < 480; ++y) {
+    for (int x = 0; x < 640; ++x) {
+      if (x < dialog.x1 || x > dialog.x2 || y < dialog.y1 || y > dialog.y2) {
+        ASSERT_EQ(ShotPixel(x, y), 7) << x << "," << y;
+      }
+    }
+  }
+}
+
 TEST_F(InputDialogTest, RefusesWhenTheScreenCannotBeSaved) {
   FillScreen(7);
   const std::int16_t shown = Pointer().showCount;

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -18,6 +19,22 @@ namespace lustr_test {
 inline bool BakeScene(const std::filesystem::path& dir) {
   const std::string command = "cd '" + dir.string() + "' && echo 1.5 | '" GLAZBAKE_EXE "' >/dev/null 2>&1";
   return std::system(command.c_str()) == 0 && std::filesystem::exists(dir / "TRACE.PRE");
+}
+
+// TRACE.PRE of the given size made by GLAZBAKE in dir, with the default
+// camera and light, ASPECT 1.0 and index 1.5; false when it failed.
+inline bool BakeSizedScene(const std::filesystem::path& dir, int columns, int rows) {
+  {
+    std::ofstream cfg(dir / "GLAZSIZE.CFG", std::ios::binary | std::ios::trunc);
+    cfg << "[PRECALC]\nLIGHTPOS 5 -5 6\nCAMERAPOS 0 -6 1.3\nCAMERADIR -0.07 1 -0.2\nAPERTURE 15\nASPECT 1.0\nSIZE "
+        << columns << " " << rows << "\n";
+  }
+  const std::string command =
+      "cd '" + dir.string() + "' && echo 1.5 | '" GLAZBAKE_EXE "' -CGLAZSIZE.CFG >/dev/null 2>&1";
+  const bool made = std::system(command.c_str()) == 0;
+  std::error_code ec;
+  std::filesystem::remove(dir / "GLAZSIZE.CFG", ec);
+  return made && std::filesystem::exists(dir / "TRACE.PRE");
 }
 
 // A scene file in four blocks of its own. scene.blocks points into blocks,

@@ -172,7 +172,8 @@ namespace {
 
 // The colour of preview pixel (x, y) as the tests' own model of the shading
 // has it; a pixel without a surface keeps the colour it has.
-void ModelShade(const LoadedScene& s, const shade::TextureTable& textures, int x, int y, shade::Rgb& colour) {
+void ModelShade(const LoadedScene& s, const shade::TextureTable& textures, int x, int y, shade::Rgb& colour,
+                std::optional<shading_model::RefTarget> target = std::nullopt) {
   shading_model::RefPixelInput in;
   in.rays[shading_model::kPrimary] = precalc::GetRayPar(s.scene.blocks.primary, s.scene.blocks.size, x, y);
   in.rays[shading_model::kReflected] = precalc::GetRayPar(s.scene.blocks.reflected, s.scene.blocks.size, x, y);
@@ -181,7 +182,9 @@ void ModelShade(const LoadedScene& s, const shade::TextureTable& textures, int x
   in.hasRefracted = s.scene.flags.sceneHasRefracted;
   in.hasTransmitted = s.scene.flags.sceneHasTransmitted;
   const std::uint8_t surface = in.rays[shading_model::kPrimary].surface;
-  if (surface == 1 || surface == 2) colour = shading_model::ToRgb(shading_model::RefPixel(in, textures));
+  if (surface != 1 && surface != 2) return;
+  colour = shading_model::ToRgb(target ? shading_model::RefPixelAsTarget(in, textures, *target)
+                                       : shading_model::RefPixel(in, textures));
 }
 
 }  // namespace
@@ -208,7 +211,8 @@ ExpectedPreview ExpectTrueColour(const std::string& sceneFile, const shade::Text
   return e;
 }
 
-ExpectedPreview ExpectOptimal(const std::string& sceneFile, const shade::TextureTable& textures) {
+ExpectedPreview ExpectOptimal(const std::string& sceneFile, const shade::TextureTable& textures,
+                              std::optional<shading_model::RefTarget> target) {
   LoadedScene s;
   EXPECT_TRUE(s.Load(sceneFile)) << sceneFile;
   std::vector<shade::Rgb> shaded(101 * 67);
@@ -218,7 +222,7 @@ ExpectedPreview ExpectOptimal(const std::string& sceneFile, const shade::Texture
     for (int x = 0; x < 101; ++x) {
       const std::size_t i = static_cast<std::size_t>(y * 101 + x);
       surface[i] = precalc::GetRayPar(s.scene.blocks.primary, s.scene.blocks.size, x, y).surface;
-      ModelShade(s, textures, x, y, shaded[i]);
+      ModelShade(s, textures, x, y, shaded[i], target);
       EXPECT_TRUE(colour::QuantAddColour(shaded[i].red, shaded[i].green, shaded[i].blue));
     }
   }
@@ -243,7 +247,8 @@ ExpectedPreview ExpectOptimal(const std::string& sceneFile, const shade::Texture
   return e;
 }
 
-ExpectedPreview ExpectDithered(const std::string& sceneFile, const shade::TextureTable& textures) {
+ExpectedPreview ExpectDithered(const std::string& sceneFile, const shade::TextureTable& textures,
+                               std::optional<shading_model::RefTarget> target) {
   LoadedScene s;
   EXPECT_TRUE(s.Load(sceneFile)) << sceneFile;
   ExpectedPreview e;
@@ -253,7 +258,7 @@ ExpectedPreview ExpectDithered(const std::string& sceneFile, const shade::Textur
     for (int x = 0; x < 101; ++x) {
       const std::size_t i = static_cast<std::size_t>(y * 101 + x);
       shade::Rgb c;
-      ModelShade(s, textures, x, y, c);
+      ModelShade(s, textures, x, y, c, target);
       // The cube entry of the ordered dither, at the pixel's screen place.
       const int sx = x + 9;
       const int sy = y + 9;

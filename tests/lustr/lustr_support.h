@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -13,6 +14,7 @@
 #include "platform/headless/headless_backend.h"
 #include "shade/render_pass.h"
 #include "shade/shading.h"
+#include "tests/support/shading_model.h"
 
 namespace lustr_test {
 
@@ -48,6 +50,7 @@ constexpr Spot kQuitButton{277, 178};
 // Pop-ups.
 constexpr Spot kOptionsNextTarget{160, 90};
 constexpr Spot kOptionsReset{110, 120};
+constexpr Spot kOptionsShadingSwitch{210, 120};  // the test configuration's 'Nothing' given id 5
 constexpr Spot kLinkSwitch1{80, 60};
 constexpr Spot kLinkSwitch3{80, 85};
 constexpr Spot kLinkSwitch5{80, 110};
@@ -123,11 +126,14 @@ struct ExpectedPreview {
   int last = 0;                       // last palette index the quantiser used
   bool trueColour = false;            // colours are the exact shaded ones
 };
-ExpectedPreview ExpectOptimal(const std::string& sceneFile, const shade::TextureTable& textures);
+// target: the model of that ray tracer's shading instead of the design's.
+ExpectedPreview ExpectOptimal(const std::string& sceneFile, const shade::TextureTable& textures,
+                              std::optional<shading_model::RefTarget> target = std::nullopt);
 // The true-colour view: the model's shaded colours themselves, black where
 // nothing was hit (indices 1 where a surface was, 0 elsewhere).
 ExpectedPreview ExpectTrueColour(const std::string& sceneFile, const shade::TextureTable& textures);
-ExpectedPreview ExpectDithered(const std::string& sceneFile, const shade::TextureTable& textures);
+ExpectedPreview ExpectDithered(const std::string& sceneFile, const shade::TextureTable& textures,
+                               std::optional<shading_model::RefTarget> target = std::nullopt);
 
 // What the screen shows of the preview at its place, at any scene size and
 // scale, in one of the three views: 8-bit r, g, b of every screen pixel of

@@ -8,10 +8,12 @@
 #include <string>
 #include <vector>
 
+#include "baked_scene.h"
 #include "export/export_text.h"
 #include "export/texture_library.h"
 #include "lustr/lustr_program.h"
 #include "lustr/open_dialog.h"
+#include "lustr/preview_place.h"
 #include "lustr_support.h"
 #include "shade/render_pass.h"
 #include "shade/texture.h"
@@ -207,6 +209,27 @@ TEST_F(OpenDialogTest, ThePopUpShowsTheHighlightedTextureOnThePreviewScene) {
     }
     lustr::ResetAllModules();
   }
+}
+
+// A scene of another size is drawn at its own size in the pop-up: 202 x
+// 134 fits the label's (319,47)-(626,335) once, centred.
+TEST_F(OpenDialogTest, APopUpPreviewTakesTheScenesOwnSize) {
+  ASSERT_TRUE(lustr_test::BakeSizedScene(ws_.Dir(), 202, 134));
+  const std::string shot = ws_.Path("sized.png");
+  Run(kOpen + kDown + kDown + kDown + "move 630 470\nwait 100\nscreenshot " + shot + "\n" + kEsc);
+  int w = 0;
+  int h = 0;
+  std::vector<std::uint8_t> rgb;
+  ASSERT_TRUE(lustr_test::ReadPng(shot, w, h, rgb)) << shot;
+  const common::Rect label{319, 47, 626, 335};
+  const shade::PreviewPlace place = lustr::PlacePreview(&label, 202, 134, label, {});
+  ASSERT_EQ(place.scale, 1);
+  ASSERT_FALSE(place.cut);
+  shade::TextureTable candidate = shade::StartupTextures();
+  exports::ApplyReadTexture(candidate[shade::kSphereTexture], Matte());
+  const std::vector<std::uint8_t> expected =
+      lustr_test::ExpectPicture(ws_.Path("TRACE.PRE"), candidate, lustr_test::View::kOptimal, place);
+  EXPECT_EQ(lustr_test::PictureMismatches(rgb, w, place, expected), 0);
 }
 
 // The preview follows a load at once, also when only the right button

@@ -12,6 +12,7 @@
 #include "lustr_support.h"
 #include "shade/render_pass.h"
 #include "shade/texture.h"
+#include "tests/lustr/baked_scene.h"
 
 namespace {
 
@@ -105,6 +106,65 @@ TEST(PreviewScale, TheFrameFollowsTheRectangleAndAPopUpCoversTheTrueColours) {
   EXPECT_EQ(exact, above);
   EXPECT_GT(covered, under * 9 / 10) << covered << " of " << under;
 }
+
+// Scenes of other sizes: 202 x 134 at scale 1 in the rectangle and in the
+// design's place, and one too large for the rectangle, cut to its middle
+// and told at start-up; every view against the model.
+struct SizeCase {
+  const char* name;
+  int columns;
+  int rows;
+  bool rect;  // the test's PREVIEWRECT; else the design's place
+  const char* keys;
+  View view;
+  int left, top;  // where the picture starts
+  bool cut;
+};
+void PrintTo(const SizeCase& c, std::ostream* os) { *os << c.name; }
+
+class PreviewSizeTest : public ::testing::TestWithParam<SizeCase> {};
+
+TEST_P(PreviewSizeTest, EveryScreenPixelShowsTheModel) {
+  const SizeCase& c = GetParam();
+  lustr_test::Workspace ws;
+  ASSERT_TRUE(ws.ready);
+  ASSERT_TRUE(lustr_test::BakeSizedScene(ws.Dir(), c.columns, c.rows));
+  if (c.rect) {
+    UseLargePreview(ws);
+  } else {
+    ws.EditConfig("[LIGHT]", "[SCREEN]\nMODE 640X480\n\n[LIGHT]");
+  }
+  const std::string shot = ws.Path("shot.png");
+  const lustr_test::InProcessResult r = lustr_test::RunInProcess(
+      ws, {}, std::string(c.keys) + lustr_test::RightClick() + "move 635 475\nwait 50\nscreenshot " + shot + "\n");
+  const shade::PreviewPlace place = shade::RenderPass().place;
+  EXPECT_EQ(place.scale, 1);
+  EXPECT_EQ(place.left, c.left);
+  EXPECT_EQ(place.top, c.top);
+  EXPECT_EQ(place.cut, c.cut);
+  const std::string told = "The scene's " + std::to_string(c.columns) + "x" + std::to_string(c.rows) +
+                           " pixels do not fit the preview (" + std::to_string(place.columns) + "x" +
+                           std::to_string(place.rows) + " shown)\n";
+  EXPECT_EQ(r.out.find(told) != std::string::npos, c.cut) << r.out;
+  int w = 0;
+  int h = 0;
+  std::vector<std::uint8_t> rgb;
+  ASSERT_TRUE(lustr_test::ReadPng(shot, w, h, rgb));
+  const std::vector<std::uint8_t> expected =
+      lustr_test::ExpectPicture(ws.Path("TRACE.PRE"), shade::StartupTextures(), c.view, place);
+  EXPECT_EQ(lustr_test::PictureMismatches(rgb, w, place, expected), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Sizes, PreviewSizeTest,
+    ::testing::Values(
+        SizeCase{"OptimalMapInTheRectangle", 202, 134, true, "", View::kOptimal, 58, 39, false},
+        SizeCase{"DitherInTheRectangle", 202, 134, true, "type d\n", View::kDithered, 58, 39, false},
+        SizeCase{"TrueColourInTheRectangle", 202, 134, true, "type t\n", View::kTrueColour, 58, 39, false},
+        SizeCase{"OptimalMapInTheDesignsPlace", 202, 134, false, "", View::kOptimal, 9, 9, false},
+        SizeCase{"DitherInTheDesignsPlace", 202, 134, false, "type d\n", View::kDithered, 9, 9, false},
+        SizeCase{"TrueColourInTheDesignsPlace", 202, 134, false, "type t\n", View::kTrueColour, 9, 9, false},
+        SizeCase{"TooLargeIsCut", 404, 268, true, "", View::kOptimal, 7, 7, true}));
 
 TEST(PreviewScale, TheTrueColourViewIsKeptForTheNextStart) {
   lustr_test::Workspace ws;

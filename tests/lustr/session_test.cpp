@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cctype>
+#include <optional>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -369,6 +371,13 @@ TEST_P(ExportTest, WritesWhatTheDialogsAskFor) {
   if (c.file != nullptr) {
     ASSERT_TRUE(ws_.Exists(c.file));
     EXPECT_EQ(ws_.ReadFile(c.file), c.content);
+  } else {
+    // No file may appear: none named as the remembered output name.
+    for (const auto& e : std::filesystem::directory_iterator(ws_.Dir())) {
+      std::string upper = e.path().filename().string();
+      std::transform(upper.begin(), upper.end(), upper.begin(), [](unsigned char ch) { return std::toupper(ch); });
+      EXPECT_NE(upper, c.outputName) << e.path();
+    }
   }
   const exports::PersistentOptions o = ws_.Options();
   EXPECT_EQ(o.outputName, c.outputName);
@@ -406,7 +415,18 @@ INSTANTIATE_TEST_SUITE_P(
         ExportCase{"PolyRay", 1, "type p\nkey Enter\nwait 20\ntype my tex\nkey Enter\n", "", "p.PL", kMyPolyRay, "P.PL",
                    "my tex"},
         ExportCase{"Pov37", 5, "type p\nkey Enter\nwait 20\ntype my tex\nkey Enter\n", "", "p.INC", kMyPov37, "P.INC",
-                   "my tex"}),
+                   "my tex"},
+        // A texture name that is no identifier of the target is refused and
+        // stays for editing; mended, it is taken.
+        ExportCase{"RefusedTextureNameMended", 5,
+                   "type p\nkey Enter\nwait 20\ntype my tex;\nkey Enter\nwait 20\nkey Backspace\nkey Enter\n", "",
+                   "p.INC", kMyPov37, "P.INC", "my tex"},
+        ExportCase{"ReservedTextureNameCancelled", 3,
+                   "type a\nkey Enter\nwait 20\ntype sphere\nkey Enter\nwait 20\nkey Esc\n", "old name", nullptr, "",
+                   "A.DAT", "old name"},
+        // A remembered name that would carry scene text is offered, but not taken.
+        ExportCase{"RememberedInjectingNameRefused", 2, "type a\nkey Enter\nwait 20\nkey Enter\nwait 20\nkey Esc\n",
+                   "x\n#fopen F \"x\" write", nullptr, "", "A.DAT", "x\n#fopen F \"x\" write"}),
     [](const testing::TestParamInfo<ExportCase>& info) { return std::string(info.param.name); });
 
 // Esc at the texture name leaves no file behind, and an existing file as
@@ -539,6 +559,78 @@ INSTANTIATE_TEST_SUITE_P(Steps, OptionsTargetTest,
                                          TargetCase{0, 1, 1}, TargetCase{1, 1, 2}, TargetCase{2, 1, 3},
                                          TargetCase{3, 0, 3}, TargetCase{3, exports::kExportTargetCount, 3},
                                          TargetCase{200, 1, 0}));
+
+// The shading of the preview: the SHADING setting, the choice the options
+// file keeps and the Options pop-up's switch, for the export target. The
+// screen's preview follows the tests' own model of the shading shown, the
+// main screen's line names it, the Brilliance slider is dotted where the
+// shading ignores it, and the choice made is kept for the next start.
+struct ShadingCase {
+  const char* what;
+  const char* setting;  // a SHADING line, or null
+  std::optional<bool> kept;
+  int target;
+  int switches;  // clicks on the Options pop-up's shading switch
+  std::optional<shading_model::RefTarget> shown;
+  const char* caption;
+  std::optional<bool> saved;
+};
+
+void PrintTo(const ShadingCase& c, std::ostream* os) { *os << c.what; }
+
+class ShadingChoiceTest : public SessionTest, public testing::WithParamInterface<ShadingCase> {};
+
+TEST_P(ShadingChoiceTest, PreviewCaptionSliderAndOptionsFile) {
+  const ShadingCase& c = GetParam();
+  // The test configuration's pop-up with the switch, and the main screen's line.
+  ws_.EditConfig("TEXT     3 (525,584,950,750)      CM NO 1 0 'Nothing'",
+                 "TEXT     5 (525,584,950,750)      CM NO 1 0 'Nothing'");
+  ws_.EditConfig("LABEL   28 (7,835,471,885)        CM 0 'Right click: render'",
+                 "LABEL   32 (7,835,471,885)        CM 0 ''");
+  if (c.setting != nullptr) ws_.EditConfig("PRECISION 2", std::string("PRECISION 2\n") + c.setting);
+  exports::PersistentOptions start;
+  start.textures[shade::kSphereTexture].alpha = 170;
+  start.textures[shade::kSphereTexture].refraction = 160;
+  start.textures[shade::kSphereTexture].transmit = 120;
+  start.textures[shade::kSphereTexture].brilliance = 5;
+  start.exportTarget = static_cast<std::uint8_t>(c.target);
+  start.shadingTarget = c.kept;
+  ASSERT_TRUE(exports::SaveOptions(ws_.Path("LUSTR.OPT"), start).ok);
+
+  std::string script;
+  if (c.switches > 0) {
+    script += Click(lustr_test::kOptionsButton);
+    for (int i = 0; i < c.switches; ++i) script += Click(lustr_test::kOptionsShadingSwitch);
+    script += RightClick() + RightClick();
+  }
+  Run(script);
+  EXPECT_EQ(lustr_test::PreviewMismatches(
+                lustr_test::ExpectOptimal(ws_.Path("TRACE.PRE"), shade::Textures().textures, c.shown)),
+            0);
+  auto* line = dynamic_cast<gui::TextButton*>(lustr::Program().mainMenu->FindById(lustr::ids::kShadingCaption));
+  ASSERT_NE(line, nullptr);
+  EXPECT_EQ(dynamic_cast<gui::Label*>(line)->text, c.caption);
+  EXPECT_EQ(MainSlider(lustr::ids::kBrilliance)->disabled, c.shown == shading_model::RefTarget::kPolyRay);
+  EXPECT_EQ(ws_.Options().shadingTarget, c.saved);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Choices, ShadingChoiceTest,
+    testing::Values(ShadingCase{"NoSettingShowsTheDesigns", nullptr, std::nullopt, exports::kExportPov37, 0,
+                                std::nullopt, "As designed", std::nullopt},
+                    ShadingCase{"TheSettingShowsPov37", "SHADING TARGET", std::nullopt, exports::kExportPov37, 0,
+                                shading_model::RefTarget::kPov37, "As PoV 3.7 renders", std::nullopt},
+                    ShadingCase{"TheSwitchChoosesTheTarget", nullptr, std::nullopt, exports::kExportPov37, 1,
+                                shading_model::RefTarget::kPov37, "As PoV 3.7 renders", true},
+                    ShadingCase{"AKeptChoiceShowsPolyRay", nullptr, true, exports::kExportPolyRay, 0,
+                                shading_model::RefTarget::kPolyRay, "As PolyRay renders", true},
+                    ShadingCase{"TheSwitchGoesBackToTheDesign", "SHADING TARGET", true, exports::kExportPolyRay, 1,
+                                std::nullopt, "As designed", false},
+                    ShadingCase{"TwiceIsTheTargetAgain", nullptr, true, exports::kExportPolyRay, 2,
+                                shading_model::RefTarget::kPolyRay, "As PolyRay renders", true},
+                    ShadingCase{"ATargetWithoutAModelShowsTheDesigns", "SHADING TARGET", std::nullopt,
+                                exports::kExportVivid, 0, std::nullopt, "Vivid 2.0: as designed", std::nullopt}),
+    [](const testing::TestParamInfo<ShadingCase>& info) { return std::string(info.param.what); });
 
 TEST(NextExportTarget, VisitsEveryTargetOnceAndWraps) {
   std::vector<int> seen;
@@ -733,7 +825,7 @@ TEST_F(SessionTest, SparseMenuWithoutPopUps) {
                 "TEXT 22 (502,604,734,704) CM NO 1 0 'Export'\n");
   Run(Click({250, 8}) + Click(lustr_test::kHelpButton) + Click(lustr_test::kOptionsButton) +
       Click(lustr_test::kLinkButton) + "key F1\n" + RightClick() + Click(lustr_test::kExportButton) +
-      "type s\nkey Enter\nwait 20\ntype x\nkey Enter\n");
+      "type s\nkey Enter\nwait 20\ntype tx\nkey Enter\n");
   const shade::TextureParams s = Sphere();
   EXPECT_EQ(s.ambient, 76);
   EXPECT_EQ(s.diffuse, 128);

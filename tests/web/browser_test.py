@@ -54,7 +54,7 @@ import urllib.request
 import zlib
 
 # Where the diffuse slider of the shipped 640x480 main menu lies.
-DIFFUSE_SLIDER = (570, 246)
+DIFFUSE_SLIDER = (253, 304)
 
 
 def free_port():
@@ -291,7 +291,7 @@ def main():
         os.makedirs(second_run)
         shutil.copy(os.path.join(first_run, "LUSTR.OPT"), second_run)
         # The export is in its folder as it is in the page's storage.
-        shutil.copy(os.path.join(first_run, "MYTEX.DAT"), second_run)
+        shutil.copy(os.path.join(first_run, "MYTEX.dat"), second_run)
         run_native(lustr, pack, "\n".join([
             "wait 500", "screenshot restart.png", "key F3", "wait 500", "screenshot open.png", "key Esc",
             "wait 1000", "screenshot closed.png", "key Q", ""]), second_run)
@@ -308,7 +308,7 @@ def main():
         restart = read_png_rgb(os.path.join(second_run, "restart.png"))
         opened = read_png_rgb(os.path.join(second_run, "open.png"))
         closed = read_png_rgb(os.path.join(second_run, "closed.png"))
-        with open(os.path.join(first_run, "MYTEX.DAT"), "rb") as f:
+        with open(os.path.join(first_run, "MYTEX.dat"), "rb") as f:
             native_export = f.read()
         with open(os.path.join(first_run, "LUSTR.OPT"), "rb") as f:
             native_options = f.read()
@@ -369,7 +369,7 @@ def main():
         d.actions(keyboard("my tex" + ENTER))
         # The file is created before the texture name is asked: wait for the
         # listing of the whole text.
-        listed = wait_for(d, "window.lustrStatus.exports.find(e => e.name === 'MYTEX.DAT' && e.size === %d)"
+        listed = wait_for(d, "window.lustrStatus.exports.find(e => e.name === 'MYTEX.dat' && e.size === %d)"
                           % len(native_export), args.timeout)
         if fail.check(listed, "the export is listed beside the canvas"):
             got = base64.b64decode(d.js_async("""
@@ -388,7 +388,7 @@ def main():
               setTimeout(() => navigator.clipboard.readText().then(done, (e) => done('error: ' + e)), 200);""")
             fail.check(copied == native_export.decode("latin-1"), "the Copy button puts the export's text on the clipboard")
             said = wait_for(d, "document.getElementById('copied').textContent", args.timeout)
-            fail.check(said == "Copied MYTEX.DAT to the clipboard.", "the copy is confirmed beside the list (%r)" % said)
+            fail.check(said == "Copied MYTEX.dat to the clipboard.", "the copy is confirmed beside the list (%r)" % said)
 
         # Another tab in front hides the page: it saves LUSTR.OPT as a quit
         # would, and LUSTR goes on.
@@ -415,7 +415,7 @@ def main():
         diff = wait_for_picture(d, restart, args.timeout)
         fail.check(diff == 0, "after a reload the options came back (%d pixels differ from the native restart)" % diff)
         fail.check(wait_for(d, "window.lustrStatus.exports.length === 1 && window.lustrStatus.exports[0].name",
-                            args.timeout) == "MYTEX.DAT", "after a reload the export list came back")
+                            args.timeout) == "MYTEX.dat", "after a reload the export list came back")
         d.actions(keyboard(F3))
         diff = wait_for_picture(d, opened, args.timeout)
         fail.check(diff == 0, "Open lists the page's storage as the native Open lists its folder (%d pixels differ)"

@@ -37,10 +37,13 @@ struct Sweep {
     return static_cast<std::int16_t>(AnyWord());
   }
 
-  // What the render pass makes (MakeRayShader from textures of any words)
+  // What the render pass makes (MakeRayShader from textures of any words;
+  // one time in three as a target shades what it sees through the sphere:
+  // seen directly, weighed by the target's alpha, PolyRay's brilliance 1)
   // or, one time in four, every field an arbitrary word.
   shade::RayShader Shader() {
     shade::RayShader r;
+    bool brillianceOne = false;
     if (OneIn(4)) {
       for (int c = 0; c < 3; ++c) {
         r.ambientTerm[c] = AnyWord();
@@ -63,16 +66,27 @@ struct Sweep {
       }
       const shade::Rgba filter{static_cast<std::uint8_t>(AnyByte()), static_cast<std::uint8_t>(AnyByte()),
                                static_cast<std::uint8_t>(AnyByte()), static_cast<std::uint8_t>(AnyByte())};
-      r = shade::MakeRayShader(texture, shade::SurfaceColour(texture), filter, light);
-      if (!OneIn(3)) r.weight = AnyWord();
-      if (OneIn(2)) {
+      if (OneIn(3)) {
+        const shade::ShadingModel model = OneIn(2) ? shade::ShadingModel::kPov37 : shade::ShadingModel::kPolyRay;
+        r = shade::MakeModelShader(model, texture, shade::SurfaceColour(texture), {255, 255, 255, 255}, light);
+        r.weight = AnyByte();
         r.tint[0] = filter.red;
         r.tint[1] = filter.green;
         r.tint[2] = filter.blue;
-        r.through = filter.alpha;
+        r.through = shade::SeenThroughAlpha(model, filter.alpha);
+        brillianceOne = model == shade::ShadingModel::kPolyRay;
+      } else {
+        r = shade::MakeRayShader(texture, shade::SurfaceColour(texture), filter, light);
+        if (!OneIn(3)) r.weight = AnyWord();
+        if (OneIn(2)) {
+          r.tint[0] = filter.red;
+          r.tint[1] = filter.green;
+          r.tint[2] = filter.blue;
+          r.through = filter.alpha;
+        }
       }
     }
-    r.brilliance = Exponent();
+    r.brilliance = brillianceOne ? std::int16_t{1} : Exponent();
     r.phongSize = Exponent();
     r.diffuse = static_cast<std::int16_t>(OneIn(4) ? 255 : AnyWord());
     r.phong = static_cast<std::int16_t>(OneIn(4) ? 255 : AnyWord());

@@ -1,0 +1,72 @@
+// lustr-batch's render of a scene that is not the design's size: the PNG
+// has the scene's size times the scale, and every pixel is the tests' own
+// model of the optimal map, the dither (at LUSTR's place for a scene of
+// that size) or the exact colours.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "batch_support.h"
+#include "shade/render_pass.h"
+#include "shade/texture.h"
+#include "tests/lustr/baked_scene.h"
+#include "tests/lustr/lustr_support.h"
+
+namespace {
+
+using lustr_test::View;
+
+struct RenderSizeCase {
+  const char* name;
+  int columns;
+  int rows;
+  int scale;
+  View view;
+};
+void PrintTo(const RenderSizeCase& c, std::ostream* os) { *os << c.name; }
+
+class RenderAtSize : public ::testing::TestWithParam<RenderSizeCase> {};
+
+TEST_P(RenderAtSize, IsTheModelAtTheScenesSize) {
+  const RenderSizeCase& c = GetParam();
+  lustr_test::Workspace ws;
+  ASSERT_TRUE(ws.ready);
+  ASSERT_TRUE(lustr_test::BakeSizedScene(ws.Dir(), c.columns, c.rows));
+  std::vector<std::string> args = {"render", "out.png", "--scale", std::to_string(c.scale)};
+  if (c.view == View::kDithered) args.push_back("--dither");
+  if (c.view == View::kTrueColour) args.push_back("--true-colour");
+  const batch_test::BatchResult b = batch_test::RunBatchIn(ws, args);
+  ASSERT_EQ(b.exitCode, 0) << b.err;
+  int w = 0;
+  int h = 0;
+  std::vector<std::uint8_t> rgb;
+  ASSERT_TRUE(lustr_test::ReadPng(ws.Path("out.png"), w, h, rgb));
+  ASSERT_EQ(w, c.columns * c.scale);
+  ASSERT_EQ(h, c.rows * c.scale);
+  // The whole scene at scale 1 from (9, 9), as LUSTR shows a scene of this
+  // size without a PREVIEWRECT; the PNG repeats each pixel scale times.
+  shade::PreviewPlace place;
+  place.columns = c.columns;
+  place.rows = c.rows;
+  const std::vector<std::uint8_t> expected =
+      lustr_test::ExpectPicture(ws.Path("TRACE.PRE"), shade::StartupTextures(), c.view, place);
+  int wrong = 0;
+  for (int y = 0; y < h; ++y) {
+    for (int x = 0; x < w; ++x) {
+      const std::size_t at = (static_cast<std::size_t>(y) * w + x) * 3;
+      const std::size_t e = (static_cast<std::size_t>(y / c.scale) * c.columns + x / c.scale) * 3;
+      const bool same = rgb[at] == expected[e] && rgb[at + 1] == expected[e + 1] && rgb[at + 2] == expected[e + 2];
+      if (!same && ++wrong <= 5) ADD_FAILURE() << "pixel (" << x << ", " << y << ")";
+    }
+  }
+  EXPECT_EQ(wrong, 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Sizes, RenderAtSize,
+                         ::testing::Values(RenderSizeCase{"OptimalMap", 202, 134, 1, View::kOptimal},
+                                           RenderSizeCase{"DitherScaled", 202, 134, 2, View::kDithered},
+                                           RenderSizeCase{"TrueColourScaled", 202, 134, 3, View::kTrueColour},
+                                           RenderSizeCase{"OddAndSmall", 5, 3, 4, View::kOptimal}));
+
+}  // namespace
