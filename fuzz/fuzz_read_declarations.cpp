@@ -10,6 +10,7 @@
 
 #include "export/export_reader.h"
 #include "export/export_text.h"
+#include "export/texture_name.h"
 #include "fuzz/fuzz_file.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -29,6 +30,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (!d.mapped || d.target == exports::kExportRayce) continue;
     fuzz::Require(!d.fromComment || d.estimated.empty(), "exact fields named as estimated");
     const std::string again = exports::TextureDeclaration(d.target, d.texture, d.name, 4, 1.5f, true);
+    // A name that is no identifier of the target is never exported again.
+    if (!exports::TextureNameProblem(d.target, d.name).empty()) {
+      fuzz::Require(again.empty(), "a declaration written under a refused name");
+      continue;
+    }
     const std::vector<exports::ReadDeclaration> back = exports::ReadDeclarations(again, exports::GuessFamily(again));
     fuzz::Require(back.size() == 1 && back[0].mapped && back[0].fromComment, "an export of it does not read back");
     fuzz::Require(back[0].texture == d.texture, "an export of it reads back other fields");
