@@ -167,7 +167,9 @@ OptionsRead ReadOptions(const std::string& fileName, PersistentOptions& options)
   int err = 0;
   std::FILE* file = common::OpenRegularFileForReading(fileName, err);
   if (file == nullptr) {
-    return err == ENOENT || err == ENOTDIR || err == EISDIR ? OptionsRead::kMissing : OptionsRead::kRefused;
+    // A loop of links is no file to keep aside either: the save refuses it.
+    return err == ENOENT || err == ENOTDIR || err == EISDIR || err == ELOOP ? OptionsRead::kMissing
+                                                                            : OptionsRead::kRefused;
   }
   // No sound file is longer than this; whatever follows is never read.
   std::string bytes(kLargestFile, '\0');

@@ -47,9 +47,9 @@ bool DecodeOptions(std::string_view bytes, PersistentOptions& options);
 bool LoadOptions(const std::string& fileName, PersistentOptions& options);
 
 // What reading the options file found: a file taken, nothing there (or a
-// directory, which no save replaces), or a file that is there but cannot be
-// used (a version not known, a damaged or unreadable file, a FIFO or a
-// device) and that a save must not overwrite unasked.
+// directory or a loop of links, which no save replaces), or a file that is
+// there but cannot be used (a version not known, a damaged or unreadable
+// file, a FIFO or a device) and that a save must not overwrite unasked.
 enum class OptionsRead { kTaken, kMissing, kRefused };
 OptionsRead ReadOptions(const std::string& fileName, PersistentOptions& options);
 

@@ -462,6 +462,28 @@ TEST(BatchFiles, AnUnreadableOptionsFileIsSaidAndTheStartUpTexturesUsed) {
   EXPECT_NE(r.out.find("ambient         0.30    0.38"), std::string::npos) << r.out;
 }
 
+// A loop of links as the file to write is refused as the kernel refuses
+// it, for every command that replaces a file, and the links stay.
+TEST(BatchFiles, ALoopOfLinksIsRefusedAndLeftAsItIs) {
+  struct Case {
+    std::vector<std::string> args;
+    std::string file;
+  };
+  const Case cases[] = {
+      {{"render", "a.png"}, "a.png"}, {{"scene", "pov37", "a.pov"}, "a.pov"}, {{"-Oa.OPT", "save"}, "a.OPT"}};
+  for (const Case& c : cases) {
+    lustr_test::Workspace ws;
+    ASSERT_TRUE(ws.ready);
+    std::filesystem::create_symlink("b", ws.Dir() / c.file);
+    std::filesystem::create_symlink(c.file, ws.Dir() / "b");
+    const batch_test::BatchResult r = RunBatchIn(ws, c.args);
+    EXPECT_EQ(r.exitCode, 1) << c.file << ": " << r.err;
+    EXPECT_NE(r.err.find("Cannot write " + c.file + ": too many levels of symbolic links"), std::string::npos) << r.err;
+    EXPECT_TRUE(std::filesystem::is_symlink(ws.Dir() / c.file)) << c.file;
+    EXPECT_TRUE(std::filesystem::is_symlink(ws.Dir() / "b")) << c.file;
+  }
+}
+
 // A save over an options file that cannot be used (a later version, a
 // damaged file) keeps that file as NAME.BAK first, with LUSTR's message, so
 // the save loses nothing; a later save of the same run keeps the backup.

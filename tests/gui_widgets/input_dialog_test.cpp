@@ -240,8 +240,9 @@ TEST_F(InputDialogTest, TheReasonReplacesTheTitleUntilTheLineChanges) {
   EXPECT_FALSE(InputDialog(dialog, "Texture Name", text, longReason));
   for (int y = 0; y < 480; ++y) {
     for (int x = 0; x < 640; ++x) {
-      if (x < dialog.x1 || x > dialog.x2 || y < dialog.y1 || y > dialog.y2)
+      if (x < dialog.x1 || x > dialog.x2 || y < dialog.y1 || y > dialog.y2) {
         ASSERT_EQ(ShotPixel(x, y), 7) << x << "," << y;
+      }
     }
   }
 }
