@@ -28,7 +28,7 @@ Display& D() {
 constexpr colour::Rgb kBackground{118, 118, 118};
 
 // The whole scene at LUSTR's place for the design's preview, pixel for
-// pixel, so that the dither is the window's.
+// pixel, so that the dither is the window's without a PREVIEWRECT.
 void Prepare() {
   Display& d = D();
   const precalc::SceneSize size = shade::Shading().scene.blocks.size;

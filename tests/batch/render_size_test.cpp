@@ -69,4 +69,18 @@ INSTANTIATE_TEST_SUITE_P(Sizes, RenderAtSize,
                                            RenderSizeCase{"TrueColourScaled", 202, 134, 3, View::kTrueColour},
                                            RenderSizeCase{"OddAndSmall", 5, 3, 4, View::kOptimal}));
 
+// The help tells render at the scene's size, not the design's fixed one.
+TEST(RenderHelp, NamesNoFixedSize) {
+  lustr_test::Workspace ws;
+  ASSERT_TRUE(ws.ready);
+  const batch_test::BatchResult b = batch_test::RunBatchIn(ws, {"--help"});
+  ASSERT_EQ(b.exitCode, 0) << b.err;
+  const std::string help = b.out + b.err;
+  const std::size_t render = help.find("  render OUT.png");
+  ASSERT_NE(render, std::string::npos) << help;
+  const std::string entry = help.substr(render, help.find("  export ", render) - render);
+  EXPECT_EQ(entry.find("101 x 67"), std::string::npos) << entry;
+  EXPECT_NE(entry.find("scene's size"), std::string::npos) << entry;
+}
+
 }  // namespace
