@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <memory>
+#include <new>
 #include <system_error>
 
 #include "batch/batch_command_line.h"
@@ -142,11 +143,20 @@ bool Render(const Command& c, const RunState& run, std::ostream& err) {
   shade::Shading().model = c.as.value_or(run.shown);
   const PreviewKind kind =
       c.trueColour ? PreviewKind::kTrueColour : (c.dither ? PreviewKind::kDithered : PreviewKind::kOptimalMap);
-  const RgbImage image = ScaleImage(RenderPreviewImage(kind), c.scale);
   std::string bytes;
   std::string why;
-  if (!common::EncodeRgbPng(image.width, image.height, image.rgb.data(), bytes, why)) {
-    err << kProgram << "cannot write " << c.file << ": " << why << "\n";
+  // A large scene at a large scale is a picture of hundreds of megabytes;
+  // without the memory for it the file is not written, and the old one stays.
+  try {
+    const RgbImage image = ScaleImage(RenderPreviewImage(kind), c.scale);
+    if (!common::EncodeRgbPng(image.width, image.height, image.rgb.data(), bytes, why)) {
+      err << kProgram << "cannot write " << c.file << ": " << why << "\n";
+      return false;
+    }
+  } catch (const std::bad_alloc&) {
+    const precalc::SceneSize size = shade::Shading().scene.blocks.size;
+    err << kProgram << "cannot write " << c.file << ": not enough memory for a picture of "
+        << static_cast<long>(size.columns) * c.scale << " x " << static_cast<long>(size.rows) * c.scale << " pixels\n";
     return false;
   }
   return WriteOrSay(common::WriteFileAtomically(c.file, bytes), err);
