@@ -346,6 +346,11 @@ TEST_P(ToolsSceneTest, TheToolsDefaultSceneShowsWholeInTheOpenPopUp) {
   ASSERT_NE(frame, nullptr);
   const shade::PreviewPlace place = lustr::PlacePreview(&frame->bounds, columns, rows, frame->bounds, {});
   EXPECT_FALSE(place.cut) << columns << " x " << rows << " in " << Show(frame->bounds);
+}
+
+TEST_P(ShippedConfigTest, OpenPopUpFitsTheMode) {
+  MenuPtr open = Load("OPEN");
+  ASSERT_NE(open, nullptr);
   CheckPopup("OPEN", open.get());
 }
 
