@@ -13,9 +13,12 @@ cmake --build "$root/build" -j"$(nproc)" --target glazbake lustr
 mkdir -p "$root/run"
 cd "$root/run"
 # The shipped configuration, copied again when it is newer than the copy
-# here (an edit of the copy stays until the shipped file changes).
+# here (an edit of the copy stays until the shipped file changes), with
+# the camera of the scene below, so that GLAZBAKE and lustr-batch's scene
+# for POV-Ray agree with the preview.
 if [ -f "$root/data/LUSTR.CFG" ] && { [ ! -f LUSTR.CFG ] || [ "$root/data/LUSTR.CFG" -nt LUSTR.CFG ]; }; then
-  cp "$root/data/LUSTR.CFG" LUSTR.CFG
+  bash "$root/tools/default_scene.sh" --config "$root/data/LUSTR.CFG" >LUSTR.CFG.new
+  mv LUSTR.CFG.new LUSTR.CFG
 fi
 # A scene of the size the shipped layout shows at scale 1, round sphere.
 if [ ! -f TRACE.PRE ]; then

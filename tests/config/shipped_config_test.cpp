@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -36,6 +37,7 @@
 #include "platform/heap.h"
 #include "platform/platform.h"
 #include "shade/texture.h"
+#include "tests/support/scratch_dir.h"
 
 namespace {
 
@@ -346,6 +348,30 @@ TEST_P(ToolsSceneTest, TheToolsDefaultSceneShowsWholeInTheOpenPopUp) {
   ASSERT_NE(frame, nullptr);
   const shade::PreviewPlace place = lustr::PlacePreview(&frame->bounds, columns, rows, frame->bounds, {});
   EXPECT_FALSE(place.cut) << columns << " x " << rows << " in " << Show(frame->bounds);
+}
+
+// The folder tools/run.sh makes keeps a configuration whose camera is the
+// one its scene was traced with (default_scene.sh --config): GLAZBAKE there
+// traces the same scene again, and lustr-batch's scene for POV-Ray takes a
+// round sphere's ASPECT from it, not the design's 1.33333.
+TEST(ToolsScene, TheFolderConfigurationHasTheCameraOfItsScene) {
+  const test_support::ScratchDir scratch("tools_scene");
+  const std::string dir = scratch.path().string();
+  const std::string tools = std::string(LUSTR_SOURCE_DIR) + "/tools/default_scene.sh";
+  const std::string shipped = std::string(LUSTR_SOURCE_DIR) + "/data/LUSTR.CFG";
+  ASSERT_EQ(
+      std::system(("bash '" + tools + "' '" GLAZBAKE_EXE "' '" + shipped + "' '" + dir + "' >/dev/null 2>&1").c_str()),
+      0);
+  std::filesystem::rename(scratch.path() / "TRACE.PRE", scratch.path() / "MADE.PRE");
+  ASSERT_EQ(std::system(("bash '" + tools + "' --config '" + shipped + "' >'" + dir + "/LUSTR.CFG'").c_str()), 0);
+  ASSERT_EQ(std::system(("cd '" + dir + "' && echo 1.5 | '" GLAZBAKE_EXE "' >/dev/null 2>&1").c_str()), 0);
+  EXPECT_EQ(ReadFile(dir + "/TRACE.PRE"), ReadFile(dir + "/MADE.PRE"));
+  const std::string folderConfig = ReadFile(dir + "/LUSTR.CFG");
+  EXPECT_NE(folderConfig.find("\nASPECT     1.0\n"), std::string::npos) << folderConfig;
+  EXPECT_EQ(folderConfig.find("\nASPECT     1.33333"), std::string::npos) << folderConfig;
+  // Taken again, the configuration stays as it is: one SIZE line.
+  ASSERT_EQ(std::system(("bash '" + tools + "' --config '" + dir + "/LUSTR.CFG' >'" + dir + "/AGAIN.CFG'").c_str()), 0);
+  EXPECT_EQ(ReadFile(dir + "/AGAIN.CFG"), folderConfig);
 }
 
 TEST_P(ShippedConfigTest, OpenPopUpFitsTheMode) {
