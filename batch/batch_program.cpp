@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <memory>
+#include <new>
 #include <system_error>
 
 #include "batch/batch_command_line.h"
@@ -142,11 +143,20 @@ bool Render(const Command& c, const RunState& run, std::ostream& err) {
   shade::Shading().model = c.as.value_or(run.shown);
   const PreviewKind kind =
       c.trueColour ? PreviewKind::kTrueColour : (c.dither ? PreviewKind::kDithered : PreviewKind::kOptimalMap);
-  const RgbImage image = ScaleImage(RenderPreviewImage(kind), c.scale);
   std::string bytes;
   std::string why;
-  if (!common::EncodeRgbPng(image.width, image.height, image.rgb.data(), bytes, why)) {
-    err << kProgram << "cannot write " << c.file << ": " << why << "\n";
+  // A large scene at a large scale is a picture of hundreds of megabytes;
+  // without the memory for it the file is not written, and the old one stays.
+  try {
+    const RgbImage image = ScaleImage(RenderPreviewImage(kind), c.scale);
+    if (!common::EncodeRgbPng(image.width, image.height, image.rgb.data(), bytes, why)) {
+      err << kProgram << "cannot write " << c.file << ": " << why << "\n";
+      return false;
+    }
+  } catch (const std::bad_alloc&) {
+    const precalc::SceneSize size = shade::Shading().scene.blocks.size;
+    err << kProgram << "cannot write " << c.file << ": not enough memory for a picture of "
+        << static_cast<long>(size.columns) * c.scale << " x " << static_cast<long>(size.rows) * c.scale << " pixels\n";
     return false;
   }
   return WriteOrSay(common::WriteFileAtomically(c.file, bytes), err);
@@ -282,9 +292,10 @@ std::string UsageText() {
          "                          (case, - and _ aside; the floor has no alpha), the value as the\n"
          "                          slider shows it; or light=R,G,B (0 to 255)\n"
          "  render OUT.png [--dither] [--scale N] [--true-colour] [--as pov37|polyray|design]\n"
-         "                          the 101 x 67 preview as LUSTR shows it, N times larger; --as\n"
-         "                          shades it as POV-Ray 3.7 or PolyRay renders the export, or as\n"
-         "                          designed, whatever LUSTR's own choice\n"
+         "                          the preview at the scene's size as LUSTR shows it (the dither\n"
+         "                          as without a PREVIEWRECT), N times larger; --as shades it as\n"
+         "                          POV-Ray 3.7 or PolyRay renders the export, or as designed,\n"
+         "                          whatever LUSTR's own choice\n"
          "  export TARGET FILE [--name NAME] [--floor]\n"
          "                          append the sphere's (or the floor's) texture to FILE; TARGET is\n"
          "                          rayce, polyray, pov05, pov10, vivid, pov37 or its number\n"

@@ -28,7 +28,7 @@ Display& D() {
 constexpr colour::Rgb kBackground{118, 118, 118};
 
 // The whole scene at LUSTR's place for the design's preview, pixel for
-// pixel, so that the dither is the window's.
+// pixel, so that the dither is the window's without a PREVIEWRECT.
 void Prepare() {
   Display& d = D();
   const precalc::SceneSize size = shade::Shading().scene.blocks.size;
@@ -48,11 +48,14 @@ RgbImage Shown(const shade::PreviewImage& image) {
   for (std::int16_t i = image.paletteFirst; i <= image.paletteLast; ++i) {
     d.palette[static_cast<std::size_t>(i)] = image.palette[static_cast<std::size_t>(i)];
   }
+  // Each entry as the display shows it, once for all its pixels.
+  colour::PaletteTable shown{};
+  for (std::size_t i = 0; i < shown.size(); ++i) shown[i] = colour::DisplayedColour(d.palette[i]);
   RgbImage out{image.width, image.height, {}};
   out.rgb.resize(image.indices.size() * 3);
   std::uint8_t* p = out.rgb.data();
   for (const std::uint8_t index : image.indices) {
-    const colour::Rgb c = colour::DisplayedColour(d.palette[index]);
+    const colour::Rgb c = shown[index];
     *p++ = c.red;
     *p++ = c.green;
     *p++ = c.blue;

@@ -76,15 +76,26 @@ std::string VividProduct(std::int16_t colour, std::int16_t weight) {
   return Fixed(static_cast<long double>(product) / 65025.0L, 6, 3);
 }
 
-std::string Thrice(const std::string& s) { return s + s + s; }
+// The three numbers of a line are kept apart by their own leading blanks;
+// a number that fills its six places (10 or more, or below 0) has none and
+// gets one blank, so that the line can still be read.
+std::string Apart(const std::string& a, const std::string& b) {
+  return (b.empty() || b.front() == ' ') ? a + b : a + " " + b;
+}
+
+std::string Three(const std::string& x, const std::string& y, const std::string& z) { return Apart(Apart(x, y), z); }
+
+std::string Thrice(const std::string& s) { return Three(s, s, s); }
 
 void WriteVivid(std::ostream& out, const shade::TextureParams& t, float ior) {
   out << "\n";
   out << "surface {\n";
-  out << "   diffuse     " << VividProduct(t.red, t.diffuse) << VividProduct(t.green, t.diffuse)
-      << VividProduct(t.blue, t.diffuse) << "\n";
-  out << "   ambient     " << VividProduct(t.red, t.ambient) << VividProduct(t.green, t.ambient)
-      << VividProduct(t.blue, t.ambient) << "\n";
+  out << "   diffuse     "
+      << Three(VividProduct(t.red, t.diffuse), VividProduct(t.green, t.diffuse), VividProduct(t.blue, t.diffuse))
+      << "\n";
+  out << "   ambient     "
+      << Three(VividProduct(t.red, t.ambient), VividProduct(t.green, t.ambient), VividProduct(t.blue, t.ambient))
+      << "\n";
   if (t.reflection == 0) {
     out << "   shine " << Int(t.phongSize, 4) << "  " << Thrice(Fixed(Unit(t.phong), 6, 3)) << "\n";
   } else {

@@ -10,6 +10,7 @@
 
 #include "export/export_reader.h"
 #include "export/export_text.h"
+#include "export/texture_name.h"
 #include "fuzz/fuzz_file.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -28,7 +29,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     fuzz::Require(d.problem.find('\n') == std::string::npos, "a reason of more than one line");
     if (!d.mapped || d.target == exports::kExportRayce) continue;
     fuzz::Require(!d.fromComment || d.estimated.empty(), "exact fields named as estimated");
-    const std::string again = exports::TextureDeclaration(d.target, d.texture, d.name, 4, 1.5f, true);
+    // The reader takes any name a hand-edited file gives; the export only
+    // identifiers of the target, so a name it refuses is exported as "T".
+    const std::string name = exports::TextureNameProblem(d.target, d.name).empty() ? d.name : "T";
+    const std::string again = exports::TextureDeclaration(d.target, d.texture, name, 4, 1.5f, true);
     const std::vector<exports::ReadDeclaration> back = exports::ReadDeclarations(again, exports::GuessFamily(again));
     fuzz::Require(back.size() == 1 && back[0].mapped && back[0].fromComment, "an export of it does not read back");
     fuzz::Require(back[0].texture == d.texture, "an export of it reads back other fields");

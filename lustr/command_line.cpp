@@ -62,8 +62,8 @@ std::string HelpText(const std::string& shippedDir, const std::string& userFolde
   std::string s =
       "Usage: lustr [-Tscene[.PRE]] [-Cconfig[.CFG]] [scene[.PRE]]\n"
       "LUSTR designs the textures of a sphere and a floor on a preview shaded from\n"
-      "a scene file that glazbake traced, and appends the sphere's texture to a file\n"
-      "for a ray tracer.\n"
+      "a scene file that glazbake traced, and appends the texture being edited (the\n"
+      "sphere's or the floor's) to a file for a ray tracer.\n"
       "  -Tscene        the scene file (default TRACE.PRE); make one with glazbake:\n"
       "                 echo 1.5 | glazbake TRACE.PRE   (1.5: the sphere's index)\n"
       "  -Cconfig       the menus, the screen mode and the settings (default LUSTR.CFG)\n"

@@ -59,7 +59,9 @@ void ForEachTrueColourPixel(const Surface& surface, Put put) {
 ///
 /// A new backend. What every backend shares is written once: the key
 /// translation and the key names (keycodes.h), the 15-keystroke key buffer,
-/// the button-hold queue and the pointer prediction (input_core.h), and,
+/// the button-hold queue and the pointer prediction (input_core.h), what
+/// changed on the surface since the last present and the colours it shows
+/// (ShownSurface and ShownColours in shown_surface.h), and,
 /// for a backend fed by a host's events, all of the mouse and keyboard
 /// calls below (HostBackend in host_backend.h). Such a backend derives from
 /// HostBackend and writes only what is its own:

@@ -68,26 +68,31 @@ bool CountColours(const PreparedScene& prepared) {
     i = end;
   }
   const std::size_t storeColumn = static_cast<std::size_t>(size.rows) * 4;
+  std::uint8_t* const store = State().colourStore;
+  const PackedRgb* shaded = colours.data();
+  const std::uint8_t* surface = prepared.primarySurface.data();
   for (int i = 0; i < stored; ++i) {
-    const Rgb c = Unpack(colours[static_cast<std::size_t>(i)]);
-    std::uint8_t* entry = State().colourStore + static_cast<std::size_t>(i % size.columns) * storeColumn +
+    const Rgb c = Unpack(shaded[i]);
+    std::uint8_t* entry = store + static_cast<std::size_t>(i % size.columns) * storeColumn +
                           static_cast<std::size_t>(i / size.columns) * 4;
     entry[0] = c.red;
     entry[1] = c.green;
     entry[2] = c.blue;
-    entry[3] = prepared.primarySurface[static_cast<std::size_t>(i)];
+    entry[3] = surface[i];
   }
   return counted;
 }
 
 // The palette index of every scene pixel (0 where nothing was hit), row
-// after row. (The quantiser looks a run of one colour up once.)
-void MapColours(const PreparedScene& prepared) {
-  const std::vector<PackedRgb>& colours = M().colours;
-  std::vector<std::uint8_t>& mapped = M().mapped;
-  mapped.resize(colours.size());
-  for (std::size_t i = 0; i < colours.size(); ++i) {
-    if (prepared.primarySurface[i] == precalc::kSurfaceNone) {
+// after row, into mapped. (The quantiser looks a run of one colour up
+// once.)
+void MapColours(const PreparedScene& prepared, std::uint8_t* mapped) {
+  // Plain pointers: the byte stores could alias the vectors' own fields.
+  const PackedRgb* colours = M().colours.data();
+  const std::uint8_t* surface = prepared.primarySurface.data();
+  const std::size_t pixels = M().colours.size();
+  for (std::size_t i = 0; i < pixels; ++i) {
+    if (surface[i] == precalc::kSurfaceNone) {
       mapped[i] = 0;
       continue;
     }
@@ -96,21 +101,29 @@ void MapColours(const PreparedScene& prepared) {
   }
 }
 
-// Every screen pixel of the image from the scene pixel under it.
-template <typename T, typename Out>
-void PlaceScenePixels(const std::vector<T>& scene, std::vector<Out>& out, Out (*convert)(T)) {
-  const PreviewPlace& at = State().place;
-  const int columns = Size().columns;
-  const PreviewImage& image = M().image;
-  out.resize(static_cast<std::size_t>(image.width) * static_cast<std::size_t>(image.height));
-  for (int sy = 0; sy < image.height; ++sy) {
-    const T* row = scene.data() + static_cast<std::size_t>(at.firstRow + sy / at.scale) * columns + at.firstColumn;
-    Out* line = out.data() + static_cast<std::size_t>(sy) * image.width;
-    for (int x = 0; x < at.columns; ++x) std::fill_n(line + x * at.scale, at.scale, convert(row[x]));
-  }
+// Whether the image is the whole scene pixel for pixel.
+bool WholeScene(const PreviewPlace& at) {
+  const precalc::SceneSize size = Size();
+  return at.scale == 1 && at.firstColumn == 0 && at.firstRow == 0 && at.columns == size.columns && at.rows == size.rows;
 }
 
-std::uint8_t SameIndex(std::uint8_t index) { return index; }
+// Every screen pixel of the image from the scene pixel under it.
+template <typename T, typename Out, typename Convert>
+void PlaceScenePixels(const std::vector<T>& scene, std::vector<Out>& out, Convert convert) {
+  const PreviewPlace& at = State().place;
+  const std::size_t columns = static_cast<std::size_t>(Size().columns);
+  const int scale = at.scale;
+  const int shown = at.columns;
+  const int width = shown * scale;
+  const int height = at.rows * scale;
+  out.resize(static_cast<std::size_t>(width) * static_cast<std::size_t>(height));
+  for (int sy = 0; sy < height; ++sy) {
+    const T* row = scene.data() + static_cast<std::size_t>(at.firstRow + sy / scale) * columns +
+                   static_cast<std::size_t>(at.firstColumn);
+    Out* line = out.data() + static_cast<std::size_t>(sy) * static_cast<std::size_t>(width);
+    for (int x = 0; x < shown; ++x) std::fill_n(line + x * scale, scale, convert(row[x]));
+  }
+}
 
 void RenderOptimal(PreviewImage& image) {
   RenderPassState& r = State();
@@ -131,9 +144,15 @@ void RenderOptimal(PreviewImage& image) {
   // the screen gets the same picture pixel by pixel.
   const std::size_t bytes = Size().Pixels();
   const bool buffered = platform::LargestFreeBlock() > static_cast<std::int64_t>(bytes) && platform::HeapCharge(bytes);
-  MapColours(prepared);
+  if (WholeScene(State().place)) {
+    image.indices.resize(bytes);
+    MapColours(prepared, image.indices.data());
+  } else {
+    M().mapped.resize(bytes);
+    MapColours(prepared, M().mapped.data());
+    PlaceScenePixels(M().mapped, image.indices, [](std::uint8_t index) { return index; });
+  }
   if (buffered) platform::HeapRelease(bytes);
-  PlaceScenePixels(M().mapped, image.indices, SameIndex);
   image.path = buffered ? RenderPath::kIndexBuffer : RenderPath::kPixelByPixel;
 }
 
@@ -142,23 +161,43 @@ void RenderOptimal(PreviewImage& image) {
 void RenderDithered(PreviewImage& image) {
   ShadeAll();
   const PreviewPlace& at = State().place;
-  const int columns = Size().columns;
+  const std::size_t columns = static_cast<std::size_t>(Size().columns);
+  const int scale = at.scale;
+  const int shown = at.columns;
+  const std::int16_t left = at.left;
   const std::vector<PackedRgb>& colours = M().colours;
-  image.indices.resize(static_cast<std::size_t>(image.width) * static_cast<std::size_t>(image.height));
-  for (int sy = 0; sy < image.height; ++sy) {
-    const std::int16_t y = static_cast<std::int16_t>(at.top + sy);
-    const PackedRgb* row =
-        colours.data() + static_cast<std::size_t>(at.firstRow + sy / at.scale) * columns + at.firstColumn;
-    std::uint8_t* line = image.indices.data() + static_cast<std::size_t>(sy) * image.width;
-    for (int x = 0; x < at.columns; ++x) {
+  const std::size_t width = static_cast<std::size_t>(image.width);
+  const int height = image.height;
+  const std::int16_t top = at.top;
+  const std::size_t firstRow = static_cast<std::size_t>(at.firstRow);
+  const PackedRgb* first = colours.data() + static_cast<std::size_t>(at.firstColumn);
+  image.indices.resize(width * static_cast<std::size_t>(height));
+  std::uint8_t* const indices = image.indices.data();
+  for (int sy = 0; sy < height; ++sy) {
+    const std::int16_t y = static_cast<std::int16_t>(top + sy);
+    const PackedRgb* row = first + (firstRow + static_cast<std::size_t>(sy / scale)) * columns;
+    std::uint8_t* line = indices + static_cast<std::size_t>(sy) * width;
+    if (scale == 1) {
+      for (int x = 0; x < shown; ++x) {
+        const Rgb c = Unpack(row[x]);
+        line[x] = colour::DitherIndex(static_cast<std::int16_t>(left + x), y, c.red, c.green, c.blue);
+      }
+      continue;
+    }
+    for (int x = 0, sx = 0; x < shown; ++x) {
       const Rgb c = Unpack(row[x]);
-      for (int k = 0; k < at.scale; ++k) {
-        const int sx = x * at.scale + k;
-        line[sx] = colour::DitherIndex(static_cast<std::int16_t>(at.left + sx), y, c.red, c.green, c.blue);
+      for (int k = 0; k < scale; ++k, ++sx) {
+        line[sx] = colour::DitherIndex(static_cast<std::int16_t>(left + sx), y, c.red, c.green, c.blue);
       }
     }
   }
-  colour::FillColourCube(image.palette);
+  static const colour::PaletteTable cube = [] {
+    colour::PaletteTable p{};
+    colour::FillColourCube(p);
+    return p;
+  }();
+  std::copy(cube.begin() + colour::kCubeFirst, cube.begin() + colour::kCubeLast + 1,
+            image.palette.begin() + colour::kCubeFirst);
   image.paletteFirst = colour::kCubeFirst;
   image.paletteLast = colour::kCubeLast;
   image.path = RenderPath::kDithered;
@@ -188,17 +227,16 @@ const PreviewImage& RenderPreviewImage() {
   image.path = RenderPath::kNone;
   image.mapTried = false;
   image.beep = false;
-  image.indices.clear();
-  image.colours.clear();
-  image.palette = colour::PaletteTable{};
   image.paletteFirst = 0;
   image.paletteLast = -1;
   ++r.renders;
   r.overflow = false;
   r.countOverflow = false;
   if (r.trueColourMode) {
+    image.indices.clear();
     RenderTrueColour(image);
   } else {
+    image.colours.clear();
     image.mapTried = !r.ditherMode && r.colourStore != nullptr;
     if (image.mapTried) {
       RenderOptimal(image);

@@ -76,7 +76,7 @@ struct PreviewImage {
   // entry) is where the primary ray hit nothing, and only there.
   std::vector<std::uint8_t> indices;
   // The entries first..last the indices use besides 0: the quantiser's
-  // colours, or the colour cube.
+  // colours, or the colour cube (the others are left from earlier renders).
   colour::PaletteTable palette{};
   std::int16_t paletteFirst = 0;
   std::int16_t paletteLast = -1;

@@ -20,12 +20,13 @@ ShadingState& State() {
 // The packed 5-byte record of column x, row y, read in place: this runs for
 // every ray of every pixel. Filled through a reference: a returned 5-byte
 // record is repacked through the stack and stalls the load that follows.
-void ReadEntry(const std::uint8_t* block, int x, int y, precalc::RayPar& par) {
+void ReadEntry(const std::uint8_t* block, precalc::SceneSize size, int x, int y, precalc::RayPar& par) {
   if (block == nullptr) {
     par = precalc::RayPar{};
     return;
   }
-  const std::uint8_t* r = block + x * precalc::kColumnSize + y * precalc::kRayParSize;
+  const std::uint8_t* r = block + static_cast<std::size_t>(x) * precalc::ColumnBytes(size) +
+                          static_cast<std::size_t>(y) * precalc::kRayParSize;
   par.specular = common::Wrap16(r[0] | (r[1] << 8));
   par.diffuse = common::Wrap16(r[2] | (r[3] << 8));
   par.surface = r[4];
@@ -79,7 +80,7 @@ std::array<std::uint8_t, 256> MakePov37Alpha() {
 void AddSeenThrough(const ShadingScene& scene, TextureTable& textures, int x, int y, const TextureParams& t,
                     const Rgba& filter, ShadingModel model, Rgb& colour) {
   precalc::RayPar entry;
-  ReadEntry(t.refraction > 0 ? scene.blocks.refracted : scene.blocks.transmitted, x, y, entry);
+  ReadEntry(t.refraction > 0 ? scene.blocks.refracted : scene.blocks.transmitted, scene.blocks.size, x, y, entry);
   Rgb seen;
   if (!ShadeSecondary(entry, Rgba{255, 255, 255, 255}, textures, seen, model)) return;
   const Rgba weighed{filter.red, filter.green, filter.blue, SeenThroughAlpha(model, filter.alpha)};
@@ -120,12 +121,12 @@ bool ShadePixel(const ShadingScene& scene, TextureTable& textures, int x, int y,
   TextureParams& t = textures[surfaceCode];
   Rgba filter{255, 255, 255, 255};
   precalc::RayPar entry;
-  ReadEntry(scene.blocks.primary, x, y, entry);
+  ReadEntry(scene.blocks.primary, scene.blocks.size, x, y, entry);
   ShadeRayInline(entry, SurfaceColour(t), filter, colour, t, textures[kLightTexture], model);
 
   Rgb seen;
   if (t.reflection != 0) {
-    ReadEntry(scene.blocks.reflected, x, y, entry);
+    ReadEntry(scene.blocks.reflected, scene.blocks.size, x, y, entry);
     if (ShadeSecondary(entry, filter, textures, seen, model)) {
       const std::uint16_t r = Word(t.reflection);
       colour.red = AddClamped(colour.red, ByteModulate(seen.red, r));
@@ -147,15 +148,15 @@ bool ShadePixel(const ShadingScene& scene, TextureTable& textures, int x, int y,
     return true;
   }
   if (t.refraction > 0) {
-    ReadEntry(scene.blocks.refracted, x, y, entry);
+    ReadEntry(scene.blocks.refracted, scene.blocks.size, x, y, entry);
     if (ShadeSecondary(entry, filter, textures, seen)) AddThrough(colour, Weighed(seen, Word(t.refraction)), filter);
     if (t.transmit > 0) {
-      ReadEntry(scene.blocks.transmitted, x, y, entry);
+      ReadEntry(scene.blocks.transmitted, scene.blocks.size, x, y, entry);
       if (ShadeSecondary(entry, filter, textures, seen)) AddThrough(colour, Weighed(seen, Word(t.transmit)), filter);
     }
   } else {
     // Plain transparency: the straight-through light at full weight.
-    ReadEntry(scene.blocks.transmitted, x, y, entry);
+    ReadEntry(scene.blocks.transmitted, scene.blocks.size, x, y, entry);
     if (ShadeSecondary(entry, filter, textures, seen)) AddThrough(colour, seen, filter);
   }
   return true;

@@ -1,7 +1,14 @@
 // The SDL2 backend: the 8-bit surface shown through the 6-bit palette, with
-// the true-colour picture over it, in a window with an integer scale, the host mouse turned into the driver's
-// motion counters and buttons, host keys turned into BIOS codes, a square
-// wave for the speaker.
+// the true-colour picture over it, in a window with an integer scale, the
+// host mouse turned into the driver's motion counters and buttons, host keys
+// turned into BIOS codes, a square wave for the speaker.
+//
+// The picture is scaled by hand into SDL's window surface, and a present
+// converts and sends only the rectangles that changed since the last one
+// (ShownSurface). Where the video driver has a framebuffer of its own (X11:
+// shared memory images) that is used instead of one drawn through OpenGL,
+// which would send the whole window every time: under a software X server
+// that alone cost several milliseconds a frame.
 //
 // Polling stays cheap: host events are pumped at most once a millisecond, a
 // changed surface is presented at most 60 times a second (and always before
@@ -22,6 +29,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 #include <thread>
 #include <vector>
@@ -29,6 +37,7 @@
 #include "platform/keycodes.h"
 #include "platform/screenshot.h"
 #include "platform/sdl2/windowed_backend.h"
+#include "platform/shown_surface.h"
 
 namespace platform {
 namespace {
@@ -154,14 +163,11 @@ class SdlBackend : public WindowedBackend {
       SDL_QuitSubSystem(SDL_INIT_VIDEO);
       return false;
     }
-    renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_ACCELERATED);
-    if (renderer_ == nullptr) renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
-    SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "nearest");
-    if (renderer_ != nullptr) {
-      texture_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING, surface.width,
-                                   surface.height);
-    }
-    if (texture_ == nullptr) {
+    // SDL_FRAMEBUFFER_ACCELERATION in the environment still decides.
+    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+    Repaint();
+    lastWindow_ = nullptr;
+    if (WindowPixels() == nullptr) {
       error = std::string("cannot draw into the window: ") + SDL_GetError();
       CloseScreen();
       return false;
@@ -176,14 +182,10 @@ class SdlBackend : public WindowedBackend {
   }
 
   void CloseScreen() override {
-    if (texture_ != nullptr) SDL_DestroyTexture(texture_);
-    if (renderer_ != nullptr) SDL_DestroyRenderer(renderer_);
     if (window_ != nullptr) {
       SDL_DestroyWindow(window_);
       SDL_QuitSubSystem(SDL_INIT_VIDEO);
     }
-    texture_ = nullptr;
-    renderer_ = nullptr;
     window_ = nullptr;
     surface_ = nullptr;
     scale_ = 0;
@@ -243,13 +245,17 @@ class SdlBackend : public WindowedBackend {
 
   bool ReadWindow(std::vector<std::uint8_t>& rgb, int& width, int& height) override {
     if (window_ == nullptr || surface_ == nullptr) return false;
-    int ww = 0;
-    int wh = 0;
-    if (SDL_GetRendererOutputSize(renderer_, &ww, &wh) != 0) return false;
+    PresentIfChanged(true);
+    SDL_Surface* shown = WindowPixels();
+    if (shown == nullptr) return false;
+    const int ww = shown->w;
+    const int wh = shown->h;
     std::vector<Uint32> window(static_cast<std::size_t>(ww) * wh);
-    Draw();
-    if (SDL_RenderReadPixels(renderer_, nullptr, SDL_PIXELFORMAT_ARGB8888, window.data(), ww * 4) != 0) return false;
-    SDL_RenderPresent(renderer_);
+    if (SDL_LockSurface(shown) != 0) return false;
+    const int copied = SDL_ConvertPixels(ww, wh, shown->format->format, shown->pixels, shown->pitch,
+                                         SDL_PIXELFORMAT_ARGB8888, window.data(), ww * 4);
+    SDL_UnlockSurface(shown);
+    if (copied != 0) return false;
     width = surface_->width;
     height = surface_->height;
     rgb.assign(static_cast<std::size_t>(width) * height * 3, 0);
@@ -358,10 +364,10 @@ class SdlBackend : public WindowedBackend {
         break;
       case SDL_WINDOWEVENT:
         if (e.window.event == SDL_WINDOWEVENT_CLOSE) Quit();
-        if (e.window.event == SDL_WINDOWEVENT_EXPOSED) presented_ = 0;
+        if (e.window.event == SDL_WINDOWEVENT_EXPOSED) Repaint();
         if (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) {
           Layout();
-          presented_ = 0;
+          Repaint();
         }
         break;
       case SDL_MOUSEMOTION:
@@ -442,35 +448,76 @@ class SdlBackend : public WindowedBackend {
     Present();
   }
 
-  // Copies the surface through the palette into the texture and renders it.
+  // The whole window is painted at the next present.
+  void Repaint() {
+    presented_ = 0;
+    shownKnown_ = false;
+  }
+
+  // The window's pixels; null when SDL has none to give. Where the driver
+  // has no framebuffer of its own, SDL's drawn one is taken instead.
+  SDL_Surface* WindowPixels() {
+    if (window_ == nullptr) return nullptr;
+    SDL_Surface* pixels = SDL_GetWindowSurface(window_);
+    if (pixels == nullptr) {
+      SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "1");
+      pixels = SDL_GetWindowSurface(window_);
+    }
+    return pixels;
+  }
+
+  // Paints the changed parts of the surface into the window, each screen
+  // pixel a scale x scale block, and sends them; the whole window (the
+  // border around the screen black) when it was forgotten.
   void Draw() {
-    Uint32 lut[256];
-    for (int i = 0; i < 256; ++i) {
-      const std::uint8_t* c = surface_->palette + i * 3;
-      lut[i] = 0xFF000000u | (static_cast<Uint32>(Expand6(c[0])) << 16) | (static_cast<Uint32>(Expand6(c[1])) << 8) |
-               Expand6(c[2]);
-    }
-    void* pixels = nullptr;
-    int pitch = 0;
-    if (SDL_LockTexture(texture_, nullptr, &pixels, &pitch) == 0) {
-      for (int y = 0; y < surface_->height; ++y) {
-        auto* row =
-            reinterpret_cast<Uint32*>(static_cast<std::uint8_t*>(pixels) + static_cast<std::ptrdiff_t>(y) * pitch);
-        const std::uint8_t* src = surface_->pixels + static_cast<std::ptrdiff_t>(y) * surface_->width;
-        for (int x = 0; x < surface_->width; ++x) row[x] = lut[src[x]];
+    SDL_Surface* window = WindowPixels();
+    if (window == nullptr) return;
+    const bool whole = !shownKnown_ || window != lastWindow_;
+    if (whole) shown_.Forget();
+    const std::vector<ScreenRect> changed = shown_.Changes(*surface_);
+    shownKnown_ = true;
+    lastWindow_ = window;
+    if (changed.empty()) return;
+    PaletteColours(*surface_, lut_);
+    if (SDL_LockSurface(window) != 0) return;
+    if (whole) SDL_FillRect(window, nullptr, SDL_MapRGB(window->format, 0, 0, 0));
+    const bool sameFormat =
+        window->format->format == SDL_PIXELFORMAT_ARGB8888 || window->format->format == SDL_PIXELFORMAT_RGB888;
+    std::vector<SDL_Rect> sent;
+    for (const ScreenRect& r : changed) {
+      // The rectangle in window pixels, cut to the window.
+      const int wx1 = std::max(originX_ + r.x * scale_, 0);
+      const int wy1 = std::max(originY_ + r.y * scale_, 0);
+      const int wx2 = std::min(originX_ + (r.x + r.width) * scale_, window->w);
+      const int wy2 = std::min(originY_ + (r.y + r.height) * scale_, window->h);
+      if (wx2 <= wx1 || wy2 <= wy1) continue;
+      row_.resize(static_cast<std::size_t>(r.width));
+      scaledRow_.resize(static_cast<std::size_t>(r.width) * scale_);
+      for (int y = r.y; y < r.y + r.height; ++y) {
+        ShownColours(*surface_, lut_, r.x, y, r.width, row_.data());
+        for (int x = 0; x < r.width; ++x) std::fill_n(scaledRow_.begin() + x * scale_, scale_, row_[x]);
+        const Uint32* from = scaledRow_.data() + (wx1 - (originX_ + r.x * scale_));
+        for (int k = 0; k < scale_; ++k) {
+          const int wy = originY_ + y * scale_ + k;
+          if (wy < wy1 || wy >= wy2) continue;
+          auto* to = static_cast<std::uint8_t*>(window->pixels) + static_cast<std::ptrdiff_t>(wy) * window->pitch +
+                     static_cast<std::ptrdiff_t>(wx1) * window->format->BytesPerPixel;
+          if (sameFormat) {
+            std::memcpy(to, from, static_cast<std::size_t>(wx2 - wx1) * 4);
+          } else {
+            SDL_ConvertPixels(wx2 - wx1, 1, SDL_PIXELFORMAT_ARGB8888, from, (wx2 - wx1) * 4, window->format->format, to,
+                              window->pitch);
+          }
+        }
       }
-      const int width = surface_->width;
-      ForEachTrueColourPixel(*surface_, [&](int i, std::uint8_t r, std::uint8_t g, std::uint8_t b) {
-        auto* row = reinterpret_cast<Uint32*>(static_cast<std::uint8_t*>(pixels) +
-                                              static_cast<std::ptrdiff_t>(i / width) * pitch);
-        row[i % width] = 0xFF000000u | (static_cast<Uint32>(r) << 16) | (static_cast<Uint32>(g) << 8) | b;
-      });
-      SDL_UnlockTexture(texture_);
+      sent.push_back(SDL_Rect{wx1, wy1, wx2 - wx1, wy2 - wy1});
     }
-    SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
-    SDL_RenderClear(renderer_);
-    const SDL_Rect dst{originX_, originY_, surface_->width * scale_, surface_->height * scale_};
-    SDL_RenderCopy(renderer_, texture_, nullptr, &dst);
+    SDL_UnlockSurface(window);
+    if (whole) {
+      SDL_UpdateWindowSurface(window_);
+    } else if (!sent.empty()) {
+      SDL_UpdateWindowSurfaceRects(window_, sent.data(), static_cast<int>(sent.size()));
+    }
   }
 
   void Present() {
@@ -479,7 +526,6 @@ class SdlBackend : public WindowedBackend {
     lastPresent_ = Clock::now();
     lastActivity_ = lastPresent_;
     Draw();
-    SDL_RenderPresent(renderer_);
     ++presents_;
   }
 
@@ -509,9 +555,13 @@ class SdlBackend : public WindowedBackend {
   }
 
   SDL_Window* window_ = nullptr;
-  SDL_Renderer* renderer_ = nullptr;
-  SDL_Texture* texture_ = nullptr;
   const Surface* surface_ = nullptr;
+  ShownSurface shown_;                 // what the window shows
+  bool shownKnown_ = false;            // false: paint the whole window next
+  SDL_Surface* lastWindow_ = nullptr;  // SDL gives a new one after a resize
+  Uint32 lut_[256] = {};
+  std::vector<Uint32> row_;
+  std::vector<Uint32> scaledRow_;
   int scale_ = 0;
   int originX_ = 0;  // where the scaled screen starts in the window
   int originY_ = 0;

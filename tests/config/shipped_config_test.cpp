@@ -332,6 +332,30 @@ TEST_P(ToolsSceneTest, TheToolsDefaultSceneFillsThePreviewOf640x480) {
       << columns << " x " << rows << " in " << Show(frame);
 }
 
+// The Open pop-up draws the highlighted texture on the scene in its label
+// 2: the shipped scene shows whole there too, not only its middle part.
+TEST_P(ToolsSceneTest, TheToolsDefaultSceneShowsWholeInTheOpenPopUp) {
+  const std::string script = ReadFile(std::string(LUSTR_SOURCE_DIR) + "/tools/default_scene.sh");
+  const std::size_t at = script.find("\nsize=\"");
+  ASSERT_NE(at, std::string::npos) << "no size line in tools/default_scene.sh";
+  std::istringstream words(script.substr(at + 7));
+  int columns = 0;
+  int rows = 0;
+  ASSERT_TRUE(words >> columns >> rows);
+  MenuPtr open = Load("OPEN");
+  ASSERT_NE(open, nullptr);
+  const gui::Widget* frame = open->FindById(2);
+  ASSERT_NE(frame, nullptr);
+  const shade::PreviewPlace place = lustr::PlacePreview(&frame->bounds, columns, rows, frame->bounds, {});
+  EXPECT_FALSE(place.cut) << columns << " x " << rows << " in " << Show(frame->bounds);
+}
+
+TEST_P(ShippedConfigTest, OpenPopUpFitsTheMode) {
+  MenuPtr open = Load("OPEN");
+  ASSERT_NE(open, nullptr);
+  CheckPopup("OPEN", open.get());
+}
+
 TEST_P(ShippedConfigTest, OptionsAndLinkPopUps) {
   MenuPtr options = Load("OPTIONS");
   ASSERT_NE(options, nullptr);

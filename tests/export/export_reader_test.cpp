@@ -193,6 +193,31 @@ TEST(ExportReaderRoundTrip, NamesTheFieldsTheTextCannotHold) {
   }
 }
 
+// Sliders configured past 0 to 1 give Vivid numbers that fill their six
+// places; the export still reads back, with its comment and without.
+TEST(ExportReaderRoundTrip, VividNumbersPastTheShippedRangesReadBack) {
+  TextureParams t = shade::StartupTexture(shade::kSphereTexture);
+  t.diffuse = 3060;  // 12
+  t.ambient = -128;  // -0.50
+  t.reflection = 2805;
+  t.refraction = 2550;
+  for (const bool comment : {true, false}) {
+    const std::string text = exports::TextureDeclaration(exports::kExportVivid, t, "", 2, kIor, comment);
+    const std::vector<ReadDeclaration> d = ReadOne(text, exports::kExportVivid);
+    ASSERT_EQ(d.size(), 1u);
+    ASSERT_TRUE(d[0].mapped) << d[0].problem << "\n" << text;
+    TextureParams back = t;
+    exports::ApplyReadTexture(back, d[0].texture);
+    if (comment) {
+      EXPECT_EQ(back, t) << text;
+      continue;
+    }
+    EXPECT_NEAR(back.diffuse, t.diffuse, 1) << text;
+    EXPECT_NEAR(back.reflection, t.reflection, 1) << text;
+    EXPECT_NEAR(back.refraction, t.refraction, 1) << text;
+  }
+}
+
 TEST(ExportCommentLine, AddsOneLineAfterTheOpeningEmptyLine) {
   const TextureParams t = shade::StartupTexture(shade::kSphereTexture);
   for (const int target : kTargets) {

@@ -130,6 +130,17 @@ TextureParams OpaqueRefraction() {
   return t;
 }
 
+// A configuration's sliders may reach past 0 to 1: numbers of 10 or more,
+// or below 0, fill their six places and have no leading blank of their own.
+TextureParams PastTheShippedRanges() {
+  TextureParams t = Glass();
+  t.diffuse = 3060;     // 12
+  t.ambient = -128;     // -0.50
+  t.reflection = 2805;  // 11
+  t.refraction = 2550;  // 10
+  return t;
+}
+
 INSTANTIATE_TEST_SUITE_P(
     Targets, ExportTargetText,
     ::testing::Values(
@@ -354,6 +365,13 @@ INSTANTIATE_TEST_SUITE_P(
              "      microfacet Phong 7.4988", "      reflection white, 0.2000 * ceil(-(N . I) / (2 * |I|))",
              // sqrt((200 + 100) / 255), above 1
              "      transmission <1.0000, 0.7085, 0.0000>, 1.0847, 1.5000", "   }", "}"}},
+        TargetCase{"vivid numbers that fill their places are still apart",
+                   exports::kExportVivid,
+                   PastTheShippedRanges(),
+                   2,
+                   {"", "surface {", "   diffuse     12.000 6.024 0.000", "   ambient     -0.502 -0.252 0.000",
+                    "   specular    11.000 11.000 11.000  20", "   shine   20  ", "   transparent 10.000 10.000 10.000",
+                    "   IoR   1.50", "}", ""}},
         TargetCase{"unknown target writes nothing", 7, Glass(), 2, {}}),
     [](const ::testing::TestParamInfo<TargetCase>& info) {
       std::string name = info.param.what;

@@ -11,6 +11,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -21,6 +22,10 @@
 #include "platform/screenshot.h"
 #include "platform/sdl2/windowed_backend.h"
 #include "tests/platform/program_pointer.h"
+#ifdef LUSTR_TEST_XLIB
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+#endif
 
 namespace platform {
 namespace {
@@ -117,6 +122,22 @@ class SdlWindowTest : public ::testing::Test {
     std::vector<std::uint8_t> rgb(60 * 150 * 3);
     for (std::size_t i = 0; i < rgb.size(); ++i) rgb[i] = static_cast<std::uint8_t>(i * 7);
     SetTrueColourArea(10, 30, 60, 150, 19, rgb.data());
+  }
+
+  // What the surface shows, one RGB triple per screen pixel, as the
+  // headless screenshot composes it.
+  static std::vector<std::uint8_t> ExpectedScreen() {
+    const Surface& s = GetSurface();
+    std::vector<std::uint8_t> expect;
+    for (int i = 0; i < s.width * s.height; ++i) {
+      for (int c = 0; c < 3; ++c) expect.push_back(Expand6(s.palette[s.pixels[i] * 3 + c]));
+    }
+    ForEachTrueColourPixel(s, [&expect](int i, std::uint8_t r, std::uint8_t g, std::uint8_t b) {
+      expect[static_cast<std::size_t>(i) * 3] = r;
+      expect[static_cast<std::size_t>(i) * 3 + 1] = g;
+      expect[static_cast<std::size_t>(i) * 3 + 2] = b;
+    });
+    return expect;
   }
 
   // Sends the keys to the window under the pointer with xdotool and
@@ -281,16 +302,7 @@ TEST_F(SdlWindowTest, AResizedWindowIsRepaintedAtAWholeScaleAndThePointerFollows
   ASSERT_NE(window, nullptr);
   DrawPicture();
   Delay(1);
-  std::vector<std::uint8_t> expect;
-  const Surface& s = GetSurface();
-  for (int i = 0; i < 320 * 200; ++i) {
-    for (int c = 0; c < 3; ++c) expect.push_back(Expand6(s.palette[s.pixels[i] * 3 + c]));
-  }
-  ForEachTrueColourPixel(s, [&expect](int i, std::uint8_t r, std::uint8_t g, std::uint8_t b) {
-    expect[static_cast<std::size_t>(i) * 3] = r;
-    expect[static_cast<std::size_t>(i) * 3 + 1] = g;
-    expect[static_cast<std::size_t>(i) * 3 + 2] = b;
-  });
+  const std::vector<std::uint8_t> expect = ExpectedScreen();
   const std::string id = std::to_string(window->NativeWindowId());
   struct Case {
     int ww, wh;         // new window size
@@ -321,6 +333,126 @@ TEST_F(SdlWindowTest, AResizedWindowIsRepaintedAtAWholeScaleAndThePointerFollows
     }
   }
 }
+
+#ifdef LUSTR_TEST_XLIB
+// The window's pixels as the X server holds them, every one of them: the
+// screen's scaled blocks and the black border around them. False with the
+// cause when they cannot be read.
+bool XWindowMatches(WindowedBackend* window, const std::vector<std::uint8_t>& screen, int w, int h,
+                    std::string& cause) {
+  Display* d = XOpenDisplay(nullptr);
+  if (d == nullptr) {
+    cause = "no connection to the X server";
+    return false;
+  }
+  // An X error (a window not mapped yet) makes XGetImage fail instead of
+  // ending the test program.
+  XErrorHandler old = XSetErrorHandler([](Display*, XErrorEvent*) { return 0; });
+  const auto id = static_cast<Window>(window->NativeWindowId());
+  XWindowAttributes a{};
+  XImage* image = nullptr;
+  if (XGetWindowAttributes(d, id, &a) != 0) image = XGetImage(d, id, 0, 0, a.width, a.height, AllPlanes, ZPixmap);
+  XSetErrorHandler(old);
+  if (image == nullptr) {
+    XCloseDisplay(d);
+    cause = "the window cannot be read";
+    return false;
+  }
+  auto component = [](unsigned long pixel, unsigned long mask) {
+    while (mask != 0 && (mask & 1) == 0) {
+      mask >>= 1;
+      pixel >>= 1;
+    }
+    return static_cast<int>(pixel & mask);
+  };
+  const int scale = window->Scale();
+  int ox = 0, oy = 0;
+  window->Origin(ox, oy);
+  int wrong = 0;
+  for (int wy = 0; wy < a.height; ++wy) {
+    for (int wx = 0; wx < a.width; ++wx) {
+      const int x = (wx - ox) / scale;
+      const int y = (wy - oy) / scale;
+      const bool inside = wx >= ox && wy >= oy && x < w && y < h;
+      const std::uint8_t* want = inside ? &screen[(static_cast<std::size_t>(y) * w + x) * 3] : nullptr;
+      const unsigned long p = XGetPixel(image, wx, wy);
+      const int got[3] = {component(p, image->red_mask), component(p, image->green_mask),
+                          component(p, image->blue_mask)};
+      for (int c = 0; c < 3; ++c) {
+        if (got[c] == (want != nullptr ? want[c] : 0)) continue;
+        if (wrong++ == 0) cause = "first at window pixel " + std::to_string(wx) + "," + std::to_string(wy);
+        break;
+      }
+    }
+  }
+  XDestroyImage(image);
+  XCloseDisplay(d);
+  if (wrong != 0) cause = std::to_string(wrong) + " window pixels differ, " + cause;
+  return wrong == 0;
+}
+
+// A present sends only what changed since the last: after each step of
+// each case the X server's copy of the window shows the whole screen as
+// the headless screenshot does, unscaled and scaled.
+TEST_F(SdlWindowTest, EveryChangeReachesTheWindowAndNothingElseIsLeftBehind) {
+  std::vector<std::uint8_t> popup(static_cast<std::size_t>(ImageSize(40, 20, 139, 99)));
+  std::vector<std::uint8_t> picture(60 * 150 * 3);
+  for (std::size_t i = 0; i < picture.size(); ++i) picture[i] = static_cast<std::uint8_t>(i * 7);
+  const std::uint8_t grey[3] = {40, 41, 42};
+  const std::uint8_t reds[6] = {63, 0, 0, 50, 0, 0};
+  struct Case {
+    const char* name;
+    std::vector<std::function<void()>> steps;  // each followed by a present and a look
+  };
+  const Case cases[] = {
+      {"a pixel, then the palette entry of a bar elsewhere",
+       {[] { PutPixel(300, 190, 200); }, [&] { SetPaletteBlock(3, 1, grey); }}},
+      {"two palette entries alone, one of them the key of the true-colour picture",
+       {[&] { SetPaletteBlock(19, 2, reds); }}},
+      {"a pop-up over the true-colour picture drawn and taken away",
+       {[&] { GetImage(40, 20, 139, 99, popup.data()); },
+        [] {
+          SetFillStyle(FillPattern::kSolid, 7);
+          Bar(40, 20, 139, 99);
+          SetColor(15);
+          Line(45, 25, 134, 94);
+        },
+        [&] { PutImage(40, 20, popup.data()); }}},
+      {"the true-colour picture taken away, put back, moved and repainted",
+       {[] { ClearTrueColourArea(); }, [&] { SetTrueColourArea(10, 30, 60, 150, 19, picture.data()); },
+        [&] { SetTrueColourArea(15, 40, 60, 150, 19, picture.data()); },
+        [&] {
+          picture[(70 * 60 + 8) * 3] ^= 0xFF;
+          SetTrueColourArea(15, 40, 60, 150, 19, picture.data());
+        }}},
+      {"pixels written straight into the surface", {[] {
+         Surface& s = GetSurface();
+         for (int x = 100; x < 220; ++x) s.pixels[150 * s.width + x] = 255;
+         s.pixels[199 * s.width + 319] = 1;
+         SurfaceChanged();
+       }}},
+  };
+  const char* scales[] = {"1", "3"};
+  for (const char* scale : scales) {
+    for (const Case& c : cases) {
+      setenv("LUSTR_SCALE", scale, 1);
+      WindowedBackend* window = OpenWindow(320, 200);
+      unsetenv("LUSTR_SCALE");
+      ASSERT_NE(window, nullptr);
+      ASSERT_EQ(window->Scale(), std::atoi(scale));
+      DrawPicture();
+      PresentNow();
+      for (std::size_t step = 0; step < c.steps.size(); ++step) {
+        c.steps[step]();
+        PresentNow();
+        std::string cause;
+        EXPECT_TRUE(XWindowMatches(window, ExpectedScreen(), 320, 200, cause))
+            << c.name << ", step " << step + 1 << ", scale " << scale << ": " << cause;
+      }
+    }
+  }
+}
+#endif
 
 TEST_F(SdlWindowTest, AWindowLargerThanTheDesktopShowsItsTopLeftCorner) {
   // 800 x 600 twice over is larger than the 1280 x 1024 desktop.

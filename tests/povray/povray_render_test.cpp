@@ -17,6 +17,7 @@
 
 #include "export/export_text.h"
 #include "export/pov_scene.h"
+#include "export/texture_name.h"
 #include "precalc/precalc_settings.h"
 #include "precalc/tracer.h"
 #include "shade/shading.h"
@@ -234,6 +235,39 @@ TEST(PovrayInclude, AWarningIsSeen) {
                                               "sphere { 0, 1 pigment { rgb 1 } }\n";
   const PovrayRun run = Povray(scratch.Dir(), "old.pov");
   EXPECT_FALSE(Complaints(run.messages).empty()) << run.messages;
+}
+
+// The texture names the export takes are names POV-Ray takes: a sample of
+// the edge cases, declared and used in one scene, parses without a word;
+// and a sample of the words refused as reserved is refused by POV-Ray too.
+TEST(PovrayInclude, TheNamesTakenAreThoseOfPovRay) {
+  REQUIRE_POVRAY();
+  Scratch scratch;
+  const std::vector<std::string> taken = {"glass", "Texture",  "Sphere",     "my tex 2",          "_",
+                                          "_x9",   "texturex", "interior_2", std::string(40, 'n')};
+  const std::string file = (scratch.Dir() / "NAMES.INC").string();
+  std::string uses;
+  for (const std::string& name : taken) {
+    ASSERT_EQ(exports::TextureNameProblem(exports::kExportPov37, name), "") << name;
+    ASSERT_TRUE(exports::AppendTextureDeclaration(file, exports::kExportPov37, Sphere(), name, 2, kIor).ok) << name;
+    std::string written = name;
+    exports::BlanksToUnderscores(written);
+    uses += "sphere { <0, 0, 0>, 1 material { " + written + " } }\n";
+  }
+  std::ofstream(scratch.Dir() / "names.pov") << "#version 3.7;\n"
+                                                "global_settings { assumed_gamma 1.0 }\n"
+                                                "#include \"NAMES.INC\"\n"
+                                                "camera { location <0, -5, 1> look_at <0, 0, 0> }\n"
+                                             << uses;
+  const PovrayRun run = Povray(scratch.Dir(), "names.pov");
+  ASSERT_EQ(run.exitCode, 0) << run.messages;
+  EXPECT_TRUE(Complaints(run.messages).empty()) << run.messages;
+
+  for (const char* word : {"texture", "sphere", "pigment", "material", "x", "pi", "clock", "ior", "srgb", "steps"}) {
+    EXPECT_EQ(exports::TextureNameProblem(exports::kExportPov37, word), std::string("Reserved: ") + word);
+    std::ofstream(scratch.Dir() / "word.pov") << "#version 3.7;\n#declare " << word << " = 1;\n";
+    EXPECT_NE(Povray(scratch.Dir(), "word.pov").exitCode, 0) << word << " is no word of POV-Ray's";
+  }
 }
 
 }  // namespace

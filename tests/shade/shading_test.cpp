@@ -490,6 +490,42 @@ TEST(ShadePixelOnGlazbakeScene, MatchesTheIndependentModel) {
   }
 }
 
+// Scenes of other sizes: each record is read with the column length of its
+// scene, fewer rows than the default's as well as more.
+TEST(ShadePixelOnGlazbakeScene, ScenesOfOtherSizesMatchTheModel) {
+  for (const precalc::SceneSize size : {precalc::SceneSize{23, 11}, precalc::SceneSize{40, 90}}) {
+    const std::filesystem::path dir = std::filesystem::path(::testing::TempDir()) /
+                                      ("shade_sized_" + std::to_string(::getpid()) + "_" + std::to_string(size.rows));
+    std::filesystem::remove_all(dir);
+    std::filesystem::create_directories(dir);
+    ASSERT_TRUE(lustr_test::BakeSizedScene(dir, size.columns, size.rows)) << dir;
+    lustr_test::LoadedScene loaded;
+    ASSERT_TRUE(loaded.Load((dir / "TRACE.PRE").string()));
+    std::filesystem::remove_all(dir);
+    ASSERT_EQ(loaded.scene.blocks.size, size);
+    TextureTable textures = shade::StartupTextures();
+    textures[2].alpha = 160;
+    textures[2].refraction = 200;
+    textures[2].transmit = 100;
+    textures[2].reflection = 128;
+    int hits = 0;
+    for (int x = 0; x < size.columns; ++x) {
+      for (int y = 0; y < size.rows; ++y) {
+        RefPixelInput in;
+        for (int b = 0; b < 4; ++b)
+          in.rays[b] = precalc::GetRayPar(loaded.blocks[static_cast<std::size_t>(b)].data(), size, x, y);
+        Rgb colour{};
+        const bool hit = ShadePixel(loaded.scene, textures, x, y, in.rays[kPrimary].surface, colour);
+        ASSERT_EQ(hit, in.rays[kPrimary].surface != 0) << size.columns << "x" << size.rows << " " << x << "," << y;
+        if (!hit) continue;
+        ++hits;
+        ASSERT_EQ(colour, ToRgb(RefPixel(in, textures))) << size.columns << "x" << size.rows << " " << x << "," << y;
+      }
+    }
+    EXPECT_GT(hits, size.columns * size.rows / 2);
+  }
+}
+
 // Random textures and records, scene files of every version, now and then
 // whole 16-bit texture words beyond the sliders' ranges and missing blocks:
 // each kernel gives the colours of ShadePixel and of the model (where the
