@@ -27,36 +27,46 @@ void HostBackend::MouseReset() {
   pointer_.MoveTo(hostX_, hostY_);
 }
 
-std::uint16_t HostBackend::MouseButtons() {
+void HostBackend::Poll() {
+  if (pollsSinceInput_ < kSettlePolls) ++pollsSinceInput_;
   Service();
-  return buttons_.Read(NowUs());
+}
+
+std::uint16_t HostBackend::MouseButtons() {
+  Poll();
+  const std::uint16_t state = buttons_.Read(NowUs());
+  // A change the hold let through is new to the widgets after the one
+  // reading it now, as much as an event is.
+  if (state != lastButtons_) Input();
+  lastButtons_ = state;
+  return state;
 }
 
 void HostBackend::MouseMotion(std::int16_t& dx, std::int16_t& dy) {
-  Service();
+  Poll();
   pointer_.Read(dx, dy);
 }
 
 bool HostBackend::KeyWaiting() {
-  Service();
+  Poll();
   return !keys_.Empty();
 }
 
 std::uint16_t HostBackend::PeekKey() {
-  Service();
+  Poll();
   return keys_.Peek();
 }
 
 std::uint16_t HostBackend::ReadKey() {
   for (;;) {
-    Service();
+    Poll();
     if (!keys_.Empty()) return keys_.Pop();
     if (quit_ || !WaitForInput()) return keys::kEsc;
   }
 }
 
 bool HostBackend::QuitRequested() {
-  Service();
+  Poll();
   return quit_;
 }
 
@@ -71,9 +81,11 @@ void HostBackend::PointerAt(int x, int y) {
   hostX_ = x;
   hostY_ = y;
   pointer_.MoveTo(x, y);
+  Input();
 }
 
 void HostBackend::KeyDown(HostKey key, const KeyModifiers& mods) {
+  Input();
   textAllowed_ = KeyDownTypesText(mods);
   const std::uint16_t code = KeyDownCode(key, mods);
   if (code != 0) keys_.Push(code);
@@ -82,6 +94,7 @@ void HostBackend::KeyDown(HostKey key, const KeyModifiers& mods) {
 void HostBackend::Text(const char* text) {
   // Printable characters arrive here, already shifted; only those the BIOS
   // keyboard can type are kept.
+  Input();
   if (textAllowed_) keys_.PushText(text);
 }
 

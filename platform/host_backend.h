@@ -12,6 +12,13 @@
 
 namespace platform {
 
+/// Polls a backend makes at full speed after host input or a button change
+/// before it may wait on the host: a menu pass of 128 widgets polls about
+/// five times in each, so every widget sees the change however long the
+/// machine keeps the program from running, even when a poll that waits
+/// waits long.
+constexpr int kSettlePolls = 4 * kButtonHoldReads;
+
 class HostBackend : public Backend {
  public:
   bool MousePresent() override { return true; }
@@ -43,22 +50,34 @@ class HostBackend : public Backend {
   /// The host pointer is over screen pixel (x, y).
   void PointerAt(int x, int y);
   /// A host button (one of the bits of buttons::) went down or up.
-  void Button(std::uint16_t bit, bool down) { buttons_.Host(bit, down); }
+  void Button(std::uint16_t bit, bool down) {
+    buttons_.Host(bit, down);
+    Input();
+  }
   /// A key went down; a key that gives no text is typed here.
   void KeyDown(HostKey key, const KeyModifiers& mods);
   /// Text the host typed after the last key went down.
   void Text(const char* text);
   /// The user asked to end the program.
-  void Quit() { quit_ = true; }
+  void Quit() {
+    quit_ = true;
+    Input();
+  }
 
   bool QuitAsked() const { return quit_; }
   /// Button changes wait to be read (the backend must not idle then).
   bool ButtonsPending() const { return buttons_.Pending(); }
+  /// The program has polled kSettlePolls times since the last host input
+  /// or button change, and no change waits: a poll may wait on the host.
+  bool Settled() const { return pollsSinceInput_ >= kSettlePolls && !ButtonsPending(); }
   int HostX() const { return hostX_; }
   int HostY() const { return hostY_; }
 
  private:
   std::uint64_t NowUs() const;
+  /// One poll of the program, counted towards settling, then Service().
+  void Poll();
+  void Input() { pollsSinceInput_ = 0; }
 
   ButtonQueue buttons_;
   PointerFeed pointer_;
@@ -67,6 +86,8 @@ class HostBackend : public Backend {
   int hostY_ = 0;
   bool textAllowed_ = true;  // the last key went down without Ctrl, Alt or the logo key
   bool quit_ = false;
+  int pollsSinceInput_ = 0;
+  std::uint16_t lastButtons_ = 0;  // as the last button read gave them
 };
 
 }  // namespace platform

@@ -12,11 +12,13 @@
 //
 // Polling stays cheap: host events are pumped at most once a millisecond, a
 // changed surface is presented at most 60 times a second (and always before
-// the program waits), and once nothing has happened for 20 ms each poll
-// waits on the host's event queue until input comes (which ends the wait at
-// once) or the next due event: the frame a changed surface waits for, or
-// else a quarter of a second. A menu waiting for the user then wakes four
-// times a second.
+// the program waits), and once nothing has happened for 20 ms and the
+// program has polled kSettlePolls times since the last input (so that a
+// loaded machine cannot leave a menu pass half done when the waiting
+// starts) each poll waits on the host's event queue until input comes
+// (which ends the wait at once) or the next due event: the frame a changed
+// surface waits for, or else a quarter of a second. A menu waiting for the
+// user then wakes four times a second.
 #include "platform/sdl2/sdl_backend.h"
 
 #include <SDL.h>
@@ -292,7 +294,7 @@ class SdlBackend : public WindowedBackend {
     const Clock::time_point now = Clock::now();
     if (now - lastPump_ >= kPumpInterval) Pump();
     PresentIfChanged(false);
-    if (now - lastActivity_ > kIdleAfter && !ButtonsPending()) {
+    if (now - lastActivity_ > kIdleAfter && Settled()) {
       // Idle: wait on the host's event queue, which wakes at once when
       // input arrives, until the next due event.
       SDL_Event e;

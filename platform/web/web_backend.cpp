@@ -115,7 +115,7 @@ class WebBackend : public HostBackend {
   void Service() override {
     const double now = emscripten_get_now();
     if (Changed() && now - lastPresent_ >= kFrameIntervalMs) Present();
-    if (now - lastActivity_ > kIdleAfterMs && !ButtonsPending()) {
+    if (now - lastActivity_ > kIdleAfterMs && Settled()) {
       if (!idle_) {
         // The page learns when the program first waits with all drawn.
         if (Changed()) Present();

@@ -306,7 +306,9 @@ TEST_P(ShippedConfigTest, ThePreviewTakesAQuarterOfTheScreen) {
   EXPECT_GE(area * 4, GetParam().width * GetParam().height) << Show(frame);
   const shade::PreviewPlace place = lustr::PlacePreview(&lustr::Program().previewRect, 101, 67, DesktopArea(), {});
   EXPECT_FALSE(place.cut) << Show(frame);
-  if (GetParam().width >= 640) EXPECT_GE(place.scale, 3) << Show(frame);
+  if (GetParam().width >= 640) {
+    EXPECT_GE(place.scale, 3) << Show(frame);
+  }
 }
 
 // tools/run.sh and tools/web.sh write their default scene at the size the

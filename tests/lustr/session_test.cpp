@@ -465,7 +465,9 @@ TEST_P(OfferedNameTest, TakesTheExtensionOfTheTarget) {
   EXPECT_TRUE(ws_.Exists(c.written));
   EXPECT_EQ(ws_.Options().outputName, c.outputName);
   for (const char* other : {"GLASS.INC", "GLASS.PL", "GLASS.DAT", "NOTES.TXT"}) {
-    if (std::string(other) != c.written) EXPECT_FALSE(ws_.Exists(other)) << other;
+    if (std::string(other) != c.written) {
+      EXPECT_FALSE(ws_.Exists(other)) << other;
+    }
   }
 }
 

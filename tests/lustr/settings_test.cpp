@@ -76,7 +76,9 @@ TEST_P(SettingsTest, ReadsLightAndSettings) {
   EXPECT_EQ(p.shadingTargetSetting, c.shadingTarget);
   EXPECT_EQ(p.dialogRect, c.dialogRect);
   EXPECT_EQ(p.hasPreviewRect, c.previewRect.has_value());
-  if (c.previewRect) EXPECT_EQ(p.previewRect, *c.previewRect);
+  if (c.previewRect) {
+    EXPECT_EQ(p.previewRect, *c.previewRect);
+  }
   const shade::TextureParams& light = shade::Textures().textures[shade::kLightTexture];
   EXPECT_EQ(light.red, c.light[0]);
   EXPECT_EQ(light.green, c.light[1]);
