@@ -72,17 +72,17 @@ void ListJson(const std::vector<exports::LibraryFile>& files, std::ostream& out)
 void ListTable(const std::vector<exports::LibraryFile>& files, std::ostream& out) {
   for (const exports::LibraryFile& f : files) {
     if (!f.error.empty()) {
-      out << f.path << "  cannot be read: " << f.error << "\n";
+      out << OneLine(f.path) << "  cannot be read: " << OneLine(f.error) << "\n";
       continue;
     }
-    if (f.declarations.empty()) out << f.path << "  no texture declarations\n";
+    if (f.declarations.empty()) out << OneLine(f.path) << "  no texture declarations\n";
     for (const exports::ReadDeclaration& d : f.declarations) {
-      out << f.path << "  " << d.position << "  " << exports::ExportTargetName(d.target) << "  "
-          << (d.name.empty() ? "-" : d.name);
+      out << OneLine(f.path) << "  " << d.position << "  " << exports::ExportTargetName(d.target) << "  "
+          << (d.name.empty() ? "-" : OneLine(d.name));
       if (!d.mapped) {
-        out << "  " << d.problem;
+        out << "  " << OneLine(d.problem);
       } else if (const std::string note = exports::EstimateNote(d); !note.empty()) {
-        out << "  (" << note << ")";
+        out << "  (" << OneLine(note) << ")";
       }
       out << "\n";
     }
@@ -95,18 +95,19 @@ int ImportTexture(const Command& c, bool transmitIsFlag, std::ostream& err) {
   exports::LibraryFile file = exports::ReadLibraryFile(common::ResolveNameCase(c.file));
   file.path = c.file;
   if (!file.error.empty()) {
-    err << kProgram << "cannot read " << c.file << ": " << file.error << "\n";
+    err << kProgram << "cannot read " << OneLine(c.file) << ": " << OneLine(file.error) << "\n";
     return kExitReadFailed;
   }
   std::string why;
   const exports::ReadDeclaration* d =
       exports::PickDeclaration(file, c.name.has_value() ? &*c.name : nullptr, c.index, why);
   if (d == nullptr) {
-    err << kProgram << "import: " << why << "\n";
+    err << kProgram << "import: " << OneLine(why) << "\n";
     return kExitUsage;
   }
   if (!d->mapped) {
-    err << kProgram << "import: " << c.file << ": " << Called(*d) << ": " << d->problem << "\n";
+    err << kProgram << "import: " << OneLine(c.file) << ": " << OneLine(Called(*d)) << ": " << OneLine(d->problem)
+        << "\n";
     return kExitUsage;
   }
   shade::TextureParams& t = shade::Textures().textures[c.floor ? shade::kFloorTexture : shade::kSphereTexture];
@@ -119,7 +120,7 @@ int ImportTexture(const Command& c, bool transmitIsFlag, std::ostream& err) {
     note += std::string(note.empty() ? "" : "; ") + "the floor keeps its alpha";
   }
   if (transmitIsFlag && t.transmit > 0) t.transmit = 255;
-  if (!note.empty()) err << kProgram << c.file << ": " << Called(*d) << ": " << note << "\n";
+  if (!note.empty()) err << kProgram << OneLine(c.file) << ": " << OneLine(Called(*d)) << ": " << OneLine(note) << "\n";
   return kExitOk;
 }
 

@@ -146,6 +146,7 @@ TEST(BatchImport, WhatCannotBeImportedIsSaidInOneLine) {
       "declare Bumpy = texture {\n  colour red 1 green 0 blue 0\n  normal { bumps 0.4 }\n}\n"
       "declare Plain = texture { colour red 1 green 1 blue 1 phong 0.5 phong_size 9 ambient 0.1 diffuse 0.7 }\n");
   ws.WriteFile("empty.V", "studio { }\n");
+  ws.WriteFile("esc.DAT", "declare Esc = texture {\n  \x1b[31mred\n}\n");
   exports::PersistentOptions o;
   o.textures = shade::StartupTextures();
   batch_test::WriteOptions(ws, o);
@@ -166,6 +167,13 @@ TEST(BatchImport, WhatCannotBeImportedIsSaidInOneLine) {
        "lustr-batch: import: hand.DAT holds 2 texture declarations, not 3\n"},
       {{"import", "empty.V", "save"}, 2, "lustr-batch: import: empty.V holds no texture declaration\n"},
       {{"import", "gone.DAT", "save"}, 3, "lustr-batch: cannot read gone.DAT: file not found\n"},
+      // What a file or the command line holds reaches the terminal escaped,
+      // on one line: no control character of a file, no line break of a name.
+      {{"import", "esc.DAT", "save"}, 2, "lustr-batch: import: esc.DAT: Esc: cannot map \"\\x1b\" (line 2)\n"},
+      {{"import", "hand.DAT", "--name", "A\nB", "save"},
+       2,
+       "lustr-batch: import: hand.DAT has no texture named A\\nB\n"},
+
       {{"import", ".", "save"}, 3, "lustr-batch: cannot read .: is a directory\n"},
   };
   for (const auto& c : cases) {
@@ -206,6 +214,9 @@ TEST(BatchList, EveryDeclarationOfEveryFileAndWhyAFileCannotBeRead) {
             "\"target\": \"PoV 1.0\", \"target_word\": \"pov10\", \"name\": \"Bumpy\", \"mapped\": false, "
             "\"problem\": \"cannot map \\\"normal\\\" (line 2)\"}]}, {\"file\": \"gone.DAT\", \"error\": \"file not "
             "found\"}]}\n");
+
+  ws.WriteFile("esc.DAT", "declare Esc = texture {\n  \x1b[31mred\n}\n");
+  EXPECT_EQ(RunBatchIn(ws, {"list", "esc.DAT"}).out, "esc.DAT  1  PoV 1.0  Esc  cannot map \"\\x1b\" (line 2)\n");
 
   const batch_test::BatchResult ok = RunBatchIn(ws, {"list", "lib.INC", "show"});
   EXPECT_EQ(ok.exitCode, 0);
