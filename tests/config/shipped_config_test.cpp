@@ -313,16 +313,21 @@ TEST_P(ShippedConfigTest, ThePreviewTakesAQuarterOfTheScreen) {
 
 // tools/run.sh and tools/web.sh write their default scene at the size the
 // shipped preview shows at scale 1 in 640 x 480: exactly its area.
-class ToolsSceneTest : public ShippedConfigTest {};
-
-TEST_P(ToolsSceneTest, TheToolsDefaultSceneFillsThePreviewOf640x480) {
+// The size tools/default_scene.sh traces its scene at, from its size line.
+void ToolsSceneSize(int& columns, int& rows) {
   const std::string script = ReadFile(std::string(LUSTR_SOURCE_DIR) + "/tools/default_scene.sh");
   const std::size_t at = script.find("\nsize=\"");
   ASSERT_NE(at, std::string::npos) << "no size line in tools/default_scene.sh";
   std::istringstream words(script.substr(at + 7));
+  ASSERT_TRUE(words >> columns >> rows);
+}
+
+class ToolsSceneTest : public ShippedConfigTest {};
+
+TEST_P(ToolsSceneTest, TheToolsDefaultSceneFillsThePreviewOf640x480) {
   int columns = 0;
   int rows = 0;
-  ASSERT_TRUE(words >> columns >> rows);
+  ASSERT_NO_FATAL_FAILURE(ToolsSceneSize(columns, rows));
   const Rect frame = PreviewFrame();
   const shade::PreviewPlace place =
       lustr::PlacePreview(&lustr::Program().previewRect, columns, rows, DesktopArea(), {});
@@ -337,13 +342,9 @@ TEST_P(ToolsSceneTest, TheToolsDefaultSceneFillsThePreviewOf640x480) {
 // The Open pop-up draws the highlighted texture on the scene in its label
 // 2: the shipped scene shows whole there too, not only its middle part.
 TEST_P(ToolsSceneTest, TheToolsDefaultSceneShowsWholeInTheOpenPopUp) {
-  const std::string script = ReadFile(std::string(LUSTR_SOURCE_DIR) + "/tools/default_scene.sh");
-  const std::size_t at = script.find("\nsize=\"");
-  ASSERT_NE(at, std::string::npos) << "no size line in tools/default_scene.sh";
-  std::istringstream words(script.substr(at + 7));
   int columns = 0;
   int rows = 0;
-  ASSERT_TRUE(words >> columns >> rows);
+  ASSERT_NO_FATAL_FAILURE(ToolsSceneSize(columns, rows));
   MenuPtr open = Load("OPEN");
   ASSERT_NE(open, nullptr);
   const gui::Widget* frame = open->FindById(2);
